@@ -1,0 +1,47 @@
+# Quick start on Debian 12: `make run` plays, `make test` runs every test headless.
+# Both install the Debian packages they miss first (with sudo when not root).
+
+BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2
+TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
+                  clang-14 libclang-rt-14-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean
+
+define install_missing
+	@missing=$$(for p in $(1); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+endef
+
+deps-build:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+deps-test: deps-build
+	$(call install_missing,$(TEST_PACKAGES))
+
+build: deps-build
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/morvanispiel
+
+test: deps-test build
+	ctest --preset default -j $(JOBS)
+
+build-sanitize: deps-test
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+
+test-sanitize: build-sanitize
+	ctest --preset sanitize -j $(JOBS)
+
+clean:
+	rm -rf build build-sanitize

@@ -1,0 +1,40 @@
+#include "assets/Style.h"
+
+#include <QFontDatabase>
+#include <QPalette>
+#include <QWidget>
+
+namespace Style {
+
+namespace {
+const QString SansSerifFace = QStringLiteral("MS Sans Serif");
+const QString ArialFace = QStringLiteral("Arial");
+const QString StandIn = QStringLiteral("Liberation Sans");
+
+QFont Face(const QString& family, int pixelSize, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+} // namespace
+
+QFont SansSerif(int pixelSize, bool bold) { return Face(SansSerifFace, pixelSize, bold); }
+
+QFont Arial(int pixelSize, bool bold) { return Face(ArialFace, pixelSize, bold); }
+
+void InstallFontSubstitutes() {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& face : {SansSerifFace, ArialFace})
+        if (!installed.contains(face))
+            QFont::insertSubstitution(face, StandIn);
+}
+
+void PaintBackground(QWidget& widget, QRgb colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(colour));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+} // namespace Style

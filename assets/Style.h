@@ -1,0 +1,23 @@
+#pragma once
+// The game's look shared by every window: its colours and its two faces.
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace Style {
+constexpr QRgb FieldBlue = 0x91D2FF; // play field, bottom bar, help screen, check box
+constexpr QRgb Navy = 0x000080;      // the line under the play field, score popups
+
+// "MS Sans Serif" and Arial, sized in pixels of character height.
+QFont SansSerif(int pixelSize, bool bold = false);
+QFont Arial(int pixelSize, bool bold = false);
+
+// Where the designed faces are missing (every Linux machine), Liberation Sans
+// stands in: it has Arial's metrics, so texts fit their designed boxes.
+void InstallFontSubstitutes();
+
+// Fill a widget's background with a solid colour.
+void PaintBackground(QWidget& widget, QRgb colour);
+} // namespace Style

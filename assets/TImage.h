@@ -1,0 +1,59 @@
+#pragma once
+// The picture control: shows one picture, stretched, proportionally stretched,
+// centred or at its own size, optionally with a transparent key colour.
+
+#include <QImage>
+#include <QWidget>
+
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Fit {
+        Natural,      // own size, top left
+        Stretch,      // fills the control
+        Proportional, // longer side fills, the other in proportion, top left
+        Center,       // own size, centred (cut evenly when larger than the control)
+    };
+
+    explicit TImage(QWidget* parent = nullptr);
+
+    void SetPicture(const QImage& picture);
+    void ClearPicture(); // the control then shows nothing
+    const QImage& Picture() const { return picture_; }
+    bool HasPicture() const { return !picture_.isNull(); }
+
+    void SetFit(Fit fit);
+    Fit GetFit() const { return fit_; }
+    // Pixels of exactly the colour of the picture's bottom-left pixel are not drawn.
+    void SetTransparent(bool transparent);
+    bool Transparent() const { return transparent_; }
+
+    int Tag = 0;
+
+    // Where a picture of size `picture` lands in a control of size `control`.
+    static QRect PictureRect(QSize control, QSize picture, Fit fit);
+    // The colour that a keyed picture leaves undrawn.
+    static QRgb KeyColour(const QImage& picture);
+
+signals:
+    void pressed(Qt::MouseButton button); // any button, also the second press of a double click
+    void clicked();                        // left button pressed and released over the control
+    void mouseMoved();                     // mouse moved over the control, button or not
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Rebuild(); // recompute what paintEvent draws
+
+    QImage picture_;
+    QImage shown_; // keyed and scaled copy, ready to draw
+    QRect shownRect_;
+    Fit fit_ = Fit::Natural;
+    bool transparent_ = false;
+    bool leftPressed_ = false;
+};

@@ -1,0 +1,84 @@
+#include "game/Rules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace Rules {
+
+namespace {
+constexpr std::int64_t IntMax = std::numeric_limits<int>::max();
+constexpr std::int64_t IntMin = std::numeric_limits<int>::min();
+
+int Clamped(std::int64_t value) { return static_cast<int>(std::clamp(value, IntMin, IntMax)); }
+} // namespace
+
+std::optional<LevelSettings> LevelTable(int level) {
+    switch (level) {
+    case 1:
+        return LevelSettings{QStringLiteral("Das Morvanispiel für Einsteiger"), 0, 70, 5};
+    case 2:
+        return LevelSettings{QStringLiteral("Das Morvanispiel für Kanadier"), 70, 70, 5};
+    case 3:
+        return LevelSettings{QStringLiteral("Das Morvanispiel für Kanadier und Römer"), 70, 70, 10};
+    case 4:
+        return LevelSettings{QStringLiteral("Das Morvanispiel für total Verückte ;-)"), 140, 70, 10};
+    default:
+        return std::nullopt;
+    }
+}
+
+SymbolKind SymbolForDraw(int v, int level, bool endless) {
+    // An older logo is rarer and worth more; it counts only from the level that names it.
+    struct Row {
+        int lastDraw;
+        int picture;
+        int points;
+        int fromLevel; // the first level at which the symbol must be caught
+    };
+    static constexpr Row logos[] = {
+        {62, 2002, 35, 2}, {74, 2000, 45, 3}, {81, 1997, 50, 4}, {87, 1995, 55, 4},
+        {91, 1993, 65, 4}, {94, 1991, 70, 4}, {96, 1989, 75, 4}, {98, 1987, 80, 4},
+        {99, 1985, 85, 4},
+    };
+    if (v == 0)
+        return {105, 200, 1, 0};
+    if (v == 1)
+        return {2006, 100, 0, 10};
+    if (v <= 49)
+        return {endless ? 2007 : 2005, 25, 0, 0};
+    for (const Row& row : logos)
+        if (v <= row.lastDraw)
+            return {row.picture, level >= row.fromLevel ? row.points : -row.points, 0, 0};
+    return {1985, level >= 4 ? 85 : -85, 0, 0}; // draws are below 100; kept total anyway
+}
+
+int Pressure(int spawnCount, int speedBase, int slowDown) {
+    return Clamped(std::int64_t(spawnCount) + speedBase - slowDown);
+}
+
+int FallSpeed(int draw, int pressure, int speedDivisor) {
+    return Clamped(std::int64_t(draw) + 1 + pressure / speedDivisor);
+}
+
+int SpawnThreshold(int pressure, int spawnRate, int fallingCount) {
+    return Clamped(std::int64_t(pressure / 64) + spawnRate - fallingCount + 5);
+}
+
+int CarPosition(int spawnCount) {
+    return Clamped(std::int64_t(spawnCount) * 100 / 80 + CarStart);
+}
+
+int SlowDownAfterBonus(int slowDown, int slowBonus, int spawnCount, int speedBase) {
+    const std::int64_t raised = std::int64_t(slowDown) + slowBonus;
+    const std::int64_t ceiling = std::int64_t(spawnCount) + speedBase;
+    return Clamped(std::min(raised, ceiling));
+}
+
+int AddPoints(int score, int points) { return Clamped(std::int64_t(score) + points); }
+
+int LivesPicture(int lives) { return lives >= 1 && lives <= MaxLives ? 100 + lives : 0; }
+
+QString NumberText(int value) { return QString::number(value); }
+
+} // namespace Rules

@@ -1,0 +1,357 @@
+#include "game/Unit1.h"
+
+#include "app/Program.h"
+#include "assets/Pictures.h"
+#include "assets/Style.h"
+#include "assets/TImage.h"
+#include "game/Random.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <limits>
+
+int Level = 0;
+int Score = 0;
+int Lives = Rules::StartLives;
+int SpawnCount = 0;
+int SpeedBase = 0;
+int SlowDown = 0;
+int SpeedDivisor = 70; // the level table sets it; never 0, it divides
+int SpawnRate = 5;
+int GoalLeft = Rules::GoalStart;
+TObjectList<TBierFlasche> FallingList;
+TObjectList<TPunktAnzeige> PopupList;
+
+TForm1* Form1 = nullptr;
+
+namespace {
+constexpr int DesignedWidth = 792;
+constexpr int DesignedHeight = 566;
+constexpr int BarHeight = 101;
+constexpr int LineHeight = 4;
+constexpr int TickMilliseconds = 20;
+constexpr int CarTop = 48;
+// In endless mode the car drives on past the bar without end; far beyond
+// any screen it parks, which keeps widget geometry clear of int overflow.
+constexpr int CarFarthestLeft = 1 << 20;
+} // namespace
+
+int CurrentPressure() { return Rules::Pressure(SpawnCount, SpeedBase, SlowDown); }
+
+// ---- Play-field objects --------------------------------------------------
+
+TBierFlasche::TBierFlasche() {
+    Speed = Rules::FallSpeed(random(3), CurrentPressure(), SpeedDivisor);
+    Image = new TImage(Form1->MainPanel);
+    Image->resize(Rules::SymbolSize, Rules::SymbolSize);
+    const Rules::SymbolKind kind = Rules::SymbolForDraw(random(100), Level, GoalLeft == EndlessGoal);
+    Points = kind.Points;
+    LifeBonus = kind.LifeBonus;
+    SlowBonus = kind.SlowBonus;
+    Image->SetFit(TImage::Fit::Stretch);
+    LoadBitmapResource(kind.Picture, *Image);
+    Image->SetTransparent(true);
+    Image->move(random(Form1->MainPanel->width() - Rules::SpawnMarginRight), Rules::SymbolStartTop);
+    TImage* picture = Image;
+    QObject::connect(Image, &TImage::pressed, Form1,
+                     [picture](Qt::MouseButton button) { Form1->IMAGEMouseDown(picture, button); });
+    Image->show();
+}
+
+TBierFlasche::~TBierFlasche() {
+    if (Image) {
+        Image->ClearPicture();
+        delete Image;
+    }
+}
+
+void TBierFlasche::DestroyImageLater() {
+    Image->hide();
+    Image->ClearPicture();
+    Image->deleteLater();
+    Image = nullptr;
+}
+
+TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1) {
+    ScoreLabel = new QLabel(Form1->MainPanel);
+    ScoreLabel->move(x, top);
+    QFont font = Style::SansSerif(11, true);
+    font.setPointSize(14);
+    ScoreLabel->setFont(font);
+    QPalette palette = ScoreLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor(Style::Navy));
+    ScoreLabel->setPalette(palette);
+    ScoreLabel->setText(Rules::NumberText(value));
+    ScoreLabel->adjustSize();
+    ScoreLabel->show();
+}
+
+TPunktAnzeige::~TPunktAnzeige() { delete ScoreLabel; }
+
+// ---- The main window -----------------------------------------------------
+
+TForm1::TForm1() : QWidget(nullptr) {
+    setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
+    setFixedSize(DesignedWidth, DesignedHeight);
+    Style::PaintBackground(*this, 0x000000);
+    setFocusPolicy(Qt::StrongFocus);
+
+    const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
+    MainPanel = new QWidget(this);
+    MainPanel->setGeometry(0, 0, DesignedWidth, fieldHeight);
+    MainImage = new TImage(MainPanel);
+    MainImage->setGeometry(0, 0, DesignedWidth, fieldHeight);
+    MainImage->SetFit(TImage::Fit::Center);
+
+    Panel1 = new QWidget(this);
+    Panel1->setGeometry(0, fieldHeight, DesignedWidth, LineHeight);
+    Style::PaintBackground(*Panel1, Style::Navy);
+
+    AnzeigePanel = new QWidget(this);
+    AnzeigePanel->setGeometry(0, fieldHeight + LineHeight, DesignedWidth, BarHeight);
+    Image1 = new TImage(AnzeigePanel);
+    Image1->setGeometry(416, 0, 384, 101);
+    LoadLayoutPicture(Pictures::Banner, *Image1);
+    LifeIMAGE = new TImage(AnzeigePanel);
+    LifeIMAGE->setGeometry(0, 24, 73, 73);
+    LifeIMAGE->SetFit(TImage::Fit::Stretch);
+    LifeIMAGE->SetTransparent(true);
+    Label1 = new QLabel(AnzeigePanel);
+    Label1->move(8, 0);
+    Label1->setFont(Style::Arial(19, true));
+    AutoBild = new TImage(AnzeigePanel);
+    AutoBild->setGeometry(Rules::CarStart, CarTop, 138, 52);
+    LoadLayoutPicture(Pictures::Car, *AutoBild);
+    AutoBild->SetTransparent(true);
+
+    Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(TickMilliseconds);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The symbols' pictures and the popups' labels are our children: let the
+    // lists destroy them while the play field still stands.
+    FallingList.clear();
+    PopupList.clear();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+    Randomize();
+    Score = 0;
+    SpawnCount = 0;
+    SlowDown = 0;
+    Lives = Rules::StartLives;
+    SpawnRate = 5;
+    GoalLeft = Rules::GoalStart;
+    FallingList.clear();
+    PopupList.clear();
+    Style::PaintBackground(*MainPanel, Style::FieldBlue);
+    Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
+    ShowScore();
+    ShowLives();
+    LoadJpegResource(Pictures::Background, *MainImage);
+    Timer1->start();
+}
+
+void TForm1::FormShow() {
+    if (const auto settings = Rules::LevelTable(Level)) {
+        setWindowTitle(settings->Caption);
+        SpeedBase = settings->SpeedBase;
+        SpeedDivisor = settings->SpeedDivisor;
+        SpawnRate = settings->SpawnRate;
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // un-minimised, not newly shown
+    if (!centredOnce_) {
+        centredOnce_ = true;
+        if (const QScreen* desktop = screen())
+            move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+    FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    TerminateApplication();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyPress(27);
+        return;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() < 128)
+        FormKeyPress(static_cast<char>(text.at(0).unicode()));
+}
+
+void TForm1::ShowScore() {
+    Label1->setText(Rules::NumberText(Score));
+    Label1->adjustSize();
+}
+
+void TForm1::ShowLives() {
+    LifeIMAGE->ClearPicture();
+    if (const int picture = Rules::LivesPicture(Lives))
+        LoadBitmapResource(picture, *LifeIMAGE);
+}
+
+// ---- The tick ------------------------------------------------------------
+
+void TForm1::Timer1Timer() {
+    // Stopped until this tick is done: the next comes one interval after it.
+    Timer1->stop();
+
+    if (random(100) < Rules::SpawnThreshold(CurrentPressure(), SpawnRate,
+                                             static_cast<int>(FallingList.size()))) {
+        auto symbol = std::make_unique<TBierFlasche>();
+        if (SpawnCount < std::numeric_limits<int>::max())
+            ++SpawnCount;
+        FallingList.push_back(std::move(symbol));
+        AutoBild->move(std::min(Rules::CarPosition(SpawnCount), CarFarthestLeft), AutoBild->y());
+        if (AutoBild->x() >= GoalLeft) {
+            GameOver(true);
+            return;
+        }
+    }
+
+    const int fieldDepth = MainImage->height();
+    for (int i = static_cast<int>(FallingList.size()) - 1; i >= 0; --i) {
+        TBierFlasche& symbol = *FallingList[static_cast<size_t>(i)];
+        const int top = symbol.Image->y();
+        if (top <= fieldDepth + 1) {
+            symbol.Image->move(symbol.Image->x(), top + symbol.Speed);
+            continue;
+        }
+        if (symbol.Points >= 0) { // it had to be caught
+            --Lives;
+            if (Lives < 0) {
+                GameOver(false);
+                return;
+            }
+            ShowLives();
+        }
+        FallingList.erase(FallingList.begin() + i);
+    }
+
+    for (int i = static_cast<int>(PopupList.size()) - 1; i >= 0; --i) {
+        TPunktAnzeige& popup = *PopupList[static_cast<size_t>(i)];
+        QLabel& label = *popup.ScoreLabel;
+        if (popup.StartTop - label.y() < Rules::PopupRise) {
+            label.move(label.x(), label.y() - popup.Step);
+        } else {
+            label.clear();
+            PopupList.erase(PopupList.begin() + i);
+        }
+    }
+
+    Timer1->start();
+}
+
+// ---- Catching ------------------------------------------------------------
+
+void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
+    Timer1->stop();
+    // Newest first: where symbols overlap, the one on top is caught.
+    for (int i = static_cast<int>(FallingList.size()) - 1; i >= 0; --i) {
+        TBierFlasche& symbol = *FallingList[static_cast<size_t>(i)];
+        if (symbol.Image != sender)
+            continue;
+        auto popup = std::make_unique<TPunktAnzeige>(sender->x() + 20, sender->y(), symbol.Points);
+        Score = Rules::AddPoints(Score, symbol.Points);
+        ShowScore();
+        if (symbol.LifeBonus > 0 && Lives < Rules::MaxLives) {
+            Lives = std::min(Lives + symbol.LifeBonus, Rules::MaxLives);
+            ShowLives();
+        }
+        if (symbol.SlowBonus > 0)
+            SlowDown = Rules::SlowDownAfterBonus(SlowDown, symbol.SlowBonus, SpawnCount, SpeedBase);
+        symbol.DestroyImageLater();
+        FallingList.erase(FallingList.begin() + i);
+        PopupList.push_back(std::move(popup));
+        break;
+    }
+    // A catch always leaves the game running, also out of a pause.
+    Timer1->start();
+}
+
+// ---- Game flow -----------------------------------------------------------
+
+void TForm1::GameOver(bool won) {
+    if (won) {
+        FormGeschafft->exec();
+        // Endless mode: on towards the next event, with its logo falling.
+        GoalLeft = EndlessGoal;
+        FallingList.clear();
+        Timer1->start();
+        return;
+    }
+    if (FormGameOver->exec() == 1)
+        ReInitGame();
+}
+
+void TForm1::ReInitGame() {
+    AutoBild->move(Rules::CarStart, AutoBild->y());
+    Score = 0;
+    SpawnCount = 0;
+    SlowDown = 0;
+    Lives = Rules::StartLives;
+    GoalLeft = Rules::GoalStart;
+    ShowScore();
+    FallingList.clear();
+    PopupList.clear();
+    ShowLives();
+    hide();
+    Level = Auswahlform->exec();
+    show();
+    Timer1->start();
+}
+
+bool TForm1::ConfirmAbort() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
+                    QStringLiteral("Wirklich abbrechen?"));
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void TForm1::FormKeyPress(char key) {
+    switch (key) {
+    case 27: // Escape: abort after confirmation
+        Timer1->stop();
+        if (ConfirmAbort())
+            ReInitGame();
+        else
+            Timer1->start();
+        break;
+    case ' ': // pause and resume
+        if (Timer1->isActive())
+            Timer1->stop();
+        else
+            Timer1->start();
+        break;
+    default:
+        break;
+    }
+}

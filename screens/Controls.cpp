@@ -1,0 +1,61 @@
+#include "screens/Controls.h"
+
+#include "assets/Style.h"
+
+#include <QMouseEvent>
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) { setMouseTracking(true); }
+
+void TLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        leftPressed_ = true;
+    event->accept();
+}
+
+void TLabel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool wasPressed = leftPressed_;
+    leftPressed_ = false;
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void TLabel::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    emit mouseMoved();
+}
+
+TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const QFont& font) {
+    auto* label = new TLabel(parent);
+    label->setFont(font);
+    label->move(position);
+    SetLabelText(*label, text);
+    return label;
+}
+
+void SetLabelText(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.adjustSize();
+}
+
+TScreen::TScreen(QWidget* parent, const QString& caption, QSize clientSize, Frame frame)
+    : QDialog(parent), frame_(frame) {
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags |= frame == Frame::ToolWindowNoButtons ? Qt::Tool : (Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(flags);
+    setWindowTitle(caption);
+    setFixedSize(clientSize);
+    setFont(Style::SansSerif(11));
+    setMouseTracking(true);
+}
+
+void TScreen::reject() {
+    if (frame_ == Frame::CloseButtonOnly)
+        QDialog::reject();
+}
+
+void TScreen::ShowHandPointer() { setCursor(Qt::PointingHandCursor); }
+
+void TScreen::ShowArrowPointer() { setCursor(Qt::ArrowCursor); }

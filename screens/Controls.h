@@ -1,0 +1,56 @@
+#pragma once
+// Small building blocks shared by the game's screens.
+
+#include <QDialog>
+#include <QLabel>
+
+class QFont;
+
+// A text that can be hovered and clicked (the screens' text links).
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool leftPressed_ = false;
+};
+
+// Gives a control its name from the layout, so it can be found by name.
+template <class Control> Control* Named(Control* control, const char* name) {
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// A label at `position` that sizes itself to its text; drawn over the background.
+TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const QFont& font);
+// Put a new text into a label that sizes itself to its text.
+void SetLabelText(QLabel& label, const QString& text);
+
+// A modal screen of fixed client size. A screen without title-bar buttons can
+// be left only through its own elements: Escape and the frame do nothing.
+class TScreen : public QDialog {
+    Q_OBJECT
+public:
+    enum class Frame { ToolWindowNoButtons, CloseButtonOnly };
+    TScreen(QWidget* parent, const QString& caption, QSize clientSize, Frame frame);
+
+    void reject() override;
+
+protected:
+    // The pointer over the whole screen: the hand over an active element.
+    void ShowHandPointer();
+    void ShowArrowPointer();
+
+private:
+    Frame frame_;
+};

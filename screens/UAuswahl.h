@@ -1,0 +1,47 @@
+#pragma once
+// The level selection screen, shown before every game. Its modal result is
+// the chosen level, 1 to 4.
+
+#include "screens/Controls.h"
+
+class TImage;
+
+class TAuswahlform : public TScreen {
+    Q_OBJECT
+public:
+    explicit TAuswahlform(QWidget* parent = nullptr);
+
+    TImage* MainImage;
+    TLabel* Label1;
+    TLabel* Label2; // the hover description
+    TLabel* Label3; // "Ende"
+    TLabel* Label4; // "- ? -"
+    TImage* RLK2005IMAGE;
+    TImage* RLK2002IMAGE;
+    TImage* RLK2000IMAGE;
+    TImage* RLKallesIMAGE;
+    TLabel* Label5; // "Highscore"
+
+    void RLK2005IMAGEClick();
+    void RLK2002IMAGEClick();
+    void RLK2000IMAGEClick();
+    void RLKallesIMAGEClick();
+    void Label3Click();
+    void Label4Click();
+    void Label5Click();
+
+    void RLK2005IMAGEMouseMove();
+    void RLK2002IMAGEMouseMove();
+    void RLK2000IMAGEMouseMove();
+    void RLKallesIMAGEMouseMove();
+    void Label3MouseMove();
+    void Label4MouseMove();
+    void Label5MouseMove();
+    void MainImageMouseMove();
+
+private:
+    void FormCreate();
+    void Describe(const QString& description); // hover over an active element
+};
+
+extern TAuswahlform* Auswahlform;

@@ -1,0 +1,66 @@
+#include "TestSupport.h"
+
+#include "game/Unit1.h"
+
+#include <QTimer>
+#include <QWindow>
+
+int ScriptedRandom::Next(int n) {
+    Ranges.push_back(n);
+    if (draws_.empty())
+        return n - 1;
+    const int value = draws_.front();
+    draws_.pop_front();
+    if (value < 0 || value >= n)
+        qFatal("scripted draw %d is outside 0..%d", value, n - 1);
+    return value;
+}
+
+void WhenModal(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start();
+}
+
+namespace {
+QWindow* WindowOf(QWidget* widget) {
+    QWindow* window = widget->window()->windowHandle();
+    if (!window)
+        qFatal("mouse input to a widget that is not shown");
+    return window;
+}
+
+QPoint InWindow(QWidget* widget, std::optional<QPoint> at) {
+    return widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
+}
+} // namespace
+
+void Hover(QWidget* widget, std::optional<QPoint> at) {
+    QTest::mouseMove(WindowOf(widget), InWindow(widget, at));
+}
+
+void Click(QWidget* widget, std::optional<QPoint> at, Qt::MouseButton button) {
+    QTest::mouseClick(WindowOf(widget), button, Qt::NoModifier, InWindow(widget, at));
+}
+
+void DoubleClick(QWidget* widget, std::optional<QPoint> at) {
+    QTest::mouseDClick(WindowOf(widget), Qt::LeftButton, Qt::NoModifier, InWindow(widget, at));
+}
+
+GameFixture::GameFixture(int level) {
+    Level = level;
+    windows.CreateMainWindow();
+    windows.CreateEndScreens();
+    Form1->Timer1->stop();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+GameFixture::~GameFixture() = default;

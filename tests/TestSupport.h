@@ -1,0 +1,61 @@
+#pragma once
+// Test doubles and helpers shared by the tests.
+
+#include "app/Program.h"
+#include "game/Random.h"
+
+#include <QApplication>
+#include <QTest>
+#include <deque>
+#include <functional>
+#include <optional>
+
+// A random source that answers with the scripted values, in order. Once the
+// script runs dry it answers n - 1, the quietest draw: no new symbol.
+class ScriptedRandom final : public RandomSource {
+public:
+    ScriptedRandom() { SetRandomSource(this); }
+    ~ScriptedRandom() override { SetRandomSource(nullptr); }
+    ScriptedRandom(const ScriptedRandom&) = delete;
+    ScriptedRandom& operator=(const ScriptedRandom&) = delete;
+
+    void Script(std::initializer_list<int> draws) { draws_.insert(draws_.end(), draws); }
+    int Next(int n) override;
+    bool Dry() const { return draws_.empty(); }
+    // Every range asked for, in order.
+    std::vector<int> Ranges;
+
+private:
+    std::deque<int> draws_;
+};
+
+// Run `action` on the next modal screen that opens (polled from the event
+// loop), then return. Call before the code that opens the screen.
+void WhenModal(std::function<void(QWidget*)> action);
+
+// Mouse input as the window system delivers it: to the window, which hands it
+// to whatever widget lies under the point. `at` is in `widget`'s coordinates,
+// its centre when left out.
+void Hover(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+void Click(QWidget* widget, std::optional<QPoint> at = std::nullopt,
+           Qt::MouseButton button = Qt::LeftButton);
+void DoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+
+// All the game's windows, made as the program makes them, for one test.
+// The main window is shown for `level`; its timer is stopped so that the test
+// decides every tick.
+class GameFixture {
+public:
+    explicit GameFixture(int level = 1);
+    ~GameFixture();
+    ProgramWindows windows;
+};
+
+// The test program's main: the application set up as the game sets it up.
+#define MORVANI_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv) {                                                              \
+        QApplication app(argc, argv);                                                              \
+        SetUpApplication(app);                                                                     \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

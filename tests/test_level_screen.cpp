@@ -1,0 +1,147 @@
+// The level selection screen: hover texts, pointer, results, and "Ende".
+
+#include "TestSupport.h"
+
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+// The level screen shown on its own, as the game shows it before a game.
+struct LevelScreen {
+    LevelScreen() {
+        windows.emplace();
+        Auswahlform->show();
+        if (!QTest::qWaitForWindowExposed(Auswahlform))
+            qFatal("level screen not shown");
+    }
+    std::optional<ProgramWindows> windows;
+};
+
+QWidget* Element(const QString& name) {
+    QWidget* element = Auswahlform->findChild<QWidget*>(name);
+    if (!element)
+        qFatal("no element %s", qPrintable(name));
+    return element;
+}
+} // namespace
+
+class TestLevelScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void layout();
+    // Each active element describes itself in Label2 and shows the hand;
+    // the background empties Label2 and brings back the arrow.
+    void hover_data();
+    void hover();
+    // The hand stays over passive text until the mouse reaches the background.
+    void pointerBelongsToTheWindow();
+    void levelButtons_data();
+    void levelButtons();
+    // "Ende" on the first level screen ends the program before any game.
+    void endeOnFirstScreenStartsNoGame();
+    // "Ende" on a later level screen ends the program, no further game.
+    void endeOnLaterScreenEndsTheProgram();
+};
+
+void TestLevelScreen::layout() {
+    LevelScreen screen;
+    QCOMPARE(Auswahlform->windowTitle(), QStringLiteral("Auswahl"));
+    QCOMPARE(Auswahlform->size(), QSize(440, 248));
+    QVERIFY(!(Auswahlform->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(Auswahlform->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
+    QCOMPARE(Auswahlform->Label2->text(), QString());
+    QCOMPARE(Auswahlform->RLK2005IMAGE->geometry(), QRect(32, 72, 90, 90));
+    QCOMPARE(Auswahlform->RLKallesIMAGE->geometry(), QRect(320, 72, 90, 90));
+    QCOMPARE(Auswahlform->MainImage->geometry(), QRect(0, 0, 440, 248));
+    // Every text fits the screen.
+    for (QLabel* label : Auswahlform->findChildren<QLabel*>())
+        QVERIFY2(Auswahlform->rect().contains(label->geometry()), qPrintable(label->text()));
+    // Escape does not leave the screen.
+    QTest::keyClick(Auswahlform, Qt::Key_Escape);
+    QVERIFY(Auswahlform->isVisible());
+}
+
+void TestLevelScreen::hover_data() {
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("2005") << "RLK2005IMAGE" << "Ich fange grade erst an [für Einsteiger]";
+    QTest::newRow("2002") << "RLK2002IMAGE" << "Ich war schon in Toronto [für Fortgeschrittene]";
+    QTest::newRow("2000") << "RLK2000IMAGE" << "Ich war auch schon in Rom [für alte Hasen]";
+    QTest::newRow("alles") << "RLKallesIMAGE" << "Ich war schon 1984 dabei [für total Verrückte]";
+    QTest::newRow("help") << "Label4" << "Spielanleitung anzeigen";
+    QTest::newRow("highscore") << "Label5" << "Zeige Online-Highscore";
+    QTest::newRow("ende") << "Label3" << "Ich mach lieber was sinnvolles";
+}
+
+void TestLevelScreen::hover() {
+    QFETCH(QString, element);
+    QFETCH(QString, description);
+    LevelScreen screen;
+    Hover(Auswahlform->MainImage, QPoint(5, 5));
+    Hover(Element(element));
+    QCOMPARE(Auswahlform->Label2->text(), description);
+    QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(Auswahlform->rect().contains(Auswahlform->Label2->geometry()));
+    Hover(Auswahlform->MainImage, QPoint(430, 10));
+    QCOMPARE(Auswahlform->Label2->text(), QString());
+    QCOMPARE(Auswahlform->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestLevelScreen::pointerBelongsToTheWindow() {
+    LevelScreen screen;
+    Hover(Auswahlform->RLK2002IMAGE);
+    Hover(Auswahlform->Label1); // passive text: nothing changes
+    QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(Auswahlform->Label2->text(), QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
+}
+
+void TestLevelScreen::levelButtons_data() {
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("level");
+    QTest::newRow("beginners") << "RLK2005IMAGE" << 1;
+    QTest::newRow("Toronto") << "RLK2002IMAGE" << 2;
+    QTest::newRow("Rome") << "RLK2000IMAGE" << 3;
+    QTest::newRow("all logos") << "RLKallesIMAGE" << 4;
+}
+
+void TestLevelScreen::levelButtons() {
+    QFETCH(QString, element);
+    QFETCH(int, level);
+    ProgramWindows windows;
+    WhenModal([element](QWidget*) { Click(Element(element), QPoint(0, 0)); }); // a keyed corner
+    QCOMPARE(Auswahlform->exec(), level);
+    QVERIFY(!Auswahlform->isVisible());
+}
+
+void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
+    ScriptedRandom draws;
+    WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(RunProgram(*qApp), 0);
+    QVERIFY(ApplicationTerminated());
+    QVERIFY(draws.Ranges.empty()); // not a single tick ran
+    QVERIFY(Form1 == nullptr);
+}
+
+void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
+    ScriptedRandom draws;
+    WhenModal([](QWidget*) {
+        Click(Auswahlform->RLK2005IMAGE);
+        // A while into the first game, the next level choice: "Ende".
+        QTimer::singleShot(100, [] {
+            WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
+            Form1->ReInitGame();
+        });
+    });
+    QCOMPARE(RunProgram(*qApp), 0);
+    QVERIFY(ApplicationTerminated());
+    QVERIFY(!draws.Ranges.empty()); // the first game ran
+}
+
+MORVANI_TEST_MAIN(TestLevelScreen)
+#include "test_level_screen.moc"

@@ -1,0 +1,254 @@
+// The picture catalogue and the picture control: formats, sizes, key colours,
+// fitting, transparency and presses.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/TImage.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtEndian>
+
+namespace {
+QByteArray ReadResource(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+quint32 Le32(const QByteArray& bytes, int at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+quint16 Le16(const QByteArray& bytes, int at) {
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+// A small keyed picture: key colour all round, a 2 x 2 motif in the middle.
+QImage KeyedSquare(QRgb key, QRgb motif) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(key);
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 1; x <= 2; ++x)
+            picture.setPixel(x, y, motif);
+    return picture;
+}
+} // namespace
+
+class TestPictures : public QObject {
+    Q_OBJECT
+private slots:
+    // Every numbered bitmap is a 24-bit uncompressed bottom-up BMP of the right
+    // size, painted in its key colour in all four corners.
+    void bitmapCatalogue_data();
+    void bitmapCatalogue();
+    // The background is a baseline 3-component JPEG with an Exif header and no JFIF header.
+    void backgroundJpeg();
+    void loadersReplaceThePicture();
+
+    void pictureRect_data();
+    void pictureRect();
+    // Key pixels show the parent's colour, motif pixels the motif, also stretched.
+    void transparentKeyShowsParent();
+    void opaquePictureCoversParent();
+    // The key is taken anew whenever the picture changes, before or after marking.
+    void keyFollowsThePicture();
+    // Presses over transparent pixels reach the picture, not what lies beneath.
+    void pressOnTransparentPixelReachesPicture();
+    void clickNeedsPressAndReleaseInside();
+};
+
+void TestPictures::bitmapCatalogue_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRgb>("key");
+    const QRgb pink = 0xFF00FF, green = 0x00FF00;
+    for (int n = 101; n <= 105; ++n)
+        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(101, 101) << pink;
+    for (int n : {1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006})
+        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(90, 90) << pink;
+    QTest::addRow("2007") << Pictures::BitmapPath(2007) << QSize(90, 90) << green;
+    QTest::addRow("car") << Pictures::LayoutPicturePath(Pictures::Car) << QSize(138, 52) << pink;
+    QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
+                            << QRgb(0x8FD0FD);
+}
+
+void TestPictures::bitmapCatalogue() {
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(QRgb, key);
+    const QByteArray bytes = ReadResource(path);
+    QVERIFY2(bytes.size() > 54, qPrintable(path));
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    QCOMPARE(Le32(bytes, 14), 40u);                         // info header
+    QCOMPARE(int(Le32(bytes, 18)), size.width());
+    QCOMPARE(int(qint32(Le32(bytes, 22))), size.height()); // positive: bottom-up
+    QCOMPARE(Le16(bytes, 28), quint16(24));
+    QCOMPARE(Le32(bytes, 30), 0u); // uncompressed
+    const int rowBytes = (size.width() * 3 + 3) / 4 * 4;
+    QCOMPARE(bytes.size() - int(Le32(bytes, 10)), rowBytes * size.height());
+
+    const QImage picture = Pictures::ReadPicture(path, "bmp");
+    QCOMPARE(picture.size(), size);
+    const int r = size.width() - 1, b = size.height() - 1;
+    for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
+        QCOMPARE(picture.pixel(corner) & 0xFFFFFF, key);
+    QCOMPARE(TImage::KeyColour(picture) & 0xFFFFFF, key);
+}
+
+void TestPictures::backgroundJpeg() {
+    const QByteArray bytes = ReadResource(Pictures::JpegPath(Pictures::Background));
+    QVERIFY(bytes.startsWith("\xFF\xD8"));
+    bool exif = false, jfif = false, baseline = false;
+    int components = 0;
+    for (int at = 2; at + 4 <= bytes.size();) {
+        QCOMPARE(quint8(bytes[at]), quint8(0xFF));
+        const quint8 marker = quint8(bytes[at + 1]);
+        const int length = qFromBigEndian<quint16>(bytes.constData() + at + 2);
+        if (marker == 0xE1 && bytes.mid(at + 4, 6) == QByteArray("Exif\0\0", 6))
+            exif = true;
+        if (marker == 0xE0 && bytes.mid(at + 4, 5) == QByteArray("JFIF\0", 5))
+            jfif = true;
+        if (marker == 0xC0) {
+            baseline = true;
+            components = quint8(bytes[at + 9]);
+        }
+        if (marker == 0xDA)
+            break; // the scan follows
+        at += 2 + length;
+    }
+    QVERIFY(exif);
+    QVERIFY(!jfif);
+    QVERIFY(baseline);
+    QCOMPARE(components, 3);
+
+    TImage control;
+    LoadJpegResource(Pictures::Background, control);
+    QCOMPARE(control.Picture().size(), QSize(486, 463));
+}
+
+void TestPictures::loadersReplaceThePicture() {
+    TImage control;
+    LoadBitmapResource(2005, control);
+    QCOMPARE(control.Picture().size(), QSize(90, 90));
+    LoadBitmapResource(101, control);
+    QCOMPARE(control.Picture().size(), QSize(101, 101));
+    control.ClearPicture();
+    QVERIFY(!control.HasPicture());
+}
+
+void TestPictures::pictureRect_data() {
+    QTest::addColumn<QSize>("control");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("fit");
+    QTest::addColumn<QRect>("expected");
+    using F = TImage::Fit;
+    QTest::newRow("stretch up") << QSize(90, 90) << QSize(45, 30) << int(F::Stretch) << QRect(0, 0, 90, 90);
+    QTest::newRow("stretch down") << QSize(73, 73) << QSize(101, 101) << int(F::Stretch) << QRect(0, 0, 73, 73);
+    QTest::newRow("proportional square") << QSize(50, 50) << QSize(101, 101) << int(F::Proportional) << QRect(0, 0, 50, 50);
+    QTest::newRow("proportional wide") << QSize(50, 50) << QSize(138, 52) << int(F::Proportional) << QRect(0, 0, 50, 18);
+    QTest::newRow("proportional tall") << QSize(50, 50) << QSize(30, 70) << int(F::Proportional) << QRect(0, 0, 21, 50);
+    QTest::newRow("proportional flat control") << QSize(50, 20) << QSize(90, 90) << int(F::Proportional) << QRect(0, 0, 20, 20);
+    QTest::newRow("centre smaller") << QSize(792, 461) << QSize(486, 463) << int(F::Center) << QRect(153, -1, 486, 463);
+    QTest::newRow("centre larger cut evenly") << QSize(440, 248) << QSize(486, 463) << int(F::Center) << QRect(-23, -107, 486, 463);
+    QTest::newRow("centre odd difference") << QSize(343, 151) << QSize(486, 463) << int(F::Center) << QRect(-71, -156, 486, 463);
+    QTest::newRow("natural") << QSize(384, 101) << QSize(369, 101) << int(F::Natural) << QRect(0, 0, 369, 101);
+}
+
+void TestPictures::pictureRect() {
+    QFETCH(QSize, control);
+    QFETCH(QSize, picture);
+    QFETCH(int, fit);
+    QFETCH(QRect, expected);
+    QCOMPARE(TImage::PictureRect(control, picture, TImage::Fit(fit)), expected);
+}
+
+void TestPictures::transparentKeyShowsParent() {
+    QWidget parent;
+    parent.resize(20, 20);
+    parent.setStyleSheet(QStringLiteral("background: #FF0000"));
+    parent.setAutoFillBackground(true);
+    auto* control = new TImage(&parent);
+    control->setGeometry(0, 0, 8, 8);
+    control->SetFit(TImage::Fit::Stretch);
+    control->SetTransparent(true);
+    control->SetPicture(KeyedSquare(0xFF00FF, 0x0000FF));
+    const QImage shot = parent.grab().toImage();
+    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u); // key: parent shows
+    QCOMPARE(shot.pixel(7, 7) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(shot.pixel(3, 3) & 0xFFFFFF, 0x0000FFu); // motif, stretched 2x
+    QCOMPARE(shot.pixel(4, 4) & 0xFFFFFF, 0x0000FFu);
+    QCOMPARE(shot.pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
+}
+
+void TestPictures::opaquePictureCoversParent() {
+    QWidget parent;
+    parent.resize(8, 8);
+    parent.setStyleSheet(QStringLiteral("background: #FF0000"));
+    auto* control = new TImage(&parent);
+    control->setGeometry(0, 0, 4, 4);
+    control->SetPicture(KeyedSquare(0xFF00FF, 0x0000FF));
+    const QImage shot = parent.grab().toImage();
+    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);
+}
+
+void TestPictures::keyFollowsThePicture() {
+    QWidget parent;
+    parent.resize(4, 4);
+    parent.setStyleSheet(QStringLiteral("background: #FF0000"));
+    auto* control = new TImage(&parent);
+    control->setGeometry(0, 0, 4, 4);
+    control->SetPicture(KeyedSquare(0x00FF00, 0xFF00FF)); // marked after loading
+    control->SetTransparent(true);
+    QImage shot = parent.grab().toImage();
+    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(shot.pixel(1, 1) & 0xFFFFFF, 0xFF00FFu); // pink is motif here
+    control->SetPicture(KeyedSquare(0xFF00FF, 0x00FF00)); // new picture, new key
+    shot = parent.grab().toImage();
+    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(shot.pixel(1, 1) & 0xFFFFFF, 0x00FF00u);
+}
+
+void TestPictures::pressOnTransparentPixelReachesPicture() {
+    QWidget window;
+    window.resize(100, 100);
+    auto* beneath = new TImage(&window);
+    beneath->setGeometry(0, 0, 90, 90);
+    LoadBitmapResource(2002, *beneath);
+    auto* control = new TImage(&window);
+    control->setGeometry(0, 0, 90, 90);
+    control->SetFit(TImage::Fit::Stretch);
+    control->SetTransparent(true);
+    LoadBitmapResource(2005, *control);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(control->Picture().pixel(0, 0) == TImage::KeyColour(control->Picture()));
+    QSignalSpy top(control, &TImage::pressed);
+    QSignalSpy under(beneath, &TImage::pressed);
+    Click(control, QPoint(0, 0), Qt::RightButton);
+    QCOMPARE(top.count(), 1);
+    QCOMPARE(top.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+    QCOMPARE(under.count(), 0);
+}
+
+void TestPictures::clickNeedsPressAndReleaseInside() {
+    QWidget window;
+    window.resize(200, 100);
+    auto* control = new TImage(&window);
+    control->setGeometry(0, 0, 90, 90);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(control, &TImage::clicked);
+    Click(control);
+    QCOMPARE(clicks.count(), 1);
+    Click(control, std::nullopt, Qt::RightButton);
+    QCOMPARE(clicks.count(), 1);
+    QWindow* handle = window.windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(150, 40)); // let go outside
+    QCOMPARE(clicks.count(), 1);
+}
+
+MORVANI_TEST_MAIN(TestPictures)
+#include "test_pictures.moc"
