@@ -64,3 +64,19 @@ GameFixture::GameFixture(int level) {
 }
 
 GameFixture::~GameFixture() = default;
+
+TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw) {
+    const TBierFlasche* newestBefore = FallingList.empty() ? nullptr : FallingList.back().get();
+    draws.Script({0, speedDraw, kindDraw, xDraw});
+    Form1->Timer1Timer();
+    Form1->Timer1->stop(); // the test decides when the next tick comes
+    if (FallingList.empty() || FallingList.back().get() == newestBefore)
+        qFatal("the tick made no symbol");
+    return *FallingList.back();
+}
+
+void QuietTick(ScriptedRandom& draws) {
+    draws.Script({99});
+    Form1->Timer1Timer();
+    Form1->Timer1->stop();
+}

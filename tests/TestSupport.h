@@ -51,6 +51,14 @@ public:
     ProgramWindows windows;
 };
 
+class TBierFlasche;
+// One tick whose spawn test makes a new symbol from the given draws (speed 0..2,
+// kind 0..99, x position); returns that symbol. It moves on that tick too.
+// Both leave the timer stopped, so that the test decides every tick.
+TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
+// One tick that makes no new symbol.
+void QuietTick(ScriptedRandom& draws);
+
 // The test program's main: the application set up as the game sets it up.
 #define MORVANI_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char** argv) {                                                              \

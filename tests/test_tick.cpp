@@ -1,0 +1,282 @@
+// The game tick with a scripted random source: symbols made, falling, missed,
+// lives, the car, the win into endless mode and the loss.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
+
+#include <QLabel>
+
+namespace {
+QImage Picture(int number) { return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp"); }
+constexpr int Kind2005 = 2, Kind2002 = 50, KindDoves = 0;
+} // namespace
+
+class TestTick : public QObject {
+    Q_OBJECT
+private slots:
+    // Speed, kind and x position come from three draws in that order; the
+    // symbol starts at y = -100 and moves on the tick that made it.
+    void newSymbol();
+    // Level 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
+    void speedsByLevel_data();
+    void speedsByLevel();
+    // A slow-down lowers the speed of symbols made after it, not of those falling.
+    void slowDownOnlyForNewSymbols();
+    // Whatever the draw, a new symbol lies wholly inside the field's width.
+    void xRangeMeasuredAtRunTime();
+    // The spawn test: a draw below T makes a symbol, T <= 0 makes none.
+    void spawnThreshold_data();
+    void spawnThreshold();
+    // The car moves with every new symbol.
+    void carFollowsSpawnCount();
+    // A symbol is charged on the first tick that finds its top below H + 1.
+    void missedSymbolCostsALife();
+    // A symbol to be ignored leaves at no cost.
+    void ignoredSymbolLeavesFree();
+    // Five misses take the lives to 0 with the doves gone; the sixth loses.
+    void livesDownToZeroThenLoss();
+    // A popup rises one pixel a tick for seven ticks and goes on the eighth.
+    void popupRisesAndGoes();
+    // The 460th symbol wins; fall and popups do not run on that tick.
+    void winOnThe460thSymbol();
+    // After the win: empty field, same score and lives, 2007 instead of 2005.
+    void endlessModeAfterWin();
+    // In endless mode the car drives on past the bar and never wins again.
+    void carDrivesOnInEndlessMode();
+    // The tick restarts the timer when it is done.
+    void timerRunsAgainAfterTick();
+};
+
+void TestTick::newSymbol() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 2, Kind2005, 300);
+    QCOMPARE((std::vector<int>{100, 3, 100, 792 - 120}), draws.Ranges);
+    QCOMPARE(symbol.Speed, 3);
+    QCOMPARE(symbol.Points, 25);
+    QCOMPARE(symbol.Image->geometry(), QRect(300, -100 + 3, 90, 90));
+    QCOMPARE(symbol.Image->Picture(), Picture(2005));
+    QVERIFY(symbol.Image->Transparent());
+    QCOMPARE(symbol.Image->parentWidget(), Form1->MainPanel);
+    QVERIFY(symbol.Image->isVisible());
+    QCOMPARE(SpawnCount, 1);
+}
+
+void TestTick::speedsByLevel_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("slowest");
+    QTest::newRow("beginners") << 1 << 1;
+    QTest::newRow("total Verückte") << 4 << 3;
+}
+
+void TestTick::speedsByLevel() {
+    QFETCH(int, level);
+    QFETCH(int, slowest);
+    GameFixture game(level);
+    ScriptedRandom draws;
+    for (int draw = 0; draw < 3; ++draw)
+        QCOMPARE(SpawnSymbol(draws, draw, Kind2005).Speed, slowest + draw);
+}
+
+void TestTick::slowDownOnlyForNewSymbols() {
+    GameFixture game(4);
+    ScriptedRandom draws;
+    TBierFlasche& before = SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(before.Speed, 3); // 1 + 141 div 70
+    SlowDown = 71;             // pressure 1 + 140 - 71 = 70
+    TBierFlasche& after = SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(after.Speed, 2);
+    QCOMPARE(before.Speed, 3);
+}
+
+void TestTick::xRangeMeasuredAtRunTime() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    const int widest = Form1->MainPanel->width() - 120;
+    TBierFlasche& right = SpawnSymbol(draws, 0, Kind2005, widest - 1);
+    QCOMPARE(draws.Ranges.back(), widest);
+    QVERIFY(right.Image->geometry().right() < Form1->MainPanel->width() - 30);
+    QCOMPARE(SpawnSymbol(draws, 0, Kind2005, 0).Image->x(), 0);
+}
+
+void TestTick::spawnThreshold_data() {
+    QTest::addColumn<int>("falling");
+    QTest::addColumn<int>("draw");
+    QTest::addColumn<bool>("spawns");
+    QTest::newRow("empty field, 9 < 10") << 0 << 9 << true;
+    QTest::newRow("empty field, 10 is not below 10") << 0 << 10 << false;
+    QTest::newRow("eight falling, 1 < 2") << 8 << 1 << true;
+    QTest::newRow("eight falling, 2 is not below 2") << 8 << 2 << false;
+    QTest::newRow("ten falling: none at all") << 10 << 0 << false;
+}
+
+void TestTick::spawnThreshold() {
+    QFETCH(int, falling);
+    QFETCH(int, draw);
+    QFETCH(bool, spawns);
+    GameFixture game(1);
+    ScriptedRandom draws;
+    while (int(FallingList.size()) < falling)
+        SpawnSymbol(draws, 0, Kind2005);
+    SpawnCount = 0; // keep the pressure at 0 whatever was made
+    draws.Script({draw});
+    Form1->Timer1Timer();
+    QCOMPARE(int(FallingList.size()), falling + (spawns ? 1 : 0));
+}
+
+void TestTick::carFollowsSpawnCount() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    for (int i = 1; i <= 4; ++i)
+        SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(Form1->AutoBild->x(), 4 * 100 / 80 + 80);
+    QCOMPARE(Form1->AutoBild->y(), 48);
+}
+
+void TestTick::missedSymbolCostsALife() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    const int depth = Form1->MainImage->height();
+    symbol.Image->move(symbol.Image->x(), depth + 1); // still on the field: moves on
+    QuietTick(draws);
+    QCOMPARE(FallingList.size(), size_t(1));
+    QCOMPARE(symbol.Image->y(), depth + 2);
+    QCOMPARE(Lives, 5);
+    QuietTick(draws); // now below H + 1: charged and removed
+    QVERIFY(FallingList.empty());
+    QCOMPARE(Lives, 4);
+    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(104));
+}
+
+void TestTick::ignoredSymbolLeavesFree() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
+    QCOMPARE(symbol.Points, -35);
+    symbol.Image->move(symbol.Image->x(), Form1->MainImage->height() + 2);
+    QuietTick(draws);
+    QVERIFY(FallingList.empty());
+    QCOMPARE(Lives, 5);
+}
+
+void TestTick::livesDownToZeroThenLoss() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    FormGameOver->findChild<QWidget*>(); // made at start-up, reused
+    const int below = Form1->MainImage->height() + 2;
+    for (int expected = 4; expected >= 0; --expected) {
+        SpawnSymbol(draws, 0, Kind2005).Image->move(0, below);
+        QuietTick(draws);
+        QCOMPARE(Lives, expected);
+    }
+    QVERIFY(!Form1->LifeIMAGE->HasPicture()); // no doves left
+
+    TBierFlasche& last = SpawnSymbol(draws, 0, KindDoves);
+    last.Image->move(0, below);
+    bool gameOverShown = false;
+    WhenModal([&gameOverShown](QWidget* modal) {
+        gameOverShown = modal == FormGameOver;
+        QCOMPARE(Lives, -1);
+        QVERIFY(!Form1->Timer1->isActive());
+        QCOMPARE(FallingList.size(), size_t(1)); // the new game clears it
+        FormGameOver->done(0);                   // any other result: nothing more
+    });
+    QuietTick(draws);
+    QVERIFY(gameOverShown);
+    QVERIFY(!Form1->Timer1->isActive());
+}
+
+void TestTick::popupRisesAndGoes() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    PopupList.push_back(std::make_unique<TPunktAnzeige>(100, 200, 25));
+    QLabel* label = PopupList.back()->ScoreLabel;
+    for (int tick = 1; tick <= 7; ++tick) {
+        QuietTick(draws);
+        QCOMPARE(label->y(), 200 - tick);
+    }
+    QuietTick(draws);
+    QVERIFY(PopupList.empty());
+}
+
+void TestTick::winOnThe460thSymbol() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    SpawnCount = 458;
+    TBierFlasche& older = SpawnSymbol(draws, 0, Kind2005); // the 459th
+    QCOMPARE(Form1->AutoBild->x(), 653);
+    PopupList.push_back(std::make_unique<TPunktAnzeige>(10, 50, 25));
+    const int olderTop = older.Image->y();
+    bool successShown = false;
+    WhenModal([&](QWidget* modal) {
+        successShown = modal == FormGeschafft;
+        QCOMPARE(SpawnCount, 460);
+        QCOMPARE(Form1->AutoBild->x(), 655);
+        QCOMPARE(FallingList.size(), size_t(2));            // the new symbol is in the list
+        QCOMPARE(FallingList.back()->Image->y(), -100);     // but nothing fell
+        QCOMPARE(older.Image->y(), olderTop);
+        QCOMPARE(PopupList.back()->ScoreLabel->y(), 50);    // nor rose
+        QVERIFY(!Form1->Timer1->isActive());
+        Click(FormGeschafft->SydneyImage);
+    });
+    draws.Script({0, 0, Kind2005, 0});
+    Form1->Timer1Timer();
+    QVERIFY(successShown);
+}
+
+void TestTick::endlessModeAfterWin() {
+    GameFixture game(2);
+    ScriptedRandom draws;
+    SpawnCount = 458;
+    Score = 1234;
+    Lives = 3;
+    PopupList.push_back(std::make_unique<TPunktAnzeige>(10, 50, 25));
+    SpawnSymbol(draws, 0, Kind2005);
+    WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
+    draws.Script({0, 0, Kind2005, 0});
+    Form1->Timer1Timer();
+    QCOMPARE(GoalLeft, EndlessGoal);
+    QVERIFY(FallingList.empty());
+    QCOMPARE(Score, 1234);
+    QCOMPARE(Lives, 3);
+    QCOMPARE(SpawnCount, 460);
+    QCOMPARE(PopupList.size(), size_t(1));
+    QVERIFY(Form1->Timer1->isActive());
+    Form1->Timer1->stop();
+    TBierFlasche& next = SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(next.Image->Picture(), Picture(2007));
+    QCOMPARE(next.Points, 25);
+}
+
+void TestTick::carDrivesOnInEndlessMode() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    GoalLeft = EndlessGoal;
+    SpawnCount = 100000;
+    SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(Form1->AutoBild->x(), 100001 * 100 / 80 + 80);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // However long the game, the car's position never overflows.
+    SpawnCount = std::numeric_limits<int>::max() - 1;
+    SpawnSymbol(draws, 0, Kind2005);
+    SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(SpawnCount, std::numeric_limits<int>::max());
+    QVERIFY(Form1->AutoBild->x() > Form1->width());
+}
+
+void TestTick::timerRunsAgainAfterTick() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    draws.Script({99});
+    Form1->Timer1Timer();
+    QVERIFY(Form1->Timer1->isActive());
+}
+
+MORVANI_TEST_MAIN(TestTick)
+#include "test_tick.moc"
