@@ -36,13 +36,11 @@ Drawing logo(void (*draw)(QPainter &)) { return [draw](QPainter &p) { draw(p); }
 std::vector<KeyedPicture> keyedPictures()
 {
     std::vector<KeyedPicture> list;
+    // Lives display: 101.bmp shows one dove ... 104.bmp shows four.
+    static const char *const lives[] = {"101.bmp", "102.bmp", "103.bmp", "104.bmp"};
     for (int doves = 1; doves <= 4; ++doves)
-        list.push_back({nullptr, 101, 101, kMagentaKey,
+        list.push_back({lives[doves - 1], 101, 101, kMagentaKey,
                         [doves](QPainter &p) { drawLives(p, doves); }});
-    list[0].file = "101.bmp";
-    list[1].file = "102.bmp";
-    list[2].file = "103.bmp";
-    list[3].file = "104.bmp";
     list.push_back({"105.bmp", 101, 101, kMagentaKey, logo(drawJubileeRing)});
     list.push_back({"1985.bmp", 90, 90, kMagentaKey, logo(drawCross1984)});
     list.push_back({"1987.bmp", 90, 90, kMagentaKey, logo(drawLogo1987)});

@@ -193,16 +193,35 @@ void drawLogo1995(QPainter &p) // waves in a navy disc
     drawLabel(p, QStringLiteral("1995"), {45, 36}, 24, Qt::white);
 }
 
-void drawLogo1997(QPainter &p) // tower with a ribbon
+void drawLogo1997(QPainter &p) // castle tower with a ribbon
 {
-    const QColor stone(0xE3, 0xB7, 0x78), roof(0xC1, 0x50, 0x2E), ink(0x6D, 0x45, 0x25);
-    fillOutlined(p, roundedRect({27, 28, 36, 58}, 2), stone, ink, 2);
-    fillOutlined(p, polygon({{22, 31}, {45, 3}, {68, 31}}), roof, ink, 2);
+    const QColor stone(0xE3, 0xB7, 0x78), joint(0xC4, 0x93, 0x55), ink(0x6D, 0x45, 0x25);
+    // Pennant on a pole first, so the tower covers the pole's foot.
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(45, 16), QPointF(45, 3));
+    fillOutlined(p, polygon({{45.8, 3}, {60, 6.5}, {45.8, 10}}), QColor(0xD3, 0x2F, 0x2F), ink, 1.2);
+    // Body plus four merlons make one outline.
+    QPainterPath tower = roundedRect({26, 22, 38, 64}, 1.5);
+    for (int i = 0; i < 4; ++i)
+        tower.addRect(QRectF(24 + i * 11.3, 13, 7.5, 10));
+    tower.addRect(QRectF(24, 19, 42, 6));
+    tower.setFillRule(Qt::WindingFill);
+    tower = tower.simplified();
+    fillOutlined(p, tower, stone, ink, 2);
+    // Masonry: staggered joints, clipped to the body by staying inside it.
+    p.setPen(QPen(joint, 1.1));
+    for (int row = 0; row < 4; ++row) {
+        const qreal y = 33 + row * 7;
+        p.drawLine(QPointF(27.5, y), QPointF(62.5, y));
+        for (qreal x = (row % 2 ? 33 : 38.5); x < 62; x += 11)
+            if (x < 39 || x > 51 || row > 2) // leave the window area clear
+                p.drawLine(QPointF(x, y), QPointF(x, y + 7));
+    }
     QPainterPath window;
-    window.moveTo(40, 50);
-    window.lineTo(40, 42);
-    window.quadTo(45, 34, 50, 42);
-    window.lineTo(50, 50);
+    window.moveTo(40, 51);
+    window.lineTo(40, 38);
+    window.quadTo(45, 30, 50, 38);
+    window.lineTo(50, 51);
     window.closeSubpath();
     fillOutlined(p, window, QColor(0x5D, 0x40, 0x37), ink, 1.2);
     // Ribbon with notched ends across the foot of the tower.
@@ -278,6 +297,7 @@ QPainterPath cathedral(qreal ground, qreal height)
     front.closeSubpath();
     front.addRect(QRectF(at(-0.9, 31), at(0.9, 26)));   // cross on the gable
     front.addRect(QRectF(at(-2.6, 29.6), at(2.6, 28.2)));
+    front.setFillRule(Qt::WindingFill); // overlapping parts merge instead of cancelling
     front = front.simplified();
     // Openings: portal, rose window and one lancet per tower.
     QPainterPath holes;
@@ -302,8 +322,7 @@ void drawLogo2005(QPainter &p, bool withYear)
     arch.closeSubpath();
     fillOutlined(p, arch, teal, ink, 2);
     if (withYear) {
-        fillOutlined(p, QPainterPath(roundedRect({10, 66, 70, 20}, 0)).intersected(arch), deep,
-                     ink, 0);
+        fillOutlined(p, roundedRect({10, 66, 70, 20}, 0).intersected(arch), deep, ink, 0);
         fillOutlined(p, cathedral(66, 38), QColor(0xE0, 0xF2, 0xF1), ink, 0);
         drawDove(p, {46, 17}, 36, QColor(0xFF, 0xCA, 0x28), ink);
         p.setPen(QPen(ink, 2));

@@ -136,14 +136,12 @@ void drawLabel(QPainter &p, const QString &text, QPointF centre, int pixelSize,
 void fillOutlined(QPainter &p, const QPainterPath &path, const QColor &fill,
                   const QColor &outline, qreal width)
 {
-    QPainterPath filled = path;
-    filled.setFillRule(Qt::WindingFill);
     p.setBrush(fill);
     if (width > 0)
         p.setPen(QPen(outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     else
         p.setPen(Qt::NoPen);
-    p.drawPath(filled);
+    p.drawPath(path);
 }
 
 QPainterPath polygon(std::initializer_list<QPointF> points)
@@ -290,8 +288,9 @@ void drawCar(QPainter &p, const QRectF &box)
     p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(68, 25), QPointF(73, 25));     // door handle
 
-    fillOutlined(p, QPainterPath([] { QPainterPath l; l.addEllipse(QPointF(129, 28), 3.5, 2.6); return l; }()),
-                 QColor(0xFF, 0xD5, 0x4F), ink, 1.2); // headlight
+    QPainterPath headlight;
+    headlight.addEllipse(QPointF(129, 28), 3.5, 2.6);
+    fillOutlined(p, headlight, QColor(0xFF, 0xD5, 0x4F), ink, 1.2);
     QPainterPath tail;
     tail.addRoundedRect(QRectF(5, 22, 4, 7), 1.5, 1.5);
     fillOutlined(p, tail, QColor(0xE5, 0x39, 0x35), ink, 1.0);

@@ -47,7 +47,8 @@ void drawLabel(QPainter &p, const QString &text, QPointF centre, int pixelSize,
                const QColor &fill, const QColor &halo = Qt::transparent,
                qreal haloWidth = 0);
 
-// Fills a path and strokes it with round joins (width in current units).
+// Fills a path (with its own fill rule, so holes from subtracted() stay
+// holes) and strokes it with round joins (width in current units).
 void fillOutlined(QPainter &p, const QPainterPath &path, const QColor &fill,
                   const QColor &outline, qreal width);
 
