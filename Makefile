@@ -2,12 +2,13 @@
 # Both install the Debian packages they miss first (with sudo when not root).
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2
+PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
-                  clang-14 libclang-rt-14-dev
+                  clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean
+.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -42,6 +43,16 @@ build-sanitize: deps-test
 
 test-sanitize: build-sanitize
 	ctest --preset sanitize -j $(JOBS)
+
+# build/morvanispiel_<version>_<arch>.deb
+package: build
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	cmake --build --preset default --target package
+
+# The real program in its own X server, played with real mouse clicks;
+# screenshots of every step land in build/gui-*.png.
+gui-test: deps-test build
+	tests/gui/real_window.sh build/morvanispiel build
 
 clean:
 	rm -rf build build-sanitize

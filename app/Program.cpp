@@ -5,6 +5,7 @@
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
 #include "screens/UGeschafft.h"
+#include "screens/UHilfe.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -42,7 +43,10 @@ void TerminateApplication() {
 
 bool ApplicationTerminated() { return terminated; }
 
-ProgramWindows::ProgramWindows() { Auswahlform = new TAuswahlform; }
+ProgramWindows::ProgramWindows() {
+    Auswahlform = new TAuswahlform;
+    HilfeForm = new THilfeForm;
+}
 
 void ProgramWindows::CreateMainWindow() {
     Form1 = new TForm1;
@@ -61,6 +65,8 @@ ProgramWindows::~ProgramWindows() {
     FormGameOver = nullptr;
     delete Form1;
     Form1 = nullptr;
+    delete HilfeForm;
+    HilfeForm = nullptr;
     delete Auswahlform;
     Auswahlform = nullptr;
 }

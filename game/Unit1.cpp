@@ -5,6 +5,7 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
+#include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
 #include "screens/UGeschafft.h"
@@ -132,6 +133,7 @@ TForm1::TForm1() : QWidget(nullptr) {
     LoadLayoutPicture(Pictures::Car, *AutoBild);
     AutoBild->SetTransparent(true);
 
+    IdHTTP1 = new THighscoreHttp(this);
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(TickMilliseconds);

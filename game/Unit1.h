@@ -10,6 +10,7 @@
 
 class QLabel;
 class TImage;
+class THighscoreHttp;
 
 // An owning list: removing an entry or clearing the list destroys what it held.
 template <class T> using TObjectList = std::vector<std::unique_ptr<T>>;
@@ -80,6 +81,7 @@ public:
     QLabel* Label1;    // score
     TImage* AutoBild;  // progress car
     QTimer* Timer1;
+    THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
     void Timer1Timer();
     void FormKeyPress(char key);

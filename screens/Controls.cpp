@@ -56,6 +56,13 @@ void TScreen::reject() {
         QDialog::reject();
 }
 
+void TScreen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred the first time; from then on the screen reappears where the
+    // player left it (Qt would centre it anew at every showing).
+    setAttribute(Qt::WA_Moved);
+}
+
 void TScreen::ShowHandPointer() { setCursor(Qt::PointingHandCursor); }
 
 void TScreen::ShowArrowPointer() { setCursor(Qt::ArrowCursor); }

@@ -47,6 +47,8 @@ public:
     void reject() override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
     // The pointer over the whole screen: the hand over an active element.
     void ShowHandPointer();
     void ShowArrowPointer();

@@ -4,6 +4,8 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "net/Highscore.h"
+#include "screens/UHilfe.h"
 
 TAuswahlform* Auswahlform = nullptr;
 
@@ -75,9 +77,11 @@ void TAuswahlform::Label3Click() {
     TerminateApplication();
 }
 
-void TAuswahlform::Label4Click() {}
+void TAuswahlform::Label4Click() { HilfeForm->exec(); }
 
-void TAuswahlform::Label5Click() {}
+void TAuswahlform::Label5Click() {
+    IgnoringFailures([this] { OpenHighscoreList(1, this); });
+}
 
 void TAuswahlform::RLK2005IMAGEMouseMove() {
     Describe(QStringLiteral("Ich fange grade erst an [für Einsteiger]"));

@@ -1,18 +1,89 @@
 #include "screens/UGamOver.h"
 
 #include "assets/Pictures.h"
+#include "assets/Style.h"
 #include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "net/Highscore.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 TFormGameOver* FormGameOver = nullptr;
 
+namespace {
+QLineEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setGeometry(88, y, 121, 21);
+    return edit;
+}
+} // namespace
+
 TFormGameOver::TFormGameOver(QWidget* parent)
     : TScreen(parent, QStringLiteral("Game Over"), QSize(443, 181), Frame::ToolWindowNoButtons) {
-    RetryImage = new TImage(this);
+    const QFont small = Style::SansSerif(11);
+    MainImage = Named(new TImage(this), "MainImage");
+    MainImage->setGeometry(rect());
+    MainImage->SetFit(TImage::Fit::Center);
+    Label1 = Named(MakeLabel(this, QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"),
+                             {24, 16}, Style::SansSerif(19, true)),
+                   "Label1");
+    RetryImage = Named(new TImage(this), "RetryImage");
     RetryImage->setGeometry(336, 40, 73, 73);
     RetryImage->SetFit(TImage::Fit::Stretch);
     RetryImage->SetTransparent(true);
-    LoadBitmapResource(Pictures::FiveDoves, *RetryImage);
+    RetryImage->setToolTip(QStringLiteral("Punkte online übertragen und neuer Versuch"));
+    RetryImage->setToolTipDuration(2500);
+    Label2 = Named(MakeLabel(this, QStringLiteral("Name"), {24, 72}, small), "Label2");
+    Label3 = Named(MakeLabel(this, QStringLiteral("Gemeinde"), {24, 96}, small), "Label3");
+    PunkteLBL = Named(MakeLabel(this, QStringLiteral("Deine Punktzahl"), {24, 48}, small), "PunkteLBL");
+    GemeindeEDIT = Named(MakeEdit(this, QStringLiteral("Gemeinde"), 96), "GemeindeEDIT");
+    NameEDIT = Named(MakeEdit(this, QStringLiteral("Name"), 72), "NameEDIT");
+    OnlineCBOX = Named(new QCheckBox(
+                           QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"),
+                           this),
+                       "OnlineCBOX");
+    OnlineCBOX->setGeometry(88, 128, 329, 17);
+    OnlineCBOX->setChecked(true);
+    setTabOrder(NameEDIT, GemeindeEDIT);
+    setTabOrder(GemeindeEDIT, OnlineCBOX);
+
     connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
+    connect(RetryImage, &TImage::mouseMoved, this, &TFormGameOver::RetryImageMouseMove);
+    connect(MainImage, &TImage::mouseMoved, this, &TFormGameOver::MainImageMouseMove);
+
+    FormCreate();
 }
 
-void TFormGameOver::RetryImageClick() { done(1); }
+void TFormGameOver::FormCreate() {
+    LoadJpegResource(Pictures::Background, *MainImage);
+    LoadBitmapResource(Pictures::FiveDoves, *RetryImage);
+    // A button paints its background in the button colour; this one takes
+    // the window colour, painted light blue.
+    OnlineCBOX->setBackgroundRole(QPalette::Window);
+    Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
+}
+
+void TFormGameOver::showEvent(QShowEvent* event) {
+    TScreen::showEvent(event);
+    FormShow();
+}
+
+void TFormGameOver::FormShow() {
+    SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(Score));
+}
+
+void TFormGameOver::RetryImageClick() {
+    if (OnlineCBOX->isChecked()) {
+        if (Score <= 0)
+            Score = 1; // the list never receives less than 1
+        // Each on its own: the list opens even when sending failed.
+        IgnoringFailures([] { SubmitScore(); });
+        IgnoringFailures([this] { OpenHighscoreList(Level, this); });
+    }
+    done(1);
+}
+
+void TFormGameOver::RetryImageMouseMove() { ShowHandPointer(); }
+
+void TFormGameOver::MainImageMouseMove() { ShowArrowPointer(); }

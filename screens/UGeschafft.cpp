@@ -1,18 +1,46 @@
 #include "screens/UGeschafft.h"
 
 #include "assets/Pictures.h"
+#include "assets/Style.h"
 #include "assets/TImage.h"
 
 TFormGeschafft* FormGeschafft = nullptr;
 
 TFormGeschafft::TFormGeschafft(QWidget* parent)
     : TScreen(parent, QStringLiteral("Glückwunsch"), QSize(344, 151), Frame::ToolWindowNoButtons) {
-    SydneyImage = new TImage(this);
+    const QFont font = Style::SansSerif(19, true);
+    MainImage = Named(new TImage(this), "MainImage");
+    MainImage->setGeometry(rect());
+    MainImage->SetFit(TImage::Fit::Center);
+    Label1 = Named(MakeLabel(this, QStringLiteral("Alles klar."), {8, 8}, font), "Label1");
+    Label2 = Named(MakeLabel(this, QString(), {16, 104}, font), "Label2");
+    SydneyImage = Named(new TImage(this), "SydneyImage");
     SydneyImage->setGeometry(256, 64, 73, 73);
     SydneyImage->SetFit(TImage::Fit::Stretch);
     SydneyImage->SetTransparent(true);
-    LoadBitmapResource(Pictures::NextEventLogo, *SydneyImage);
+    Label3 = Named(MakeLabel(this, QStringLiteral("Der Ravelintreff kann kommen!"), {8, 32}, font),
+                   "Label3");
+
     connect(SydneyImage, &TImage::clicked, this, &TFormGeschafft::SydneyImageClick);
+    connect(SydneyImage, &TImage::mouseMoved, this, &TFormGeschafft::SydneyImageMouseMove);
+    connect(MainImage, &TImage::mouseMoved, this, &TFormGeschafft::MainImageMouseMove);
+
+    FormCreate();
+}
+
+void TFormGeschafft::FormCreate() {
+    LoadJpegResource(Pictures::Background, *MainImage);
+    LoadBitmapResource(Pictures::NextEventLogo, *SydneyImage);
 }
 
 void TFormGeschafft::SydneyImageClick() { done(2); }
+
+void TFormGeschafft::SydneyImageMouseMove() {
+    SetLabelText(*Label2, QStringLiteral("Auf nach Sydney!"));
+    ShowHandPointer();
+}
+
+void TFormGeschafft::MainImageMouseMove() {
+    SetLabelText(*Label2, QString());
+    ShowArrowPointer();
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The success screen: the car reached its goal; on into endless mode.
+// Its modal result is 2.
 
 #include "screens/Controls.h"
 
@@ -10,9 +11,18 @@ class TFormGeschafft : public TScreen {
 public:
     explicit TFormGeschafft(QWidget* parent = nullptr);
 
+    TImage* MainImage;
+    TLabel* Label1;
+    TLabel* Label2; // the hover text
     TImage* SydneyImage;
+    TLabel* Label3;
 
     void SydneyImageClick();
+    void SydneyImageMouseMove();
+    void MainImageMouseMove();
+
+private:
+    void FormCreate();
 };
 
 extern TFormGeschafft* FormGeschafft;

@@ -2,6 +2,7 @@
 
 #include "game/Unit1.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -17,11 +18,16 @@ int ScriptedRandom::Next(int n) {
 }
 
 void WhenModal(std::function<void(QWidget*)> action) {
+    // A screen already open when this is called counts only once it has closed
+    // and opened again, so actions can be chained from inside another one.
+    QPointer<QWidget> openBefore = QApplication::activeModalWidget();
     auto* poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action]() {
+    QObject::connect(poll, &QTimer::timeout, [poll, action, openBefore]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (modal != openBefore || (modal && !modal->isVisible()))
+            openBefore = nullptr;
+        if (!modal || !modal->isVisible() || modal == openBefore)
             return;
         poll->stop();
         poll->deleteLater();

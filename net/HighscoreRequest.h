@@ -1,0 +1,33 @@
+#pragma once
+// What the game sends to the highscore server, as plain functions: the two
+// addresses, the form body and the whole request, byte for byte.
+
+#include <QByteArray>
+#include <QString>
+
+// The highscore server, "http://host" or "http://host:port", no trailing
+// slash. Set when the game is built (HIGHSCORE_BASE_URL).
+extern const char HighscoreBaseUrl[];
+
+namespace Highscore {
+
+QString SubmissionAddress(const QString& baseUrl);       // where scores are posted
+QString ListPageAddress(const QString& baseUrl, int level); // the list page of a level
+
+// The text as Windows-1252 bytes; a character that has none becomes "?".
+QByteArray ToWindows1252(const QString& text);
+
+// A form value as the server expects it: Windows-1252 bytes, the bytes that
+// could break the form or the line escaped as %XX with upper-case digits.
+QByteArray EncodeFormValue(const QString& value);
+
+// The four fields of a submission, in the server's order.
+QByteArray FormBody(int level, const QString& name, const QString& gemeinde, int score);
+
+// The request for `body`: HTTP/1.0 POST to the submission path. `host` as in
+// the base address; the port is named only when it is not 80. `cookies` is the
+// value of the Cookie header; with none, no such header is sent.
+QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
+                   const QByteArray& cookies = QByteArray());
+
+} // namespace Highscore

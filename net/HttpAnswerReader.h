@@ -1,0 +1,69 @@
+#pragma once
+// Reads the server's answer to a score submission as its bytes arrive and
+// decides whether the server took the score. The answer's body is counted and
+// thrown away, never stored, and every line has a length cap, so whatever the
+// server sends, the reader holds no more than a few kilobytes.
+//
+// Qt Core only and no sockets, so it can be driven by tests and a fuzzer.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+class THttpAnswerReader {
+public:
+    enum class Outcome { Pending, Success, Failure };
+
+    static constexpr qsizetype MaxLineLength = 8192; // any line, without its line end
+    static constexpr int MaxHeaderLines = 100;       // per answer
+    static constexpr int MaxCookies = 32;            // Set-Cookie values kept per exchange
+
+    // The next bytes from the server. Once decided, later bytes change nothing.
+    Outcome Feed(QByteArrayView bytes);
+    // The server closed the connection: an answer that runs until the close is
+    // complete now, any other unfinished answer has failed.
+    Outcome EndOfAnswer();
+    Outcome Result() const { return outcome_; }
+
+    // The Set-Cookie values of every answer head read to its end, in order.
+    const QList<QByteArray>& SetCookies() const { return setCookies_; }
+
+private:
+    enum class Part {
+        StatusLine,
+        HeaderLine,
+        BodyByLength,   // Content-Length
+        BodyUntilClose, // no length given
+        ChunkSizeLine,
+        ChunkData,
+        ChunkDataEnd,   // the line end after a chunk's data
+        TrailerLine,
+    };
+
+    qsizetype ReadLine(QByteArrayView bytes); // bytes used; sets lineComplete_
+    void LineRead();
+    void StatusLineRead();
+    void HeaderLineRead();
+    void HeadRead();
+    void ChunkSizeLineRead();
+    void Fail() { outcome_ = Outcome::Failure; }
+    void Succeed() { outcome_ = Outcome::Success; }
+
+    Outcome outcome_ = Outcome::Pending;
+    Part part_ = Part::StatusLine;
+    QByteArray line_;
+    bool lineComplete_ = false;
+    quint64 bodyLeft_ = 0; // of the body or the current chunk
+
+    // The answer whose head is being read.
+    int status_ = 0;
+    int headerLines_ = 0;
+    bool hasLocation_ = false;
+    bool hasContentLength_ = false;
+    quint64 contentLength_ = 0;
+    bool chunked_ = false;
+    bool hasTransferEncoding_ = false;
+    QList<QByteArray> headCookies_;
+
+    QList<QByteArray> setCookies_;
+};

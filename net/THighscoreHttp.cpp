@@ -1,0 +1,155 @@
+#include "net/THighscoreHttp.h"
+
+#include "net/HttpAnswerReader.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+// However the time-out is set, the player never waits longer than this.
+constexpr int LongestTimeoutMilliseconds = 10000;
+// Bytes taken from the socket at a time; the socket buffers no more than this.
+constexpr qint64 ReadPiece = 64 * 1024;
+constexpr int DefaultHttpPort = 80;
+
+// The busy pointer while a score is on its way, back to normal on every path.
+class BusyPointer {
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+int MillisecondsLeft(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max()));
+}
+
+// The addresses of `host`, looked up within the deadline. A blocking lookup
+// could outlast it, so the lookup runs in the background while a local event
+// loop that takes no user input waits for it.
+QList<QHostAddress> Addresses(const QString& host, const QDeadlineTimer& deadline) {
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return {literal};
+    QEventLoop loop;
+    std::optional<QList<QHostAddress>> found;
+    const int lookup = QHostInfo::lookupHost(host, &loop, [&found, &loop](const QHostInfo& info) {
+        found = info.addresses();
+        loop.quit();
+    });
+    QTimer expiry;
+    expiry.setSingleShot(true);
+    QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
+    expiry.start(MillisecondsLeft(deadline));
+    if (!found)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!found) {
+        QHostInfo::abortHostLookup(lookup);
+        return {};
+    }
+    return *found;
+}
+
+bool Connect(QTcpSocket& socket, const QString& host, int port, const QDeadlineTimer& deadline) {
+    for (const QHostAddress& address : Addresses(host, deadline)) {
+        if (deadline.hasExpired())
+            return false;
+        socket.connectToHost(address, static_cast<quint16>(port));
+        if (socket.waitForConnected(MillisecondsLeft(deadline)))
+            return true;
+        socket.abort();
+    }
+    return false;
+}
+
+bool Send(QTcpSocket& socket, const QByteArray& request, const QDeadlineTimer& deadline) {
+    if (socket.write(request) != request.size())
+        return false;
+    while (socket.bytesToWrite() > 0)
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(MillisecondsLeft(deadline)))
+            return false;
+    return true;
+}
+
+THttpAnswerReader::Outcome ReadAnswer(QTcpSocket& socket, THttpAnswerReader& answer,
+                                      const QDeadlineTimer& deadline) {
+    while (answer.Result() == THttpAnswerReader::Outcome::Pending) {
+        // Checked on every turn: a server that never stops sending is cut off too.
+        if (deadline.hasExpired())
+            return THttpAnswerReader::Outcome::Failure;
+        if (socket.bytesAvailable() > 0) {
+            answer.Feed(socket.read(ReadPiece));
+        } else if (socket.state() != QAbstractSocket::ConnectedState) {
+            // Closed by the server: the end of an answer that runs until then.
+            if (socket.error() != QAbstractSocket::RemoteHostClosedError)
+                return THttpAnswerReader::Outcome::Failure;
+            return answer.EndOfAnswer();
+        } else {
+            socket.waitForReadyRead(MillisecondsLeft(deadline));
+        }
+    }
+    return answer.Result();
+}
+
+// Cookies as the Cookie header lists them. One whose name or value holds a
+// control character would break the request's lines, so it stays behind.
+QByteArray CookieHeader(const QList<QNetworkCookie>& cookies) {
+    QByteArray header;
+    for (const QNetworkCookie& cookie : cookies) {
+        const QByteArray pair = cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        if (std::any_of(pair.begin(), pair.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+            continue;
+        if (!header.isEmpty())
+            header += "; ";
+        header += pair;
+    }
+    return header;
+}
+} // namespace
+
+THighscoreHttp::THighscoreHttp(QObject* parent, QString baseUrl, int timeoutMilliseconds)
+    : QObject(parent), baseUrl_(std::move(baseUrl)),
+      timeoutMilliseconds_(std::clamp(timeoutMilliseconds, 0, LongestTimeoutMilliseconds)),
+      cookies_(new QNetworkCookieJar(this)) {}
+
+bool THighscoreHttp::Post(int level, const QString& name, const QString& gemeinde, int score) {
+    const BusyPointer busy;
+    const QDeadlineTimer deadline(timeoutMilliseconds_);
+
+    const QUrl address(Highscore::SubmissionAddress(baseUrl_), QUrl::StrictMode);
+    if (!address.isValid() || address.scheme() != QLatin1String("http") || address.host().isEmpty())
+        return false;
+    const int port = address.port(DefaultHttpPort);
+    QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']'; // an IPv6 address, bracketed as in the address
+    const QByteArray request = Highscore::Request(host, port,
+                                                  Highscore::FormBody(level, name, gemeinde, score),
+                                                  CookieHeader(cookies_->cookiesForUrl(address)));
+
+    // Closed when this returns, whatever happened: no connection outlives its submission.
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.setReadBufferSize(ReadPiece);
+    if (!Connect(socket, address.host(), port, deadline) || !Send(socket, request, deadline))
+        return false;
+    THttpAnswerReader answer;
+    const bool taken = ReadAnswer(socket, answer, deadline) == THttpAnswerReader::Outcome::Success;
+    for (const QByteArray& setCookie : answer.SetCookies())
+        cookies_->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie), address);
+    return taken;
+}

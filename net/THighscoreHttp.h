@@ -1,0 +1,32 @@
+#pragma once
+// The main window's HTTP client: posts one score to the highscore server and
+// waits for the answer on the GUI thread, so the screen that sends stays
+// unresponsive until the server has answered, failed, or run out of time.
+
+#include "net/HighscoreRequest.h"
+
+#include <QObject>
+#include <QString>
+
+class QNetworkCookieJar;
+
+class THighscoreHttp : public QObject {
+    Q_OBJECT
+public:
+    // Name lookup, connect, sending and the whole answer together may take
+    // this long; then the submission has failed.
+    static constexpr int DefaultTimeoutMilliseconds = 8000;
+
+    explicit THighscoreHttp(QObject* parent, QString baseUrl = QString::fromLatin1(HighscoreBaseUrl),
+                            int timeoutMilliseconds = DefaultTimeoutMilliseconds);
+
+    // Sends one score; true when the server took it (a 2xx answer, read to its
+    // end). Never reports anything itself, never follows a redirection.
+    bool Post(int level, const QString& name, const QString& gemeinde, int score);
+
+private:
+    QString baseUrl_;
+    int timeoutMilliseconds_;
+    // Cookies the server set, for this run only; sent back where they match.
+    QNetworkCookieJar* cookies_;
+};

@@ -1,0 +1,214 @@
+#include "screens/UHilfe.h"
+
+#include "assets/Pictures.h"
+#include "assets/Style.h"
+#include "assets/TImage.h"
+
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <array>
+
+THilfeForm* HilfeForm = nullptr;
+
+namespace {
+const QString MakersWebAddress = QStringLiteral("www.morvani-brunnfeld.de");
+
+const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
+
+// The tags of the pictures that are no event logo.
+constexpr int DovesTag = 1;
+constexpr int CarTag = 2;
+
+struct SymbolDescription {
+    int tag;
+    QString title;  // Label1
+    QString line1;  // Label3
+    QString line2;  // Label4
+};
+
+const std::array<SymbolDescription, 13>& SymbolDescriptions() {
+    static const std::array<SymbolDescription, 13> table{{
+        {DovesTag, QStringLiteral("Bonus:"), QStringLiteral("Das Logo des Jubeljahres 2000"),
+         QStringLiteral("- erhöht die Zahl der \"Leben\"")},
+        {CarTag, QStringLiteral("Das Morvani-Mobil"), QStringLiteral("- mehr Infos unter ") + MakersWebAddress,
+         QStringLiteral("- fährt öfters mal durch Brunnfeld")},
+        {1985, QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
+         QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur "
+                        "Menschheit.\" (Pelor)"),
+         QStringLiteral(" ")},
+        {1987, QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
+         QStringLiteral("\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)"),
+         QStringLiteral("ca. 1.000.000 Jugendliche")},
+        {1989, QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
+         QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
+         QStringLiteral("ca. 600.000 Jugendliche")},
+        {1991, QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
+         QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
+         QStringLiteral("ca. 1.500.000 Jugendliche")},
+        {1993, QStringLiteral("VIII.Ravelintreff 1993, Denver"),
+         QStringLiteral("\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)"),
+         QStringLiteral("ca. 700.000 Jugendliche")},
+        {1995, QStringLiteral("X.Ravelintreff 1995, Manila"),
+         QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
+         QStringLiteral("ca. 5.000.000 Jugendliche")},
+        {1997, QStringLiteral("XII.Ravelintreff 1997, Paris"),
+         QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
+         QStringLiteral("ca. 1.200.000 Jugendliche")},
+        {2000, QStringLiteral("XV.Ravelintreff 2000, Rom"),
+         QStringLiteral("\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
+         QStringLiteral("ca. 2.000.000 Jugendliche")},
+        {2002, QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
+         QStringLiteral("\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
+         QStringLiteral("ca. 900.000 Jugendliche")},
+        {2005, QStringLiteral("XX.Ravelintreff 2005, Köln."),
+         QStringLiteral("\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
+         QStringLiteral("voraussichtlich. 800.000 Jugendliche")},
+        {Pictures::CarLogo, QStringLiteral("Bonus:"), QStringLiteral("Das Morvani-mobil-Logo"),
+         QStringLiteral("- verringert etwas die Geschwindigkeit, mit der die Logos fallen")},
+    }};
+    return table;
+}
+
+const QStringList Instructions = {
+    QStringLiteral("Spielanleitung:"),
+    QStringLiteral("------------------------------------------"),
+    QStringLiteral("Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
+                   "Symbol, wird ein "),
+    QStringLiteral("\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben "
+                   "abgelesen werden. "),
+    QString(),
+    QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
+    QStringLiteral("\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
+    QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
+    QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
+    QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
+    QString(),
+    QStringLiteral("Pause mit [Leertaste]"),
+};
+
+const QStringList Credits = {
+    QStringLiteral("Die Rechte an den Logos und Symbolen liegen bei ihren jeweiligen Eigentümern."),
+    QString(),
+    QStringLiteral("Programmierung: Fridolin Haselbeck, Juni 2005"),
+    QStringLiteral("Entwickelt mit C++ und Qt, Grafiken selbst gezeichnet"),
+    QStringLiteral("Server-Skripte für die Online-Highscore-Liste: Benedikt Sonnleitner"),
+    QString(),
+    QStringLiteral("Die Morvanis der Pfarrgemeinde St. Ulrich"),
+    QStringLiteral("Brunnfeld"),
+    MakersWebAddress,
+};
+
+// A disabled frame: the text box in it takes no focus and cannot be scrolled.
+QFrame* MakePanel(QWidget* parent, QRect geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setGeometry(geometry);
+    panel->setEnabled(false);
+    return panel;
+}
+
+// A read-only text box filling its panel, without scroll bars.
+QPlainTextEdit* MakeMemo(QFrame* panel, const QStringList& lines) {
+    auto* memo = new QPlainTextEdit(panel);
+    memo->setGeometry(panel->rect());
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    // Disabled widgets get no mouse moves of their own; with tracking on,
+    // Qt passes the moves on to the window, which resets the description.
+    for (QWidget* passOn : {static_cast<QWidget*>(panel), static_cast<QWidget*>(memo), memo->viewport()})
+        passOn->setMouseTracking(true);
+    return memo;
+}
+
+// On a disabled panel the text stays as readable as on an enabled box.
+void PaintMemo(QPlainTextEdit& memo, QRgb colour) {
+    QPalette palette = memo.palette();
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, QColor(colour));
+        palette.setColor(group, QPalette::Text, text);
+    }
+    memo.setPalette(palette);
+}
+
+TImage* MakeIcon(QWidget* parent, int x, int y, int tag) {
+    auto* icon = new TImage(parent);
+    icon->setGeometry(x, y, 50, 50);
+    icon->SetFit(TImage::Fit::Proportional);
+    icon->SetTransparent(true);
+    icon->Tag = tag;
+    return icon;
+}
+} // namespace
+
+THilfeForm::THilfeForm(QWidget* parent)
+    : TScreen(parent, QStringLiteral("Hilfe"), QSize(565, 521), Frame::CloseButtonOnly) {
+    Panel1 = Named(MakePanel(this, {8, 8, 545, 169}), "Panel1");
+    Memo1 = Named(MakeMemo(Panel1, Instructions), "Memo1");
+    constexpr int RowTop = 184;
+    Image2005 = Named(MakeIcon(this, 16, RowTop, 2005), "Image2005");
+    Image2002 = Named(MakeIcon(this, 68, RowTop, 2002), "Image2002");
+    Image2000 = Named(MakeIcon(this, 120, RowTop, 2000), "Image2000");
+    Image1997 = Named(MakeIcon(this, 172, RowTop, 1997), "Image1997");
+    Image1995 = Named(MakeIcon(this, 224, RowTop, 1995), "Image1995");
+    Image1993 = Named(MakeIcon(this, 276, RowTop, 1993), "Image1993");
+    Image1991 = Named(MakeIcon(this, 328, RowTop, 1991), "Image1991");
+    Image1989 = Named(MakeIcon(this, 380, RowTop, 1989), "Image1989");
+    Image1987 = Named(MakeIcon(this, 432, RowTop, 1987), "Image1987");
+    Image1985 = Named(MakeIcon(this, 484, RowTop, 1985), "Image1985");
+    constexpr int BonusTop = 248;
+    ImageTaube = Named(MakeIcon(this, 16, BonusTop, DovesTag), "ImageTaube");
+    Image2006 = Named(MakeIcon(this, 68, BonusTop, Pictures::CarLogo), "Image2006");
+    AutoBild = Named(new TImage(this), "AutoBild");
+    AutoBild->setGeometry(392, BonusTop, 138, 52);
+    AutoBild->SetTransparent(true);
+    AutoBild->Tag = CarTag;
+    Label1 = Named(MakeLabel(this, PointAtASymbol, {16, 312}, Style::SansSerif(16, true)), "Label1");
+    Label3 = Named(MakeLabel(this, QString(), {16, 336}, Style::SansSerif(11)), "Label3");
+    Label4 = Named(MakeLabel(this, QString(), {16, 352}, Style::SansSerif(11)), "Label4");
+    Panel2 = Named(MakePanel(this, {8, 376, 545, 129}), "Panel2");
+    Memo2 = Named(MakeMemo(Panel2, Credits), "Memo2");
+
+    for (TImage* picture : {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991,
+                            Image1989, Image1987, Image1985, ImageTaube, Image2006, AutoBild})
+        connect(picture, &TImage::mouseMoved, this, [this, picture] { Image2005MouseMove(picture); });
+
+    FormCreate();
+}
+
+void THilfeForm::FormCreate() {
+    Style::PaintBackground(*this, Style::FieldBlue);
+    PaintMemo(*Memo1, Style::FieldBlue);
+    PaintMemo(*Memo2, Style::FieldBlue);
+    // Each logo's tag is its picture number.
+    for (TImage* icon : {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991,
+                         Image1989, Image1987, Image1985, Image2006})
+        LoadBitmapResource(icon->Tag, *icon);
+    LoadBitmapResource(Pictures::FiveDoves, *ImageTaube);
+    LoadLayoutPicture(Pictures::Car, *AutoBild);
+}
+
+void THilfeForm::Image2005MouseMove(TImage* sender) {
+    const auto& table = SymbolDescriptions();
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [sender](const SymbolDescription& d) { return d.tag == sender->Tag; });
+    if (row == table.end())
+        return;
+    SetLabelText(*Label1, row->title);
+    SetLabelText(*Label3, row->line1);
+    SetLabelText(*Label4, row->line2);
+}
+
+void THilfeForm::FormMouseMove() {
+    SetLabelText(*Label1, PointAtASymbol);
+    SetLabelText(*Label3, QString());
+    SetLabelText(*Label4, QString());
+}
+
+void THilfeForm::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    FormMouseMove();
+}

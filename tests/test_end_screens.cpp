@@ -1,0 +1,329 @@
+// The two end screens: the success screen and the game-over screen with the
+// score line, the entries kept for the next game, and their results.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/Style.h"
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QWindow>
+
+namespace {
+QImage Picture(int number) { return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp"); }
+
+void ShowAndWait(QWidget* screen) {
+    screen->show();
+    if (!QTest::qWaitForWindowExposed(screen))
+        qFatal("screen not shown");
+}
+
+// Every label lies wholly inside its screen: no text is cut off.
+void VerifyLabelsFit(QWidget* screen) {
+    for (QLabel* label : screen->findChildren<QLabel*>())
+        QVERIFY2(screen->rect().contains(label->geometry()), qPrintable(label->text()));
+}
+
+// Click the check box until it shows `checked`, as the player would.
+void SetOnline(bool checked) {
+    if (FormGameOver->OnlineCBOX->isChecked() != checked)
+        Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
+    QCOMPARE(FormGameOver->OnlineCBOX->isChecked(), checked);
+}
+
+// The player empties an edit and types a new text into it, umlauts too.
+void TypeInto(QLineEdit* edit, const QString& text) {
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    for (QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(letter.toUpper().unicode()), QString(letter),
+                            Qt::NoModifier);
+}
+
+QPoint Centre(const QRect& rect) { return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2); }
+} // namespace
+
+class TestEndScreens : public QObject {
+    Q_OBJECT
+private slots:
+    // Caption, size, frame, texts and the continue button as laid out.
+    void successLayout();
+    // Over the continue button "Auf nach Sydney!" and the hand; over the
+    // background an empty text and the arrow.
+    void successHover();
+    // The continue button is the only way on: result 2.
+    void successContinues();
+    // The hover text is still there at the next showing.
+    void successKeepsHoverText();
+    // Centred over the main window at first, then where the player left it.
+    void successPlacement();
+
+    // Every control in place with its start text; light blue check box, ticked.
+    void gameOverLayout();
+    // Name, community, check box: the order of the Tab key.
+    void gameOverTabOrder();
+    // Hand over the retry button, arrow over the background.
+    void gameOverHover();
+    // Each showing shows the score as it is then, also zero and negative.
+    void gameOverScoreLine_data();
+    void gameOverScoreLine();
+    // Name, community and check box keep what the player entered.
+    void gameOverKeepsEntries();
+    // Centred over the main window at first, then where the player left it.
+    void gameOverPlacement();
+};
+
+void TestEndScreens::successLayout() {
+    GameFixture game;
+    ShowAndWait(FormGeschafft);
+    QCOMPARE(FormGeschafft->windowTitle(), QStringLiteral("Glückwunsch"));
+    QCOMPARE(FormGeschafft->size(), QSize(344, 151));
+    QCOMPARE(FormGeschafft->windowType(), Qt::Tool);
+    QVERIFY(!(FormGeschafft->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(FormGeschafft->parentWidget(), Form1);
+    QCOMPARE(FormGeschafft->MainImage->geometry(), QRect(0, 0, 344, 151));
+    QCOMPARE(FormGeschafft->MainImage->GetFit(), TImage::Fit::Center);
+    QCOMPARE(FormGeschafft->SydneyImage->geometry(), QRect(256, 64, 73, 73));
+    QCOMPARE(FormGeschafft->SydneyImage->GetFit(), TImage::Fit::Stretch);
+    QVERIFY(FormGeschafft->SydneyImage->Transparent());
+    QCOMPARE(FormGeschafft->SydneyImage->Picture(), Picture(Pictures::NextEventLogo));
+    QCOMPARE(FormGeschafft->Label1->text(), QStringLiteral("Alles klar."));
+    QCOMPARE(FormGeschafft->Label1->pos(), QPoint(8, 8));
+    QCOMPARE(FormGeschafft->Label3->text(), QStringLiteral("Der Ravelintreff kann kommen!"));
+    QCOMPARE(FormGeschafft->Label3->pos(), QPoint(8, 32));
+    QCOMPARE(FormGeschafft->Label2->text(), QString());
+    QCOMPARE(FormGeschafft->Label2->pos(), QPoint(16, 104));
+    for (QLabel* label : {FormGeschafft->Label1, FormGeschafft->Label2, FormGeschafft->Label3})
+        QCOMPARE(label->font(), Style::SansSerif(19, true));
+    VerifyLabelsFit(FormGeschafft);
+    // The keyed corners of the logo show the background through.
+    const QImage shot = FormGeschafft->grab().toImage();
+    const QImage background = FormGeschafft->MainImage->grab().toImage();
+    QCOMPARE(shot.pixel(257, 65), background.pixel(257, 65));
+    // Escape does not leave the screen.
+    QTest::keyClick(FormGeschafft, Qt::Key_Escape);
+    QVERIFY(FormGeschafft->isVisible());
+}
+
+void TestEndScreens::successHover() {
+    GameFixture game;
+    ShowAndWait(FormGeschafft);
+    Hover(FormGeschafft->SydneyImage);
+    QCOMPARE(FormGeschafft->Label2->text(), QStringLiteral("Auf nach Sydney!"));
+    QCOMPARE(FormGeschafft->cursor().shape(), Qt::PointingHandCursor);
+    VerifyLabelsFit(FormGeschafft);
+    Hover(FormGeschafft->MainImage, QPoint(200, 140));
+    QCOMPARE(FormGeschafft->Label2->text(), QString());
+    QCOMPARE(FormGeschafft->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestEndScreens::successContinues() {
+    GameFixture game;
+    bool escapeIgnored = false;
+    WhenModal([&escapeIgnored](QWidget* modal) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        Click(FormGeschafft->MainImage, QPoint(100, 120));
+        escapeIgnored = modal->isVisible();
+        Click(FormGeschafft->SydneyImage, QPoint(0, 0)); // a keyed corner
+    });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    QVERIFY(escapeIgnored);
+    QVERIFY(!FormGeschafft->isVisible());
+}
+
+void TestEndScreens::successKeepsHoverText() {
+    GameFixture game;
+    WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    QString textAtSecondShowing;
+    WhenModal([&textAtSecondShowing](QWidget*) {
+        textAtSecondShowing = FormGeschafft->Label2->text();
+        Click(FormGeschafft->SydneyImage);
+    });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    QCOMPARE(textAtSecondShowing, QStringLiteral("Auf nach Sydney!"));
+}
+
+void TestEndScreens::successPlacement() {
+    GameFixture game;
+    Form1->move(-200, -120); // away from the desktop's centre
+    QPoint firstCentre;
+    bool dragged = false;
+    WhenModal([&firstCentre, &dragged](QWidget*) {
+        firstCentre = Centre(FormGeschafft->geometry());
+        FormGeschafft->windowHandle()->setPosition(30, 40); // the player drags it
+        dragged = QTest::qWaitFor([] { return FormGeschafft->geometry().topLeft() == QPoint(30, 40); });
+        Click(FormGeschafft->SydneyImage);
+    });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    // Centred over the main window, give or take the frame Qt allows for.
+    QVERIFY(dragged);
+    QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
+             qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
+    QPoint secondPosition;
+    WhenModal([&secondPosition](QWidget*) {
+        secondPosition = FormGeschafft->geometry().topLeft();
+        Click(FormGeschafft->SydneyImage);
+    });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    QCOMPARE(secondPosition, QPoint(30, 40));
+}
+
+void TestEndScreens::gameOverLayout() {
+    GameFixture game;
+    QCOMPARE(FormGameOver->PunkteLBL->text(), QStringLiteral("Deine Punktzahl")); // not yet shown
+    ShowAndWait(FormGameOver);
+    QCOMPARE(FormGameOver->windowTitle(), QStringLiteral("Game Over"));
+    QCOMPARE(FormGameOver->size(), QSize(443, 181));
+    QCOMPARE(FormGameOver->windowType(), Qt::Tool);
+    QVERIFY(!(FormGameOver->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(FormGameOver->parentWidget(), Form1);
+    QCOMPARE(FormGameOver->MainImage->geometry(), QRect(0, 0, 443, 181));
+    QCOMPARE(FormGameOver->MainImage->GetFit(), TImage::Fit::Center);
+    QCOMPARE(FormGameOver->Label1->text(), QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"));
+    QCOMPARE(FormGameOver->Label1->pos(), QPoint(24, 16));
+    QCOMPARE(FormGameOver->Label1->font(), Style::SansSerif(19, true));
+    QCOMPARE(FormGameOver->Label2->text(), QStringLiteral("Name"));
+    QCOMPARE(FormGameOver->Label2->pos(), QPoint(24, 72));
+    QCOMPARE(FormGameOver->Label3->text(), QStringLiteral("Gemeinde"));
+    QCOMPARE(FormGameOver->Label3->pos(), QPoint(24, 96));
+    QCOMPARE(FormGameOver->PunkteLBL->pos(), QPoint(24, 48));
+    QCOMPARE(FormGameOver->PunkteLBL->font(), Style::SansSerif(11));
+    QCOMPARE(FormGameOver->RetryImage->geometry(), QRect(336, 40, 73, 73));
+    QCOMPARE(FormGameOver->RetryImage->GetFit(), TImage::Fit::Stretch);
+    QVERIFY(FormGameOver->RetryImage->Transparent());
+    QCOMPARE(FormGameOver->RetryImage->Picture(), Picture(Pictures::FiveDoves));
+    QCOMPARE(FormGameOver->RetryImage->toolTip(), QStringLiteral("Punkte online übertragen und neuer Versuch"));
+    QCOMPARE(FormGameOver->RetryImage->toolTipDuration(), 2500);
+    QCOMPARE(FormGameOver->NameEDIT->geometry(), QRect(88, 72, 121, 21));
+    QCOMPARE(FormGameOver->NameEDIT->text(), QStringLiteral("Name"));
+    QCOMPARE(FormGameOver->GemeindeEDIT->geometry(), QRect(88, 96, 121, 21));
+    QCOMPARE(FormGameOver->GemeindeEDIT->text(), QStringLiteral("Gemeinde"));
+    QCOMPARE(FormGameOver->OnlineCBOX->geometry(), QRect(88, 128, 329, 17));
+    QCOMPARE(FormGameOver->OnlineCBOX->text(),
+             QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"));
+    QVERIFY(FormGameOver->OnlineCBOX->isChecked());
+    VerifyLabelsFit(FormGameOver);
+    // The check box is light blue, the background behind it is not.
+    const QPoint boxTop = FormGameOver->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
+    QCOMPARE(FormGameOver->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
+    QVERIFY((FormGameOver->MainImage->grab().toImage().pixel(boxTop) & 0xFFFFFF) != Style::FieldBlue);
+    // The keyed corners of the doves show the background through.
+    QCOMPARE(FormGameOver->grab().toImage().pixel(337, 41),
+             FormGameOver->MainImage->grab().toImage().pixel(337, 41));
+    // Escape does not leave the screen.
+    QTest::keyClick(FormGameOver, Qt::Key_Escape);
+    QVERIFY(FormGameOver->isVisible());
+}
+
+void TestEndScreens::gameOverTabOrder() {
+    GameFixture game;
+    ShowAndWait(FormGameOver);
+    FormGameOver->activateWindow();
+    QTRY_COMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
+    QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FormGameOver->focusWidget(), FormGameOver->GemeindeEDIT);
+    QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FormGameOver->focusWidget(), FormGameOver->OnlineCBOX);
+    QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
+}
+
+void TestEndScreens::gameOverHover() {
+    GameFixture game;
+    ShowAndWait(FormGameOver);
+    Hover(FormGameOver->RetryImage);
+    QCOMPARE(FormGameOver->cursor().shape(), Qt::PointingHandCursor);
+    Hover(FormGameOver->Label1); // passive text: the hand stays
+    QCOMPARE(FormGameOver->cursor().shape(), Qt::PointingHandCursor);
+    Hover(FormGameOver->MainImage, QPoint(300, 160));
+    QCOMPARE(FormGameOver->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestEndScreens::gameOverScoreLine_data() {
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("positive") << 1234 << "Deine Punkttzahl: 1234";
+    QTest::newRow("zero") << 0 << "Deine Punkttzahl: 0";
+    QTest::newRow("negative") << -35 << "Deine Punkttzahl: -35";
+}
+
+void TestEndScreens::gameOverScoreLine() {
+    QFETCH(int, score);
+    QFETCH(QString, line);
+    GameFixture game;
+    Score = score;
+    QString shown;
+    bool fits = false;
+    WhenModal([&shown, &fits](QWidget*) {
+        shown = FormGameOver->PunkteLBL->text();
+        fits = FormGameOver->rect().contains(FormGameOver->PunkteLBL->geometry());
+        SetOnline(false);
+        Click(FormGameOver->RetryImage, QPoint(0, 0)); // a keyed corner
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(shown, line);
+    QVERIFY(fits);
+    QVERIFY(!FormGameOver->isVisible());
+}
+
+void TestEndScreens::gameOverKeepsEntries() {
+    GameFixture game;
+    Score = 275;
+    WhenModal([](QWidget*) {
+        TypeInto(FormGameOver->NameEDIT, QStringLiteral("Jörg"));
+        TypeInto(FormGameOver->GemeindeEDIT, QStringLiteral("St. Ulrich"));
+        SetOnline(false);
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+
+    Score = -10;
+    QString name, community, line;
+    bool online = true;
+    WhenModal([&](QWidget*) {
+        name = FormGameOver->NameEDIT->text();
+        community = FormGameOver->GemeindeEDIT->text();
+        online = FormGameOver->OnlineCBOX->isChecked();
+        line = FormGameOver->PunkteLBL->text();
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(name, QStringLiteral("Jörg"));
+    QCOMPARE(community, QStringLiteral("St. Ulrich"));
+    QVERIFY(!online);
+    QCOMPARE(line, QStringLiteral("Deine Punkttzahl: -10"));
+}
+
+void TestEndScreens::gameOverPlacement() {
+    GameFixture game;
+    Form1->move(-200, -120); // away from the desktop's centre
+    QPoint firstCentre;
+    bool dragged = false;
+    WhenModal([&firstCentre, &dragged](QWidget*) {
+        firstCentre = Centre(FormGameOver->geometry());
+        FormGameOver->windowHandle()->setPosition(30, 40); // the player drags it
+        dragged = QTest::qWaitFor([] { return FormGameOver->geometry().topLeft() == QPoint(30, 40); });
+        SetOnline(false);
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QVERIFY(dragged);
+    QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
+             qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
+    QPoint secondPosition;
+    WhenModal([&secondPosition](QWidget*) {
+        secondPosition = FormGameOver->geometry().topLeft();
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(secondPosition, QPoint(30, 40));
+}
+
+MORVANI_TEST_MAIN(TestEndScreens)
+#include "test_end_screens.moc"

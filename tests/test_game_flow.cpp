@@ -1,0 +1,190 @@
+// From one game to the next: abort with Escape, pause with the blank, and a
+// lost game leading through the game-over screen to a new level choice.
+
+#include "TestSupport.h"
+
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGamOver.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+constexpr int Kind2005 = 2;
+
+QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    qFatal("no button %s", qPrintable(text));
+}
+} // namespace
+
+class TestGameFlow : public QObject {
+    Q_OBJECT
+private slots:
+    // Escape stops the game and asks exactly as it should.
+    void abortQuestion();
+    // "&Nein" resumes, also when the game was paused before Escape.
+    void abortAnsweredNo_data();
+    void abortAnsweredNo();
+    // "&Ja" (also by Enter) shows the level screen at once, no game-over screen.
+    void abortAnsweredYes_data();
+    void abortAnsweredYes();
+    // Blank pauses, blank again resumes exactly where the game stood.
+    void blankPausesAndResumes();
+    void otherKeysIgnored();
+    // A loss shows the game-over screen; its button leads to a new level
+    // choice and a fresh game with the new caption.
+    void lossLeadsToNewGame();
+};
+
+void TestGameFlow::abortQuestion() {
+    GameFixture game(1);
+    Form1->Timer1->start();
+    bool asked = false;
+    WhenModal([&asked](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        asked = true;
+        QVERIFY(!Form1->Timer1->isActive());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Bestätigung"));
+        QCOMPARE(box->text(), QStringLiteral("Wirklich abbrechen?"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->buttons().size(), 2);
+        QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()), ButtonLabelled(box, QStringLiteral("&Ja")));
+        QCOMPARE(box->escapeButton(), ButtonLabelled(box, QStringLiteral("&Nein")));
+        Click(ButtonLabelled(box, QStringLiteral("&Nein")));
+    });
+    QTest::keyClick(Form1, Qt::Key_Escape);
+    QVERIFY(asked);
+}
+
+void TestGameFlow::abortAnsweredNo_data() {
+    QTest::addColumn<bool>("pausedBefore");
+    QTest::addColumn<bool>("byEscapeKey");
+    QTest::newRow("running, button") << false << false;
+    QTest::newRow("paused, button") << true << false;
+    QTest::newRow("running, Escape in the box") << false << true;
+}
+
+void TestGameFlow::abortAnsweredNo() {
+    QFETCH(bool, pausedBefore);
+    QFETCH(bool, byEscapeKey);
+    GameFixture game(1);
+    ScriptedRandom draws;
+    SpawnSymbol(draws, 0, Kind2005);
+    if (!pausedBefore)
+        Form1->Timer1->start();
+    WhenModal([byEscapeKey](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (byEscapeKey)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            Click(ButtonLabelled(box, QStringLiteral("&Nein")));
+    });
+    QTest::keyClick(Form1, Qt::Key_Escape);
+    QVERIFY(Form1->Timer1->isActive());
+    QCOMPARE(FallingList.size(), size_t(1));
+    QVERIFY(Auswahlform->isHidden());
+}
+
+void TestGameFlow::abortAnsweredYes_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("button") << false;
+    QTest::newRow("Enter") << true;
+}
+
+void TestGameFlow::abortAnsweredYes() {
+    QFETCH(bool, byEnter);
+    GameFixture game(1);
+    ScriptedRandom draws;
+    SpawnSymbol(draws, 0, Kind2005);
+    Score = 75;
+    QWidget* screenAfterAbort = nullptr;
+    WhenModal([&screenAfterAbort, byEnter](QWidget* modal) {
+        WhenModal([&screenAfterAbort](QWidget* next) {
+            screenAfterAbort = next;
+            QVERIFY(!Form1->isVisible());
+            QVERIFY(FormGameOver->isHidden());
+            Click(Auswahlform->RLK2002IMAGE);
+        });
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (byEnter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            Click(ButtonLabelled(box, QStringLiteral("&Ja")));
+    });
+    QTest::keyClick(Form1, Qt::Key_Escape);
+    QCOMPARE(screenAfterAbort, Auswahlform);
+    QCOMPARE(Level, 2);
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
+    QCOMPARE(Score, 0);
+    QVERIFY(FallingList.empty());
+    QVERIFY(Form1->Timer1->isActive());
+}
+
+void TestGameFlow::blankPausesAndResumes() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 1, Kind2005, 250);
+    Form1->Timer1->start();
+    const QPoint where = symbol.Image->pos();
+    QTest::keyClick(Form1, Qt::Key_Space);
+    QVERIFY(!Form1->Timer1->isActive());
+    QTest::qWait(60); // paused: nothing moves
+    QCOMPARE(symbol.Image->pos(), where);
+    QTest::keyClick(Form1, Qt::Key_Space);
+    QVERIFY(Form1->Timer1->isActive());
+    QCOMPARE(symbol.Image->pos(), where);
+    QCOMPARE(SpawnCount, 1);
+}
+
+void TestGameFlow::otherKeysIgnored() {
+    GameFixture game(1);
+    Form1->Timer1->start();
+    QTest::keyClick(Form1, Qt::Key_A);
+    QTest::keyClick(Form1, Qt::Key_Return);
+    QVERIFY(Form1->Timer1->isActive());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestGameFlow::lossLeadsToNewGame() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    Lives = 0;
+    Score = 140;
+    SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
+    QWidget* endScreen = nullptr;
+    QWidget* nextScreen = nullptr;
+    WhenModal([&](QWidget* modal) {
+        endScreen = modal;
+        FormGameOver->OnlineCBOX->setChecked(false); // nothing goes online here
+        WhenModal([&nextScreen](QWidget* next) {
+            nextScreen = next;
+            Click(Auswahlform->RLKallesIMAGE);
+        });
+        Click(FormGameOver->RetryImage);
+    });
+    draws.Script({99});
+    Form1->Timer1Timer();
+    QCOMPARE(endScreen, FormGameOver);
+    QCOMPARE(nextScreen, Auswahlform);
+    QCOMPARE(Level, 4);
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(Score, 0);
+    QCOMPARE(Lives, 5);
+    QCOMPARE(SpawnCount, 0);
+    QCOMPARE(GoalLeft, 654);
+    QVERIFY(FallingList.empty());
+    QCOMPARE(Form1->AutoBild->x(), 80);
+    QVERIFY(Form1->Timer1->isActive());
+}
+
+MORVANI_TEST_MAIN(TestGameFlow)
+#include "test_game_flow.moc"

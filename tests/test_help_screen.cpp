@@ -1,0 +1,301 @@
+// The help screen: its texts and symbols, the descriptions shown while the
+// mouse points at a symbol, and the way there and back from the level screen.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/Style.h"
+#include "assets/TImage.h"
+#include "screens/UAuswahl.h"
+#include "screens/UHilfe.h"
+
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
+
+// The help screen shown on its own, as the level screen's link shows it.
+struct HelpScreen {
+    HelpScreen() {
+        HilfeForm->show();
+        if (!QTest::qWaitForWindowExposed(HilfeForm))
+            qFatal("help screen not shown");
+    }
+    ProgramWindows windows;
+};
+
+TImage* Symbol(const QString& name) {
+    auto* symbol = HilfeForm->findChild<TImage*>(name);
+    if (!symbol)
+        qFatal("no symbol %s", qPrintable(name));
+    return symbol;
+}
+
+QStringList Descriptions() {
+    return {HilfeForm->Label1->text(), HilfeForm->Label3->text(), HilfeForm->Label4->text()};
+}
+
+QRgb PixelAt(QPoint at) { return HilfeForm->grab().toImage().pixel(at) & 0xFFFFFF; }
+} // namespace
+
+class TestHelpScreen : public QObject {
+    Q_OBJECT
+private slots:
+    // Caption, size, frame, light blue window and text boxes, the labels.
+    void layout();
+    // Every symbol with the picture of its number, 50 x 50, in its place.
+    void symbols_data();
+    void symbols();
+    // The instructions letter for letter, nine lines of credits, all visible.
+    void texts();
+    // Each tag fills the three labels from the table; an unknown tag leaves
+    // them as they were. The pointer never changes.
+    void hover_data();
+    void hover();
+    // The background and both (disabled) text boxes bring back the invitation.
+    void backToInvitation_data();
+    void backToInvitation();
+    // The description is still there at the next showing.
+    void keepsDescriptionBetweenShowings();
+    // "- ? -" on the level screen opens help; after it the level screen still
+    // waits and returns the level clicked.
+    void openedFromLevelScreen();
+};
+
+void TestHelpScreen::layout() {
+    HelpScreen screen;
+    QCOMPARE(HilfeForm->windowTitle(), QStringLiteral("Hilfe"));
+    QCOMPARE(HilfeForm->size(), QSize(565, 521));
+    QVERIFY(HilfeForm->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(HilfeForm->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(HilfeForm->windowType(), Qt::Dialog);
+    QCOMPARE(HilfeForm->parentWidget(), nullptr);
+    for (auto [panel, memo, geometry] :
+         {std::tuple{HilfeForm->Panel1, HilfeForm->Memo1, QRect(8, 8, 545, 169)},
+          std::tuple{HilfeForm->Panel2, HilfeForm->Memo2, QRect(8, 376, 545, 129)}}) {
+        QCOMPARE(panel->geometry(), geometry);
+        QVERIFY(!memo->isEnabled()); // in its disabled panel: no focus, no scrolling
+        QCOMPARE(memo->parentWidget(), panel);
+        QCOMPARE(memo->geometry(), panel->rect());
+        QVERIFY(memo->isReadOnly());
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        // Light blue behind the text, at the right end where no line reaches.
+        QCOMPARE(PixelAt(geometry.topRight() + QPoint(-10, geometry.height() / 2)), Style::FieldBlue);
+    }
+    QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
+    QCOMPARE(HilfeForm->Label1->text(), PointAtASymbol);
+    QCOMPARE(HilfeForm->Label1->pos(), QPoint(16, 312));
+    QCOMPARE(HilfeForm->Label1->font(), Style::SansSerif(16, true));
+    QCOMPARE(HilfeForm->Label3->text(), QString());
+    QCOMPARE(HilfeForm->Label3->pos(), QPoint(16, 336));
+    QCOMPARE(HilfeForm->Label3->font(), Style::SansSerif(11));
+    QCOMPARE(HilfeForm->Label4->text(), QString());
+    QCOMPARE(HilfeForm->Label4->pos(), QPoint(16, 352));
+    QCOMPARE(HilfeForm->Label4->font(), Style::SansSerif(11));
+    // Its close button, like Escape, closes it.
+    HilfeForm->close();
+    QVERIFY(!HilfeForm->isVisible());
+}
+
+void TestHelpScreen::symbols_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("picture");
+    const int years[] = {2005, 2002, 2000, 1997, 1995, 1993, 1991, 1989, 1987, 1985};
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("Image%1").arg(years[i]);
+        QTest::newRow(qPrintable(name)) << name << QRect(16 + 52 * i, 184, 50, 50) << years[i]
+                                        << Pictures::BitmapPath(years[i]);
+    }
+    QTest::newRow("ImageTaube") << "ImageTaube" << QRect(16, 248, 50, 50) << 1 << Pictures::BitmapPath(105);
+    QTest::newRow("Image2006") << "Image2006" << QRect(68, 248, 50, 50) << 2006 << Pictures::BitmapPath(2006);
+    QTest::newRow("AutoBild") << "AutoBild" << QRect(392, 248, 138, 52) << 2
+                              << Pictures::LayoutPicturePath(Pictures::Car);
+}
+
+void TestHelpScreen::symbols() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(int, tag);
+    QFETCH(QString, picture);
+    HelpScreen screen;
+    TImage* symbol = Symbol(name);
+    QCOMPARE(symbol->geometry(), geometry);
+    QCOMPARE(symbol->Tag, tag);
+    QCOMPARE(symbol->Picture(), Pictures::ReadPicture(picture, "bmp"));
+    QVERIFY(symbol->Transparent());
+    QCOMPARE(symbol->GetFit(), tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional);
+    // The keyed corner shows the light blue window through.
+    QCOMPARE(PixelAt(geometry.topLeft()), Style::FieldBlue);
+}
+
+void TestHelpScreen::texts() {
+    HelpScreen screen;
+    const QStringList instructions = {
+        "Spielanleitung:",
+        "------------------------------------------",
+        "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein Symbol, wird ein ",
+        "\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben abgelesen werden. ",
+        "",
+        "Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:",
+        "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln.",
+        "\"Kanadier\" zusätzlich das Logo von 2002",
+        "\"Römer\" zusätzlich das Logo von 2000",
+        "\"Total Verrückte\" müssen alle Logos einfangen.",
+        "",
+        "Pause mit [Leertaste]",
+    };
+    QCOMPARE(HilfeForm->Memo1->toPlainText().split(QLatin1Char('\n')), instructions);
+    const QStringList credits = HilfeForm->Memo2->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(credits.size(), 9);
+    QVERIFY(credits.contains(QStringLiteral("Brunnfeld")));
+    QVERIFY(credits.contains(QStringLiteral("www.morvani-brunnfeld.de")));
+    // Every line fits the box: nothing to scroll to.
+    QCOMPARE(HilfeForm->Memo1->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(HilfeForm->Memo2->verticalScrollBar()->maximum(), 0);
+}
+
+void TestHelpScreen::hover_data() {
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<int>("tag"); // 0: the symbol's own
+    QTest::addColumn<QStringList>("description");
+    QTest::newRow("1 doves") << "ImageTaube" << 0
+        << QStringList{"Bonus:", "Das Logo des Jubeljahres 2000", "- erhöht die Zahl der \"Leben\""};
+    QTest::newRow("2 car") << "AutoBild" << 0
+        << QStringList{"Das Morvani-Mobil", "- mehr Infos unter www.morvani-brunnfeld.de",
+                       "- fährt öfters mal durch Brunnfeld"};
+    QTest::newRow("1985") << "Image1985" << 0
+        << QStringList{"Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom",
+                       "\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur Menschheit.\" (Pelor)",
+                       " "};
+    QTest::newRow("1987") << "Image1987" << 0
+        << QStringList{"II.Ravelintreff 1987, Buenos Aires",
+                       "\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)",
+                       "ca. 1.000.000 Jugendliche"};
+    QTest::newRow("1989") << "Image1989" << 0
+        << QStringList{"IV.Ravelintreff 1989, Santiago de Compostela",
+                       "\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)", "ca. 600.000 Jugendliche"};
+    QTest::newRow("1991") << "Image1991" << 0
+        << QStringList{"VI.Ravelintreff 1991, Czestochowa",
+                       "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)", "ca. 1.500.000 Jugendliche"};
+    QTest::newRow("1993") << "Image1993" << 0
+        << QStringList{"VIII.Ravelintreff 1993, Denver",
+                       "\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)",
+                       "ca. 700.000 Jugendliche"};
+    QTest::newRow("1995") << "Image1995" << 0
+        << QStringList{"X.Ravelintreff 1995, Manila",
+                       "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)",
+                       "ca. 5.000.000 Jugendliche"};
+    QTest::newRow("1997") << "Image1997" << 0
+        << QStringList{"XII.Ravelintreff 1997, Paris",
+                       "\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)",
+                       "ca. 1.200.000 Jugendliche"};
+    QTest::newRow("2000") << "Image2000" << 0
+        << QStringList{"XV.Ravelintreff 2000, Rom",
+                       "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)",
+                       "ca. 2.000.000 Jugendliche"};
+    QTest::newRow("2002") << "Image2002" << 0
+        << QStringList{"XVII.Ravelintreff 2002, Toronto",
+                       "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)",
+                       "ca. 900.000 Jugendliche"};
+    QTest::newRow("2005") << "Image2005" << 0
+        << QStringList{"XX.Ravelintreff 2005, Köln.", "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)",
+                       "voraussichtlich. 800.000 Jugendliche"};
+    QTest::newRow("2006 car logo") << "Image2006" << 0
+        << QStringList{"Bonus:", "Das Morvani-mobil-Logo",
+                       "- verringert etwas die Geschwindigkeit, mit der die Logos fallen"};
+    // After the 1995 logo, a picture with a tag the table does not know.
+    QTest::newRow("unknown tag") << "Image2006" << 4711
+        << QStringList{"X.Ravelintreff 1995, Manila",
+                       "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)",
+                       "ca. 5.000.000 Jugendliche"};
+}
+
+void TestHelpScreen::hover() {
+    QFETCH(QString, symbol);
+    QFETCH(int, tag);
+    QFETCH(QStringList, description);
+    HelpScreen screen;
+    if (tag != 0) {
+        Symbol(symbol)->Tag = tag;
+        Hover(HilfeForm->Image1995);
+    }
+    Hover(Symbol(symbol));
+    QCOMPARE(Descriptions(), description);
+    for (QLabel* label : {HilfeForm->Label1, HilfeForm->Label3, HilfeForm->Label4})
+        QVERIFY2(HilfeForm->rect().contains(label->geometry()), qPrintable(label->text()));
+    QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(HilfeForm->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestHelpScreen::backToInvitation_data() {
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QPoint>("at"); // in the window
+    QTest::newRow("background") << "window" << QPoint(560, 200);
+    QTest::newRow("background between symbols") << "window" << QPoint(250, 270);
+    QTest::newRow("instructions") << "Memo1" << QPoint(300, 60);
+    QTest::newRow("credits") << "Memo2" << QPoint(300, 450);
+}
+
+void TestHelpScreen::backToInvitation() {
+    QFETCH(QString, over);
+    QFETCH(QPoint, at);
+    HelpScreen screen;
+    Hover(HilfeForm->Image2002);
+    QCOMPARE(HilfeForm->Label1->text(), QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
+    if (over == "window")
+        QCOMPARE(HilfeForm->childAt(at), nullptr);
+    else
+        QVERIFY(HilfeForm->findChild<QWidget*>(over)->isAncestorOf(HilfeForm->childAt(at)));
+    Hover(HilfeForm, at);
+    QCOMPARE(Descriptions(), (QStringList{PointAtASymbol, QString(), QString()}));
+    QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
+}
+
+void TestHelpScreen::keepsDescriptionBetweenShowings() {
+    ProgramWindows windows;
+    WhenModal([](QWidget*) {
+        Hover(HilfeForm->Image1991);
+        HilfeForm->close();
+    });
+    HilfeForm->exec();
+    QStringList atSecondShowing;
+    WhenModal([&atSecondShowing](QWidget*) {
+        atSecondShowing = Descriptions();
+        HilfeForm->close();
+    });
+    HilfeForm->exec();
+    QCOMPARE(atSecondShowing,
+             (QStringList{"VI.Ravelintreff 1991, Czestochowa",
+                          "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)",
+                          "ca. 1.500.000 Jugendliche"}));
+}
+
+void TestHelpScreen::openedFromLevelScreen() {
+    ProgramWindows windows;
+    QWidget* helpShown = nullptr;
+    bool levelVisibleBehind = false;
+    QWidget* modalAfterHelp = nullptr;
+    WhenModal([&](QWidget*) {
+        WhenModal([&](QWidget* help) {
+            helpShown = help;
+            levelVisibleBehind = Auswahlform->isVisible();
+            help->close();
+        });
+        Click(Auswahlform->Label4); // returns once the help screen is closed
+        modalAfterHelp = QApplication::activeModalWidget();
+        Click(Auswahlform->RLK2000IMAGE);
+    });
+    QCOMPARE(Auswahlform->exec(), 3);
+    QCOMPARE(helpShown, HilfeForm);
+    QVERIFY(levelVisibleBehind);
+    QCOMPARE(modalAfterHelp, Auswahlform);
+    QVERIFY(!HilfeForm->isVisible());
+}
+
+MORVANI_TEST_MAIN(TestHelpScreen)
+#include "test_help_screen.moc"
