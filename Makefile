@@ -4,11 +4,11 @@
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
-                  clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream
+                  clang-14 libclang-rt-14-dev pkgconf $(PACKAGE_PACKAGES) desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test
+.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -52,7 +52,21 @@ package: build
 # The real program in its own X server, played with real mouse clicks;
 # screenshots of every step land in build/gui-*.png.
 gui-test: deps-test build
-	tests/gui/real_window.sh build/morvanispiel build
+	bash tests/gui/real_window.sh build/morvanispiel build
+
+# The reader of the highscore server's answer under libFuzzer for about 30 s;
+# a crash fails the target. New inputs go to build-fuzz/, the seeds stay as they are.
+FUZZ_DIR := build-fuzz
+FUZZ_FLAGS := -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+              -Wall -Wextra -Wpedantic -Werror -I.
+
+fuzz: deps-test
+	mkdir -p $(FUZZ_DIR)/corpus
+	clang++-14 $(FUZZ_FLAGS) $$(pkg-config --cflags Qt6Core) \
+	  fuzz/HttpAnswerReaderFuzz.cpp net/HttpAnswerReader.cpp \
+	  -o $(FUZZ_DIR)/answer_reader_fuzz $$(pkg-config --libs Qt6Core)
+	$(FUZZ_DIR)/answer_reader_fuzz -max_total_time=30 -dict=fuzz/answer.dict \
+	  -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus fuzz/corpus
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize $(FUZZ_DIR)

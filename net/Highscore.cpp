@@ -9,13 +9,32 @@
 #include <QLineEdit>
 #include <QUrl>
 
+namespace {
+// Qt tells the console when it finds no browser to start; the game says nothing.
+class QuietMessages {
+public:
+    QuietMessages()
+        : previous_(
+              qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})) {
+    }
+    ~QuietMessages() { qInstallMessageHandler(previous_); }
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+
+private:
+    QtMessageHandler previous_;
+};
+} // namespace
+
 void SubmitScore() {
     if (!Form1 || !FormGameOver)
         return;
-    Form1->IdHTTP1->Post(Level, FormGameOver->NameEDIT->text(), FormGameOver->GemeindeEDIT->text(), Score);
+    Form1->IdHTTP1->Post(Level, FormGameOver->NameEDIT->text(), FormGameOver->GemeindeEDIT->text(),
+                         Score);
 }
 
 void OpenHighscoreList(int level, QWidget*) {
-    // The browser is the player's business: whether it starts is not ours to report.
-    QDesktopServices::openUrl(QUrl(Highscore::ListPageAddress(QString::fromLatin1(HighscoreBaseUrl), level)));
+    const QuietMessages quiet;
+    QDesktopServices::openUrl(
+        QUrl(Highscore::ListPageAddress(QString::fromLatin1(HighscoreBaseUrl), level)));
 }

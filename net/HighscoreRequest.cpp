@@ -32,20 +32,28 @@ bool Escaped(unsigned char byte) {
     if (byte <= 0x20 || byte >= 0x81)
         return true;
     switch (byte) {
-    case '#': case '%': case '*': case '<': case '>': case '[': case ']':
-    case '&': case '+': case '=':
+    case '#':
+    case '%':
+    case '*':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '&':
+    case '+':
+    case '=':
         return true;
     default:
         return false;
     }
 }
 
+constexpr char SubmissionPath[] = "/highscore/add_score.php";
 constexpr char HexDigits[] = "0123456789ABCDEF";
-constexpr int DefaultHttpPort = 80;
 } // namespace
 
 QString SubmissionAddress(const QString& baseUrl) {
-    return baseUrl + QStringLiteral("/highscore/add_score.php");
+    return baseUrl + QLatin1String(SubmissionPath);
 }
 
 QString ListPageAddress(const QString& baseUrl, int level) {
@@ -81,24 +89,23 @@ QByteArray EncodeFormValue(const QString& value) {
 }
 
 QByteArray FormBody(int level, const QString& name, const QString& gemeinde, int score) {
-    return "stufe=highscore_" + QByteArray::number(level)
-         + "&name=" + EncodeFormValue(name)
-         + "&gemeinde=" + EncodeFormValue(gemeinde)
-         + "&score=" + QByteArray::number(score);
+    return "stufe=highscore_" + QByteArray::number(level) + "&name=" + EncodeFormValue(name) +
+           "&gemeinde=" + EncodeFormValue(gemeinde) + "&score=" + QByteArray::number(score);
 }
 
-QByteArray Request(const QByteArray& host, int port, const QByteArray& body, const QByteArray& cookies) {
+QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
+                   const QByteArray& cookies) {
     QByteArray hostHeader = host;
     if (port != DefaultHttpPort)
         hostHeader += ':' + QByteArray::number(port);
-    QByteArray request = "POST /highscore/add_score.php HTTP/1.0\r\n"
-                         "Connection: keep-alive\r\n"
-                         "Content-Type: application/x-www-form-urlencoded\r\n"
-                         "Content-Length: " + QByteArray::number(body.size()) + "\r\n"
-                         "Host: " + hostHeader + "\r\n"
-                         "Accept: text/html, */*\r\n"
-                         "Accept-Encoding: identity\r\n"
-                         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    QByteArray request = QByteArray("POST ") + SubmissionPath + " HTTP/1.0\r\n";
+    request += "Connection: keep-alive\r\n";
+    request += "Content-Type: application/x-www-form-urlencoded\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    request += "Host: " + hostHeader + "\r\n";
+    request += "Accept: text/html, */*\r\n";
+    request += "Accept-Encoding: identity\r\n";
+    request += "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
     if (!cookies.isEmpty())
         request += "Cookie: " + cookies + "\r\n";
     request += "\r\n" + body;

@@ -11,7 +11,9 @@ extern const char HighscoreBaseUrl[];
 
 namespace Highscore {
 
-QString SubmissionAddress(const QString& baseUrl);       // where scores are posted
+constexpr int DefaultHttpPort = 80; // named in the Host header only when another is used
+
+QString SubmissionAddress(const QString& baseUrl);          // where scores are posted
 QString ListPageAddress(const QString& baseUrl, int level); // the list page of a level
 
 // The text as Windows-1252 bytes; a character that has none becomes "?".

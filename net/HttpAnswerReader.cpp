@@ -4,7 +4,9 @@
 #include <limits>
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (IsDigit(c))
@@ -16,7 +18,9 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // A body may be as long as the server likes, it is only counted; a length
 // beyond this is nonsense, not an answer.
@@ -129,9 +133,10 @@ void THttpAnswerReader::LineRead() {
 void THttpAnswerReader::StatusLineRead() {
     // "HTTP/" digit "." digit, blank, three digits, then a blank and the reason or nothing.
     const QByteArray& line = line_;
-    const bool readable = line.size() >= 12 && line.startsWith("HTTP/") && IsDigit(line[5])
-                       && line[6] == '.' && IsDigit(line[7]) && line[8] == ' ' && IsDigit(line[9])
-                       && IsDigit(line[10]) && IsDigit(line[11]) && (line.size() == 12 || line[12] == ' ');
+    const bool readable = line.size() >= 12 && line.startsWith("HTTP/") && IsDigit(line[5]) &&
+                          line[6] == '.' && IsDigit(line[7]) && line[8] == ' ' &&
+                          IsDigit(line[9]) && IsDigit(line[10]) && IsDigit(line[11]) &&
+                          (line.size() == 12 || line[12] == ' ');
     if (!readable) {
         Fail();
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // Reads the server's answer to a score submission as its bytes arrive and
 // decides whether the server took the score. The answer's body is counted and
-// thrown away, never stored, and every line has a length cap, so whatever the
-// server sends, the reader holds no more than a few kilobytes.
+// thrown away, never stored; lines, header lines and kept cookies have caps, so
+// whatever the server sends, the reader's memory stays bounded.
 //
 // Qt Core only and no sockets, so it can be driven by tests and a fuzzer.
 
@@ -36,7 +36,7 @@ private:
         BodyUntilClose, // no length given
         ChunkSizeLine,
         ChunkData,
-        ChunkDataEnd,   // the line end after a chunk's data
+        ChunkDataEnd, // the line end after a chunk's data
         TrailerLine,
     };
 

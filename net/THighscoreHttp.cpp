@@ -2,9 +2,9 @@
 
 #include "net/HttpAnswerReader.h"
 
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -23,7 +23,6 @@ namespace {
 constexpr int LongestTimeoutMilliseconds = 10000;
 // Bytes taken from the socket at a time; the socket buffers no more than this.
 constexpr qint64 ReadPiece = 64 * 1024;
-constexpr int DefaultHttpPort = 80;
 
 // The busy pointer while a score is on its way, back to normal on every path.
 class BusyPointer {
@@ -35,7 +34,8 @@ public:
 };
 
 int MillisecondsLeft(const QDeadlineTimer& deadline) {
-    return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<qint64>(deadline.remainingTime(), 0, std::numeric_limits<int>::max()));
 }
 
 // The addresses of `host`, looked up within the deadline. A blocking lookup
@@ -111,7 +111,8 @@ QByteArray CookieHeader(const QList<QNetworkCookie>& cookies) {
     QByteArray header;
     for (const QNetworkCookie& cookie : cookies) {
         const QByteArray pair = cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-        if (std::any_of(pair.begin(), pair.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        if (std::any_of(pair.begin(), pair.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
             continue;
         if (!header.isEmpty())
             header += "; ";
@@ -133,13 +134,13 @@ bool THighscoreHttp::Post(int level, const QString& name, const QString& gemeind
     const QUrl address(Highscore::SubmissionAddress(baseUrl_), QUrl::StrictMode);
     if (!address.isValid() || address.scheme() != QLatin1String("http") || address.host().isEmpty())
         return false;
-    const int port = address.port(DefaultHttpPort);
+    const int port = address.port(Highscore::DefaultHttpPort);
     QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']'; // an IPv6 address, bracketed as in the address
-    const QByteArray request = Highscore::Request(host, port,
-                                                  Highscore::FormBody(level, name, gemeinde, score),
-                                                  CookieHeader(cookies_->cookiesForUrl(address)));
+    const QByteArray request =
+        Highscore::Request(host, port, Highscore::FormBody(level, name, gemeinde, score),
+                           CookieHeader(cookies_->cookiesForUrl(address)));
 
     // Closed when this returns, whatever happened: no connection outlives its submission.
     QTcpSocket socket;

@@ -17,7 +17,8 @@ public:
     // this long; then the submission has failed.
     static constexpr int DefaultTimeoutMilliseconds = 8000;
 
-    explicit THighscoreHttp(QObject* parent, QString baseUrl = QString::fromLatin1(HighscoreBaseUrl),
+    explicit THighscoreHttp(QObject* parent,
+                            QString baseUrl = QString::fromLatin1(HighscoreBaseUrl),
                             int timeoutMilliseconds = DefaultTimeoutMilliseconds);
 
     // Sends one score; true when the server took it (a 2xx answer, read to its

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Plays one short game with the real program in a private X server, with real
+# mouse clicks: level screen, "total Verrückte" game, symbols falling, game over
+# without catching anything, back to the level screen without going online,
+# then "Ende". A screenshot of every step is kept in OUT_DIR (gui-*.png).
+#
+#   tests/gui/real_window.sh PROGRAM [OUT_DIR]     (OUT_DIR: PROGRAM's folder)
+#
+# Needs Xvfb, xdotool, xdpyinfo and ImageMagick (Debian: xvfb xdotool
+# x11-utils imagemagick); exits 77 (skipped) without them.
+set -euo pipefail
+
+program=$(realpath "${1:?usage: real_window.sh PROGRAM [OUT_DIR]}")
+out=$(realpath "${2:-$(dirname "$program")}")
+[ -x "$program" ] || { echo "FAIL: $program is not an executable"; exit 1; }
+for tool in Xvfb xdotool xdpyinfo import compare; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+
+# Window names are matched in UTF-8 ("für", "Verückte").
+export LC_ALL=C.UTF-8
+work=$(mktemp -d)
+xvfb_pid= game_pid= step=start
+rm -f "$out"/gui-*.png
+
+cleanup() {
+  set +e
+  if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; fi
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+shot() { import -window root "$1"; }
+
+fail() {
+  echo "FAIL in step '$step': $*"
+  if [ -n "${DISPLAY:-}" ] && shot "$out/gui-failed.png" 2>/dev/null; then
+    echo "screen at the failure: $out/gui-failed.png"
+  fi
+  if [ -s "$work/game.log" ]; then echo "--- program output:"; cat "$work/game.log"; fi
+  exit 1
+}
+
+game_alive() { kill -0 "$game_pid" 2>/dev/null; }
+
+# Waits up to SECONDS for a visible window whose name matches REGEX and puts
+# its id into the variable VAR (not printed: fail must run in this shell).
+wait_window() {
+  local var=$1 regex=$2 seconds=$3 wid deadline=$((SECONDS + $3))
+  while [ $SECONDS -le $deadline ]; do
+    game_alive || fail "the program ended while waiting for the window '$regex'"
+    wid=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n 1) || true
+    if [ -n "$wid" ]; then printf -v "$var" %s "$wid"; return; fi
+    sleep 0.2
+  done
+  fail "no visible window named '$regex' after $seconds s"
+}
+
+window_visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
+
+# Client origin and size of a window; with no window manager there is no frame.
+geometry() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Left click at client coordinates of a window, the pointer moved there first.
+click() {
+  local x y _
+  read -r x y _ < <(geometry "$1")
+  xdotool mousemove $((x + $2)) $((y + $3))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.2
+}
+
+# Crop of a client rectangle (window, x, y, w, h) into a file.
+crop() {
+  local x y _
+  read -r x y _ < <(geometry "$1")
+  import -window root -crop "${4}x${5}+$((x + $2))+$((y + $3))" +repage "$6"
+}
+
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Opening a web page is caught here instead of reaching a browser.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+touch "$work/browser.log"
+export PATH="$work/bin:$PATH" BROWSER="$work/bin/xdg-open"
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
+step="X server"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
+
+step="1 level screen"
+QT_QPA_PLATFORM=xcb "$program" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_window level '^Auswahl$' 20
+sleep 0.5
+shot "$out/gui-1-level.png"
+# "Highscore" opens the list page: proves the browser catcher works, so that
+# its silence in step 5 means something.
+click "$level" 70 230
+for _ in $(seq 50); do [ -s "$work/browser.log" ] && break; sleep 0.1; done
+[ -s "$work/browser.log" ] || fail "\"Highscore\" opened no web page"
+window_visible '^Auswahl$' || fail "the level screen closed after \"Highscore\""
+echo "\"Highscore\" opened $(head -n 1 "$work/browser.log")"
+opened_pages=$(wc -l <"$work/browser.log")
+
+step="2 main window"
+click "$level" 365 117
+wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 10
+window_visible '^Auswahl$' && fail "the level screen is still visible next to the main window"
+sleep 0.5
+shot "$out/gui-2-main.png"
+
+step="3 falling symbols"
+read -r _ _ main_w main_h < <(geometry "$main")
+field_h=$((main_h - 105)) # above the bottom bar and its line
+crop "$main" 0 0 "$main_w" "$field_h" "$work/field-a.png"
+sleep 1
+crop "$main" 0 0 "$main_w" "$field_h" "$work/field-b.png"
+shot "$out/gui-3-falling.png"
+changed=$(differing_pixels "$work/field-a.png" "$work/field-b.png")
+[[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
+[ "$changed" -gt 100 ] || fail "the play field did not change within a second ($changed pixels differ)"
+echo "play field: $changed pixels changed within a second"
+
+step="4 game over"
+started=$SECONDS
+wait_window over '^Game Over$' 120
+echo "game over after $((SECONDS - started)) s without a catch"
+sleep 0.5
+shot "$out/gui-4-gameover.png"
+
+step="5 level screen again"
+crop "$over" 88 128 17 17 "$work/box-checked.png"
+click "$over" 96 136
+crop "$over" 88 128 17 17 "$work/box-cleared.png"
+changed=$(differing_pixels "$work/box-checked.png" "$work/box-cleared.png")
+[[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
+[ "$changed" -gt 0 ] || fail "clicking the check box did not change it"
+click "$over" 372 76
+wait_window level '^Auswahl$' 10
+window_visible '^Game Over$' && fail "the game-over screen is still visible"
+sleep 1
+[ "$(wc -l <"$work/browser.log")" -eq "$opened_pages" ] ||
+  fail "a web page was opened with the check box cleared: $(tail -n 1 "$work/browser.log")"
+shot "$out/gui-5-level-again.png"
+
+step="6 Ende"
+click "$level" 389 234
+for _ in $(seq 50); do game_alive || break; sleep 0.1; done
+game_alive && fail "the program still runs 5 s after \"Ende\""
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+
+echo "real window: all steps passed; screenshots in $out/gui-*.png"

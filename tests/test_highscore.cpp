@@ -1,0 +1,365 @@
+// The online highscore: what reaches the server from the game-over screen, how
+// the game copes with whatever the server does, cookies, and the list page.
+
+#include "ScriptedHttpServer.h"
+#include "TestSupport.h"
+
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "net/HighscoreRequest.h"
+#include "net/THighscoreHttp.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGamOver.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QUrl>
+#include <atomic>
+
+using Script = ScriptedHttpServer::Script;
+Q_DECLARE_METATYPE(ScriptedHttpServer::Script)
+
+namespace {
+// Short enough to keep the slow cases quick, long enough for any honest answer.
+constexpr int TestTimeoutMilliseconds = 1500;
+// An answer that did not wait for the time-out.
+constexpr qint64 PromptMilliseconds = 1000;
+// A submission that was cut off by the time-out, and a little slack.
+constexpr qint64 CutOffMilliseconds = TestTimeoutMilliseconds + 1000;
+
+const Script Taken{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
+
+QUrl ListPage(int level) {
+    return QUrl(Highscore::ListPageAddress(QString::fromLatin1(HighscoreBaseUrl), level));
+}
+
+// The main window's client, pointed at the test's server.
+void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMilliseconds) {
+    delete Form1->IdHTTP1;
+    Form1->IdHTTP1 = new THighscoreHttp(Form1, baseUrl, timeoutMilliseconds);
+}
+
+// The player clicks the retry button of the game-over screen; its result.
+int ClickRetry() {
+    WhenModal([](QWidget*) { Click(FormGameOver->RetryImage); });
+    return FormGameOver->exec();
+}
+
+QByteArray BodyOf(const QByteArray& request) {
+    const qsizetype headEnd = request.indexOf("\r\n\r\n");
+    return headEnd < 0 ? QByteArray() : request.mid(headEnd + 4);
+}
+
+QByteArray HeaderOf(const QByteArray& request, const QByteArray& name) {
+    for (const QByteArray& line : request.left(request.indexOf("\r\n\r\n")).split('\n'))
+        if (line.startsWith(name + ": "))
+            return line.mid(name.size() + 2).trimmed();
+    return QByteArray();
+}
+} // namespace
+
+// Stands in for the player's browser: no test ever starts a real one.
+class BrowserSpy : public QObject {
+    Q_OBJECT
+public:
+    BrowserSpy() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
+    ~BrowserSpy() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QList<QUrl> Opened;
+public slots:
+    void openUrl(const QUrl& url) { Opened.append(url); }
+};
+
+class TestHighscore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    // The whole request as the server receives it from the retry button, with
+    // the busy pointer up while it is on its way and gone afterwards.
+    void wholeRequestFromRetryButton();
+    // Field values and the score as the server receives them: never less than 1.
+    void fieldsFromRetryButton_data();
+    void fieldsFromRetryButton();
+    // Whatever the server does: the expected outcome, within its time; the
+    // retry button still closes the screen at once after it, the list opens.
+    void serverBehaviours_data();
+    void serverBehaviours();
+    // Without a time-out of its own, a silent server holds the game no longer
+    // than the default bound.
+    void defaultTimeoutBoundsASilentServer();
+    // A server named by host name is looked up and reached.
+    void hostNameIsLookedUp();
+    // No connection stays open after its submission.
+    void connectionClosedAfterSubmission();
+    // Cookies: none at first; those set are sent back only where they match.
+    void cookies_data();
+    void cookies();
+    // Check box cleared: nothing sent, no browser, the screen closes at once.
+    void checkBoxCleared();
+    // "Highscore" on the level screen opens the level-1 list; the screen stays.
+    void highscoreLinkOnLevelScreen();
+
+private:
+    BrowserSpy browser_;
+};
+
+void TestHighscore::init() {
+    browser_.Opened.clear();
+}
+
+void TestHighscore::wholeRequestFromRetryButton() {
+    std::atomic<int> pointerWhileSending{-1};
+    ScriptedHttpServer server({Taken});
+    server.OnRequest([&pointerWhileSending] {
+        // The game is blocked in its submission now: its pointer stands still.
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        pointerWhileSending = pointer ? pointer->shape() : -1;
+    });
+    GameFixture game(2);
+    UseServer(server.BaseUrl());
+    FormGameOver->NameEDIT->setText(QStringLiteral("Die Zwölf"));
+    FormGameOver->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
+    Score = 123;
+
+    QCOMPARE(ClickRetry(), 1);
+    const QByteArray expected =
+        "POST /highscore/add_score.php HTTP/1.0\r\n"
+        "Connection: keep-alive\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 74\r\n"
+        "Host: 127.0.0.1:" +
+        QByteArray::number(server.Port()) +
+        "\r\n"
+        "Accept: text/html, */*\r\n"
+        "Accept-Encoding: identity\r\n"
+        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+        "\r\n"
+        "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
+    QCOMPARE(server.Request(0), expected);
+    QCOMPARE(server.Connections(), 1);
+    QCOMPARE(pointerWhileSending.load(), int(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(2)});
+}
+
+void TestHighscore::fieldsFromRetryButton_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("gemeinde");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QByteArray>("body");
+    // clang-format off
+    QTest::newRow("empty name") << 1 << "" << "Brunnfeld" << 40
+        << QByteArray("stufe=highscore_1&name=&gemeinde=Brunnfeld&score=40");
+    QTest::newRow("name with & and =") << 3 << "Kai&Uwe=2" << "Ost" << 7
+        << QByteArray("stufe=highscore_3&name=Kai%26Uwe%3D2&gemeinde=Ost&score=7");
+    QTest::newRow("outside Windows-1252") << 4 << "Łukasz" << "Gdańsk" << 9
+        << QByteArray("stufe=highscore_4&name=?ukasz&gemeinde=Gda?sk&score=9");
+    QTest::newRow("negative score sent as 1") << 2 << "Pech" << "Süd" << -40
+        << QByteArray("stufe=highscore_2&name=Pech&gemeinde=S%FCd&score=1");
+    QTest::newRow("zero sent as 1") << 1 << "Null" << "Nord" << 0
+        << QByteArray("stufe=highscore_1&name=Null&gemeinde=Nord&score=1");
+    QTest::newRow("1 stays") << 1 << "Eins" << "Nord" << 1
+        << QByteArray("stufe=highscore_1&name=Eins&gemeinde=Nord&score=1");
+    // clang-format on
+}
+
+void TestHighscore::fieldsFromRetryButton() {
+    QFETCH(int, level);
+    QFETCH(QString, name);
+    QFETCH(QString, gemeinde);
+    QFETCH(int, score);
+    QFETCH(QByteArray, body);
+    ScriptedHttpServer server({Taken});
+    GameFixture game(level);
+    UseServer(server.BaseUrl());
+    FormGameOver->NameEDIT->setText(name);
+    FormGameOver->GemeindeEDIT->setText(gemeinde);
+    Score = score;
+
+    QCOMPARE(ClickRetry(), 1);
+    const QByteArray request = server.Request(0);
+    QCOMPARE(BodyOf(request), body);
+    QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
+    QCOMPARE(Score, std::max(score, 1));
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
+}
+
+void TestHighscore::serverBehaviours_data() {
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<bool>("refused"); // nobody listens at all
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<qint64>("bound");
+    const qint64 prompt = PromptMilliseconds;
+    const qint64 cutOff = CutOffMilliseconds;
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const int noDrip = 0;        // the answer all at once
+    const bool leftOpen = false; // the server keeps the connection afterwards
+
+    // clang-format off
+    QTest::newRow("200 by length, left open")
+        << Script{ok + "Content-Length: 5\r\n\r\nHallo", noDrip, 0, leftOpen} << false << true << prompt;
+    QTest::newRow("200 chunked, left open")
+        << Script{ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nHallo\r\n0\r\n\r\n", noDrip, 0, leftOpen}
+        << false << true << prompt;
+    QTest::newRow("200 until close") << Script{"HTTP/1.0 200 OK\r\n\r\nHallo"} << false << true << prompt;
+    QTest::newRow("100 then 200")
+        << Script{"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok", noDrip, 0, leftOpen}
+        << false << true << prompt;
+    QTest::newRow("huge body") << Script{"HTTP/1.0 200 OK\r\n\r\n", noDrip, 16 << 20} << false << true << cutOff;
+    QTest::newRow("301 with Location")
+        << Script{"HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n"}
+        << false << false << prompt;
+    QTest::newRow("302 with Location")
+        << Script{"HTTP/1.1 302 Found\r\nLocation: /anderswo\r\n\r\n"} << false << false << prompt;
+    QTest::newRow("200 with Location")
+        << Script{ok + "Location: /anderswo\r\nContent-Length: 2\r\n\r\nok"} << false << false << prompt;
+    QTest::newRow("304")
+        << Script{"HTTP/1.1 304 Not Modified\r\n\r\n", noDrip, 0, leftOpen} << false << false << prompt;
+    QTest::newRow("101")
+        << Script{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", noDrip, 0, leftOpen}
+        << false << false << prompt;
+    QTest::newRow("404")
+        << Script{"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnicht da!"} << false << false << prompt;
+    QTest::newRow("500") << Script{"HTTP/1.0 500 Internal Server Error\r\n\r\n"} << false << false << prompt;
+    QTest::newRow("garbage status line")
+        << Script{"Guten Tag!\r\n\r\n", noDrip, 0, leftOpen} << false << false << prompt;
+    QTest::newRow("bad chunk size")
+        << Script{ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nHallo\r\n0\r\n\r\n", noDrip, 0, leftOpen}
+        << false << false << prompt;
+    QTest::newRow("closed without answer") << Script{} << false << false << prompt;
+    QTest::newRow("connection refused") << Script{} << true << false << prompt;
+    QTest::newRow("never answers") << Script{QByteArray(), noDrip, 0, leftOpen} << false << false << cutOff;
+    QTest::newRow("drips a byte a second")
+        << Script{ok + "Content-Length: 2\r\n\r\nok", 1000} << false << false << cutOff;
+    QTest::newRow("endless body")
+        << Script{ok + "Content-Length: 999999999999\r\n\r\n", noDrip, -1} << false << false << cutOff;
+    // clang-format on
+}
+
+void TestHighscore::serverBehaviours() {
+    QFETCH(Script, script);
+    QFETCH(bool, refused);
+    QFETCH(bool, taken);
+    QFETCH(qint64, bound);
+    ScriptedHttpServer server({script});
+    GameFixture game(3);
+    UseServer(refused ? QStringLiteral("http://127.0.0.1:%1").arg(ScriptedHttpServer::ClosedPort())
+                      : server.BaseUrl());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Form1->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
+             taken);
+    QVERIFY2(clock.elapsed() <= bound, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    clock.start();
+    QCOMPARE(ClickRetry(), 1);
+    QVERIFY2(clock.elapsed() <= bound + PromptMilliseconds,
+             qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!FormGameOver->isVisible());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
+    if (!refused)
+        QCOMPARE(server.Connections(), 2);
+}
+
+void TestHighscore::defaultTimeoutBoundsASilentServer() {
+    ScriptedHttpServer server({Script{QByteArray(), 0, 0, false}});
+    THighscoreHttp client(nullptr, server.BaseUrl());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!client.Post(1, QStringLiteral("a"), QStringLiteral("b"), 1));
+    QVERIFY2(clock.elapsed() <= 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHighscore::hostNameIsLookedUp() {
+    ScriptedHttpServer server({Taken});
+    THighscoreHttp client(nullptr, QStringLiteral("http://localhost:%1").arg(server.Port()),
+                          TestTimeoutMilliseconds);
+    QVERIFY(client.Post(1, QStringLiteral("a"), QStringLiteral("b"), 1));
+    QCOMPARE(HeaderOf(server.Request(0), "Host"), "localhost:" + QByteArray::number(server.Port()));
+}
+
+void TestHighscore::connectionClosedAfterSubmission() {
+    // The server would keep the connection for another request.
+    ScriptedHttpServer server({Script{Taken.answer, 0, 0, false}});
+    THighscoreHttp client(nullptr, server.BaseUrl(), TestTimeoutMilliseconds);
+    QVERIFY(client.Post(1, QStringLiteral("a"), QStringLiteral("b"), 1));
+    QVERIFY(server.WaitForClose(0));
+}
+
+void TestHighscore::cookies_data() {
+    QTest::addColumn<QByteArray>("setCookies"); // header lines of the first answer
+    QTest::addColumn<QByteArray>("sentBack");   // Cookie header of the second request
+    // clang-format off
+    QTest::newRow("none set") << QByteArray() << QByteArray();
+    QTest::newRow("for this host") << QByteArray("Set-Cookie: sitzung=abc123\r\n") << QByteArray("sitzung=abc123");
+    QTest::newRow("two, for the whole site and the path")
+        << QByteArray("Set-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; Path=/highscore\r\n") << QByteArray("b=2; a=1");
+    QTest::newRow("for another path") << QByteArray("Set-Cookie: liste=1; Path=/html\r\n") << QByteArray();
+    QTest::newRow("for another host") << QByteArray("Set-Cookie: fremd=1; Domain=example.org\r\n") << QByteArray();
+    QTest::newRow("only over https") << QByteArray("Set-Cookie: geheim=1; Secure\r\n") << QByteArray();
+    QTest::newRow("matching and not")
+        << QByteArray("Set-Cookie: liste=1; Path=/html\r\nSet-Cookie: ja=1\r\nSet-Cookie: fremd=1; Domain=example.org\r\n")
+        << QByteArray("ja=1");
+    QTest::newRow("expired at once") << QByteArray("Set-Cookie: alt=1; Max-Age=0\r\n") << QByteArray();
+    // clang-format on
+}
+
+void TestHighscore::cookies() {
+    QFETCH(QByteArray, setCookies);
+    QFETCH(QByteArray, sentBack);
+    ScriptedHttpServer server(
+        {Script{"HTTP/1.1 200 OK\r\n" + setCookies + "Content-Length: 0\r\n\r\n"}, Taken});
+    GameFixture game(1);
+    UseServer(server.BaseUrl());
+    QCOMPARE(ClickRetry(), 1);
+    QCOMPARE(ClickRetry(), 1);
+    const QByteArray first = server.Request(0);
+    const QByteArray second = server.Request(1);
+    QVERIFY(!first.contains("\r\nCookie:"));
+    QCOMPARE(HeaderOf(second, "Cookie"), sentBack);
+    QCOMPARE(second.contains("\r\nCookie:"), !sentBack.isEmpty());
+    // The header sits between User-Agent and the empty line.
+    if (!sentBack.isEmpty())
+        QVERIFY(second.contains("(compatible; Indy Library)\r\nCookie: " + sentBack +
+                                "\r\n\r\nstufe="));
+}
+
+void TestHighscore::checkBoxCleared() {
+    ScriptedHttpServer server({Script{QByteArray(), 0, 0, false}}); // would hold the game
+    GameFixture game(2);
+    UseServer(server.BaseUrl());
+    Score = -5;
+    QElapsedTimer clock;
+    WhenModal([&clock](QWidget*) {
+        Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
+        QVERIFY(!FormGameOver->OnlineCBOX->isChecked());
+        clock.start();
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.Connections(), 0);
+    QVERIFY(browser_.Opened.isEmpty());
+    QCOMPARE(Score, -5); // nothing sent, so nothing raised
+}
+
+void TestHighscore::highscoreLinkOnLevelScreen() {
+    ProgramWindows windows;
+    bool stillOpen = false;
+    WhenModal([&stillOpen](QWidget*) {
+        Click(Auswahlform->Label5);
+        stillOpen = QApplication::activeModalWidget() == Auswahlform && Auswahlform->isVisible();
+        Click(Auswahlform->RLK2002IMAGE);
+    });
+    QCOMPARE(Auswahlform->exec(), 2);
+    QVERIFY(stillOpen);
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(1)});
+}
+
+MORVANI_TEST_MAIN(TestHighscore)
+#include "test_highscore.moc"
