@@ -8,6 +8,12 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
+TImage::TImage(QWidget* parent, QRect geometry, Fit fit, Key key) : TImage(parent) {
+    setGeometry(geometry);
+    fit_ = fit;
+    transparent_ = key == Key::Transparent;
+}
+
 void TImage::SetPicture(const QImage& picture) {
     picture_ = picture;
     Rebuild();
@@ -68,6 +74,7 @@ QRect TImage::PictureRect(QSize control, QSize picture, Fit fit) {
 void TImage::Rebuild() {
     shown_ = QImage();
     shownRect_ = QRect();
+    builtFor_ = size();
     if (!picture_.isNull()) {
         QImage keyed = picture_.convertToFormat(QImage::Format_ARGB32);
         if (transparent_) {
@@ -96,7 +103,7 @@ void TImage::paintEvent(QPaintEvent*) {
 }
 
 void TImage::resizeEvent(QResizeEvent*) {
-    if (fit_ != Fit::Natural)
+    if (size() != builtFor_ && fit_ != Fit::Natural)
         Rebuild();
 }
 

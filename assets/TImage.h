@@ -15,7 +15,11 @@ public:
         Center,       // own size, centred (cut evenly when larger than the control)
     };
 
+    enum class Key { Opaque, Transparent };
+
     explicit TImage(QWidget* parent = nullptr);
+    // A control placed and set up as the layout has it.
+    TImage(QWidget* parent, QRect geometry, Fit fit, Key key = Key::Opaque);
 
     void SetPicture(const QImage& picture);
     void ClearPicture(); // the control then shows nothing
@@ -53,6 +57,7 @@ private:
     QImage picture_;
     QImage shown_; // keyed and scaled copy, ready to draw
     QRect shownRect_;
+    QSize builtFor_; // the control's size when shown_ was made
     Fit fit_ = Fit::Natural;
     bool transparent_ = false;
     bool leftPressed_ = false;

@@ -51,15 +51,14 @@ int CurrentPressure() { return Rules::Pressure(SpawnCount, SpeedBase, SlowDown);
 
 TBierFlasche::TBierFlasche() {
     Speed = Rules::FallSpeed(random(3), CurrentPressure(), SpeedDivisor);
-    Image = new TImage(Form1->MainPanel);
-    Image->resize(Rules::SymbolSize, Rules::SymbolSize);
+    Image = new TImage(Form1->MainPanel,
+                       {0, Rules::SymbolStartTop, Rules::SymbolSize, Rules::SymbolSize},
+                       TImage::Fit::Stretch, TImage::Key::Transparent);
     const Rules::SymbolKind kind = Rules::SymbolForDraw(random(100), Level, GoalLeft == EndlessGoal);
     Points = kind.Points;
     LifeBonus = kind.LifeBonus;
     SlowBonus = kind.SlowBonus;
-    Image->SetFit(TImage::Fit::Stretch);
     LoadBitmapResource(kind.Picture, *Image);
-    Image->SetTransparent(true);
     Image->move(random(Form1->MainPanel->width() - Rules::SpawnMarginRight), Rules::SymbolStartTop);
     TImage* picture = Image;
     QObject::connect(Image, &TImage::pressed, Form1,
@@ -108,9 +107,7 @@ TForm1::TForm1() : QWidget(nullptr) {
     const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
     MainPanel = new QWidget(this);
     MainPanel->setGeometry(0, 0, DesignedWidth, fieldHeight);
-    MainImage = new TImage(MainPanel);
-    MainImage->setGeometry(0, 0, DesignedWidth, fieldHeight);
-    MainImage->SetFit(TImage::Fit::Center);
+    MainImage = new TImage(MainPanel, MainPanel->rect(), TImage::Fit::Center);
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, fieldHeight, DesignedWidth, LineHeight);
@@ -118,20 +115,15 @@ TForm1::TForm1() : QWidget(nullptr) {
 
     AnzeigePanel = new QWidget(this);
     AnzeigePanel->setGeometry(0, fieldHeight + LineHeight, DesignedWidth, BarHeight);
-    Image1 = new TImage(AnzeigePanel);
-    Image1->setGeometry(416, 0, 384, 101);
+    Image1 = new TImage(AnzeigePanel, {416, 0, 384, 101}, TImage::Fit::Natural);
     LoadLayoutPicture(Pictures::Banner, *Image1);
-    LifeIMAGE = new TImage(AnzeigePanel);
-    LifeIMAGE->setGeometry(0, 24, 73, 73);
-    LifeIMAGE->SetFit(TImage::Fit::Stretch);
-    LifeIMAGE->SetTransparent(true);
+    LifeIMAGE = new TImage(AnzeigePanel, {0, 24, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent);
     Label1 = new QLabel(AnzeigePanel);
     Label1->move(8, 0);
     Label1->setFont(Style::Arial(19, true));
-    AutoBild = new TImage(AnzeigePanel);
-    AutoBild->setGeometry(Rules::CarStart, CarTop, 138, 52);
+    AutoBild = new TImage(AnzeigePanel, {Rules::CarStart, CarTop, 138, 52}, TImage::Fit::Natural,
+                          TImage::Key::Transparent);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
-    AutoBild->SetTransparent(true);
 
     IdHTTP1 = new THighscoreHttp(this);
     Timer1 = new QTimer(this);

@@ -11,20 +11,14 @@ TAuswahlform* Auswahlform = nullptr;
 
 namespace {
 TImage* MakeLevelButton(QWidget* parent, int x) {
-    auto* button = new TImage(parent);
-    button->setGeometry(x, 72, 90, 90);
-    button->SetFit(TImage::Fit::Stretch);
-    button->SetTransparent(true);
-    return button;
+    return new TImage(parent, {x, 72, 90, 90}, TImage::Fit::Stretch, TImage::Key::Transparent);
 }
 } // namespace
 
 TAuswahlform::TAuswahlform(QWidget* parent)
     : TScreen(parent, QStringLiteral("Auswahl"), QSize(440, 248), Frame::ToolWindowNoButtons) {
     const QFont font = Style::SansSerif(16, true);
-    MainImage = Named(new TImage(this), "MainImage");
-    MainImage->setGeometry(rect());
-    MainImage->SetFit(TImage::Fit::Center);
+    MainImage = Named(new TImage(this, rect(), TImage::Fit::Center), "MainImage");
     Label1 = Named(MakeLabel(this, QStringLiteral("Schwierigkeitsgrad auswählen"), {96, 16}, font), "Label1");
     Label2 = Named(MakeLabel(this, QString(), {32, 176}, font), "Label2");
     Label3 = Named(MakeLabel(this, QStringLiteral("Ende"), {368, 224}, font), "Label3");

@@ -22,16 +22,13 @@ QLineEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
 TFormGameOver::TFormGameOver(QWidget* parent)
     : TScreen(parent, QStringLiteral("Game Over"), QSize(443, 181), Frame::ToolWindowNoButtons) {
     const QFont small = Style::SansSerif(11);
-    MainImage = Named(new TImage(this), "MainImage");
-    MainImage->setGeometry(rect());
-    MainImage->SetFit(TImage::Fit::Center);
+    MainImage = Named(new TImage(this, rect(), TImage::Fit::Center), "MainImage");
     Label1 = Named(MakeLabel(this, QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"),
                              {24, 16}, Style::SansSerif(19, true)),
                    "Label1");
-    RetryImage = Named(new TImage(this), "RetryImage");
-    RetryImage->setGeometry(336, 40, 73, 73);
-    RetryImage->SetFit(TImage::Fit::Stretch);
-    RetryImage->SetTransparent(true);
+    RetryImage = Named(new TImage(this, {336, 40, 73, 73}, TImage::Fit::Stretch,
+                                  TImage::Key::Transparent),
+                       "RetryImage");
     RetryImage->setToolTip(QStringLiteral("Punkte online übertragen und neuer Versuch"));
     RetryImage->setToolTipDuration(2500);
     Label2 = Named(MakeLabel(this, QStringLiteral("Name"), {24, 72}, small), "Label2");

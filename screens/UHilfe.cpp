@@ -135,10 +135,7 @@ void PaintMemo(QPlainTextEdit& memo, QRgb colour) {
 }
 
 TImage* MakeIcon(QWidget* parent, int x, int y, int tag) {
-    auto* icon = new TImage(parent);
-    icon->setGeometry(x, y, 50, 50);
-    icon->SetFit(TImage::Fit::Proportional);
-    icon->SetTransparent(true);
+    auto* icon = new TImage(parent, {x, y, 50, 50}, TImage::Fit::Proportional, TImage::Key::Transparent);
     icon->Tag = tag;
     return icon;
 }
@@ -162,9 +159,9 @@ THilfeForm::THilfeForm(QWidget* parent)
     constexpr int BonusTop = 248;
     ImageTaube = Named(MakeIcon(this, 16, BonusTop, DovesTag), "ImageTaube");
     Image2006 = Named(MakeIcon(this, 68, BonusTop, Pictures::CarLogo), "Image2006");
-    AutoBild = Named(new TImage(this), "AutoBild");
-    AutoBild->setGeometry(392, BonusTop, 138, 52);
-    AutoBild->SetTransparent(true);
+    AutoBild = Named(new TImage(this, {392, BonusTop, 138, 52}, TImage::Fit::Natural,
+                                TImage::Key::Transparent),
+                     "AutoBild");
     AutoBild->Tag = CarTag;
     Label1 = Named(MakeLabel(this, PointAtASymbol, {16, 312}, Style::SansSerif(16, true)), "Label1");
     Label3 = Named(MakeLabel(this, QString(), {16, 336}, Style::SansSerif(11)), "Label3");

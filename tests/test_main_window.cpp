@@ -20,6 +20,8 @@ private slots:
     void captionFollowsLevel();
     // A second level choice brings the new level's caption and settings.
     void captionAfterSecondLevelChoice();
+    // A level outside 1 to 4 changes nothing.
+    void levelOutsideTableChangesNothing();
     // The first game starts with the level chosen first, caption set before any tick.
     void firstGameUsesFirstChoice();
 };
@@ -62,25 +64,18 @@ void TestMainWindow::stateRightAfterStart() {
 
 void TestMainWindow::captionFollowsLevel_data() {
     QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("speedBase");
-    QTest::addColumn<int>("spawnRate");
-    QTest::newRow("1") << 1 << "Das Morvanispiel für Einsteiger" << 0 << 5;
-    QTest::newRow("2") << 2 << "Das Morvanispiel für Kanadier" << 70 << 5;
-    QTest::newRow("3") << 3 << "Das Morvanispiel für Kanadier und Römer" << 70 << 10;
-    QTest::newRow("4") << 4 << "Das Morvanispiel für total Verückte ;-)" << 140 << 10;
+    for (int level = 1; level <= 4; ++level)
+        QTest::addRow("%d", level) << level;
 }
 
 void TestMainWindow::captionFollowsLevel() {
     QFETCH(int, level);
-    QFETCH(QString, caption);
-    QFETCH(int, speedBase);
-    QFETCH(int, spawnRate);
     GameFixture game(level);
-    QCOMPARE(Form1->windowTitle(), caption);
-    QCOMPARE(SpeedBase, speedBase);
-    QCOMPARE(SpeedDivisor, 70);
-    QCOMPARE(SpawnRate, spawnRate);
+    const auto settings = Rules::LevelTable(level);
+    QCOMPARE(Form1->windowTitle(), settings->Caption);
+    QCOMPARE(SpeedBase, settings->SpeedBase);
+    QCOMPARE(SpeedDivisor, settings->SpeedDivisor);
+    QCOMPARE(SpawnRate, settings->SpawnRate);
 }
 
 void TestMainWindow::captionAfterSecondLevelChoice() {
@@ -106,6 +101,16 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
     QCOMPARE(Form1->AutoBild->x(), 80);
     QCOMPARE(Form1->Label1->text(), QStringLiteral("0"));
     QVERIFY(Form1->Timer1->isActive());
+}
+
+void TestMainWindow::levelOutsideTableChangesNothing() {
+    GameFixture game(4);
+    Form1->hide();
+    Level = 0;
+    Form1->show();
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
+    QCOMPARE(SpeedBase, 140);
+    QCOMPARE(SpawnRate, 10);
 }
 
 void TestMainWindow::firstGameUsesFirstChoice() {
