@@ -79,6 +79,13 @@ void TestCatching::pointsAndPopup() {
     QCOMPARE(popup->palette().color(QPalette::WindowText), QColor(0x000080));
     QVERIFY(popup->font().bold());
     QVERIFY(popup->isVisible());
+    // And it is drawn over the field: navy lettering where it stands.
+    const QImage field = Form1->MainPanel->grab(popup->geometry()).toImage();
+    int navy = 0;
+    for (int y = 0; y < field.height(); ++y)
+        for (int x = 0; x < field.width(); ++x)
+            navy += (field.pixel(x, y) & 0xFFFFFF) == 0x000080u;
+    QVERIFY2(navy > 10, qPrintable(QString::number(navy)));
 }
 
 void TestCatching::scoreGoesNegative() {
