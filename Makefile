@@ -8,7 +8,7 @@ TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz
+.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -48,6 +48,14 @@ test-sanitize: build-sanitize
 package: build
 	$(call install_missing,$(PACKAGE_PACKAGES))
 	cmake --build --preset default --target package
+
+# Every benchmark, each printing its figures: a tick, a symbol, a catch, the
+# timer's cadence, start-up, and memory and CPU of a one-minute game (about
+# two minutes in all; MORVANI_BENCH_PLAY_SECONDS=5 for a quick look).
+bench: deps-test
+	cmake --preset default -DMORVANI_BUILD_BENCH=ON
+	cmake --build --preset default -j $(JOBS) --target morvani_bench morvani_bench_probe
+	QT_QPA_PLATFORM=offscreen ./build/bench/morvani_bench
 
 # The real program in its own X server, played with real mouse clicks;
 # screenshots of every step land in build/gui-*.png.

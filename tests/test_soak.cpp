@@ -1,0 +1,449 @@
+// A long session under a seeded random player, with the game's invariants
+// checked after every step: clicks on and beside symbols, double clicks,
+// pauses, aborts answered both ways, wins into endless mode, losses and new
+// games at every level. The test makes every tick itself, so a run is the same
+// every time; the seeds of a row reproduce it.
+
+#include "TestSupport.h"
+
+#include "assets/TImage.h"
+#include "game/Rules.h"
+#include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <random>
+#include <set>
+
+namespace {
+
+// The game's chance during the soak: a generator with a fixed seed.
+class SeededRandom final : public RandomSource {
+public:
+    explicit SeededRandom(unsigned seed) : generator_(seed) { SetRandomSource(this); }
+    ~SeededRandom() override { SetRandomSource(nullptr); }
+    SeededRandom(const SeededRandom&) = delete;
+    SeededRandom& operator=(const SeededRandom&) = delete;
+    int Next(int n) override { return std::uniform_int_distribution<int>(0, n - 1)(generator_); }
+
+private:
+    std::mt19937 generator_;
+};
+
+// The real timer never ticks: the soak makes every tick itself. The game
+// still starts and stops it, and the soak checks that it does so rightly.
+class TimerHeld final : public QObject {
+public:
+    explicit TimerHeld(QTimer* timer) : timer_(timer) { timer_->installEventFilter(this); }
+    ~TimerHeld() override { timer_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+
+private:
+    QTimer* timer_;
+};
+
+struct Tally {
+    long ticks = 0;
+    long endlessTicks = 0;
+    long catches = 0;
+    long doubleClicks = 0;
+    long clicksBeside = 0;
+    long pauses = 0;
+    long abortsYes = 0;
+    long abortsNo = 0;
+    long wins = 0;
+    std::array<long, 5> lossesAtLevel{}; // by Level, 1 to 4
+    std::array<long, 5> gamesAtLevel{};  // new games chosen on the level screen
+};
+
+// Answers the end screens and the level screen whenever one is open, as the
+// player would: the game-over screen without sending anything, the success
+// screen on into endless mode, and a level chosen at random. (The abort
+// question is answered by the step that asks it.)
+class ScreenAnswerer final : public QObject {
+public:
+    ScreenAnswerer(std::mt19937& player, Tally& tally) : player_(player), tally_(tally) {
+        connect(&poll_, &QTimer::timeout, this, &ScreenAnswerer::Answer);
+        poll_.start(0);
+    }
+    bool NewGame = false; // the level screen was answered since this was last cleared
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || qobject_cast<QMessageBox*>(modal))
+            return;
+        if (modal == FormGameOver) {
+            ++tally_.lossesAtLevel[size_t(std::clamp(Level, 0, 4))];
+            FormGameOver->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
+            Click(FormGameOver->RetryImage);
+        } else if (modal == FormGeschafft) {
+            ++tally_.wins;
+            Click(FormGeschafft->SydneyImage);
+        } else if (modal == Auswahlform) {
+            TImage* const buttons[] = {Auswahlform->RLK2005IMAGE, Auswahlform->RLK2002IMAGE,
+                                       Auswahlform->RLK2000IMAGE, Auswahlform->RLKallesIMAGE};
+            const int level = std::uniform_int_distribution<int>(1, 4)(player_);
+            ++tally_.gamesAtLevel[size_t(level)];
+            NewGame = true;
+            Click(buttons[level - 1]);
+        } else {
+            qFatal("the soak met a screen it cannot answer: %s", modal->metaObject()->className());
+        }
+    }
+
+    std::mt19937& player_;
+    Tally& tally_;
+    QTimer poll_;
+};
+
+// The offscreen platform says on every screen shown that it cannot raise it;
+// over a long session that would bury whatever else the log says.
+QtMessageHandler testLog = nullptr;
+void WithoutOffscreenRemarks(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support")))
+        testLog(type, context, message);
+}
+
+QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    qFatal("no button %s", qPrintable(text));
+}
+
+} // namespace
+
+// Stands in for the player's browser: the soak never starts a real one.
+class NoBrowser : public QObject {
+    Q_OBJECT
+public:
+    NoBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
+    ~NoBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    int Opened = 0;
+public slots:
+    void openUrl(const QUrl&) { ++Opened; }
+};
+
+class TestSoak : public QObject {
+    Q_OBJECT
+private slots:
+    // Keeps the log readable (see WithoutOffscreenRemarks).
+    void initTestCase() { testLog = qInstallMessageHandler(WithoutOffscreenRemarks); }
+    // 50,000 ticks a row, 200,000 in all, of random play: after every step each
+    // list entry has its one widget on the field and nothing else is left
+    // there, lives stay 0 to 5, the pressure never drops below 0, the score is
+    // the sum of the catches of this game, and the timer runs unless paused.
+    void soak_data();
+    void soak();
+
+private:
+    // One move of the player: a tick, a press, a key.
+    void Step();
+    void TickOnce();
+    void ClickOnSymbol(bool doubleClick);
+    void ClickBesideSymbol();
+    void TogglePause();
+    void Abort();
+    void NearTheGoal();
+    void CheckInvariants();
+
+    // The point of a symbol that the player aims at, inside the visible field.
+    std::optional<QPoint> PointOn(const TBierFlasche& symbol);
+    const TBierFlasche* PickSymbol();
+    int Draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(player_); }
+
+    std::mt19937 player_;
+    Tally tally_;
+    ScreenAnswerer* answerer_ = nullptr;
+    qint64 expectedScore_ = 0;
+    bool paused_ = false;
+    int pauseSteps_ = 0;
+    // Symbols on the field before a press, and what each is worth.
+    std::vector<std::pair<const TBierFlasche*, int>> before_;
+};
+
+void TestSoak::soak_data() {
+    QTest::addColumn<int>("firstLevel");
+    QTest::addColumn<unsigned>("gameSeed");
+    QTest::addColumn<unsigned>("playerSeed");
+    QTest::addColumn<long>("ticks");
+    QTest::newRow("from level 1") << 1 << 1985u << 2005u << 50000L;
+    QTest::newRow("from level 2") << 2 << 1987u << 2002u << 50000L;
+    QTest::newRow("from level 3") << 3 << 1989u << 2000u << 50000L;
+    QTest::newRow("from level 4") << 4 << 1991u << 1997u << 50000L;
+}
+
+void TestSoak::soak() {
+    QFETCH(int, firstLevel);
+    QFETCH(unsigned, gameSeed);
+    QFETCH(unsigned, playerSeed);
+    QFETCH(long, ticks);
+    QElapsedTimer clock;
+    clock.start();
+
+    NoBrowser browser;
+    SeededRandom chance(gameSeed);
+    GameFixture game(firstLevel);
+    TimerHeld held(Form1->Timer1);
+    player_.seed(playerSeed);
+    tally_ = Tally{};
+    ScreenAnswerer answerer(player_, tally_);
+    answerer_ = &answerer;
+    expectedScore_ = 0;
+    paused_ = false;
+    pauseSteps_ = 0;
+    Form1->Timer1->start(); // the game runs; every tick is ours
+
+    while (tally_.ticks < ticks) {
+        Step();
+        if (QTest::currentTestFailed())
+            return;
+        CheckInvariants();
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    qInfo("%ld ticks (%ld endless), %ld catches, %ld double clicks, %ld clicks beside, %ld pauses, "
+          "aborts %ld yes / %ld no, %ld wins, losses at levels 1-4: %ld %ld %ld %ld, %.1f s",
+          tally_.ticks, tally_.endlessTicks, tally_.catches, tally_.doubleClicks,
+          tally_.clicksBeside, tally_.pauses, tally_.abortsYes, tally_.abortsNo, tally_.wins,
+          tally_.lossesAtLevel[1], tally_.lossesAtLevel[2], tally_.lossesAtLevel[3],
+          tally_.lossesAtLevel[4], double(clock.elapsed()) / 1000);
+    // The session really went everywhere it was meant to.
+    QVERIFY(tally_.catches > 1000);
+    QVERIFY(tally_.doubleClicks > 0);
+    QVERIFY(tally_.clicksBeside > 0);
+    QVERIFY(tally_.pauses > 0);
+    QVERIFY(tally_.abortsYes > 0);
+    QVERIFY(tally_.abortsNo > 0);
+    QVERIFY(tally_.wins > 0);
+    QVERIFY(tally_.endlessTicks > 0);
+    for (int level = 1; level <= 4; ++level) {
+        const QByteArray where = QByteArray::number(level);
+        QVERIFY2(tally_.lossesAtLevel[size_t(level)] > 0, "no loss at level " + where);
+        QVERIFY2(tally_.gamesAtLevel[size_t(level)] > 0, "no new game at level " + where);
+    }
+    QCOMPARE(browser.Opened, 0);
+}
+
+void TestSoak::Step() {
+    if (paused_) {
+        // Paused: the player waits, now and then clicks a symbol (which
+        // catches and resumes) or asks to abort, and at last presses the
+        // blank again.
+        const int roll = Draw(40);
+        if (--pauseSteps_ <= 0)
+            TogglePause();
+        else if (roll < 4)
+            ClickOnSymbol(false);
+        else if (roll == 4)
+            Abort();
+        return;
+    }
+    const int roll = Draw(10000);
+    if (roll < 600)
+        ClickOnSymbol(false);
+    else if (roll < 700)
+        ClickBesideSymbol();
+    else if (roll < 750)
+        ClickOnSymbol(true);
+    else if (roll < 755)
+        TogglePause();
+    else if (roll < 760)
+        Abort();
+    else if (roll < 763)
+        NearTheGoal();
+    else
+        TickOnce();
+}
+
+void TestSoak::TickOnce() {
+    Form1->Timer1Timer();
+    ++tally_.ticks;
+    if (GoalLeft == EndlessGoal)
+        ++tally_.endlessTicks;
+    // Now and then the event loop runs, as between real ticks: the field is repainted.
+    if (tally_.ticks % 8 == 0)
+        QCoreApplication::processEvents();
+}
+
+const TBierFlasche* TestSoak::PickSymbol() {
+    if (FallingList.empty())
+        return nullptr;
+    if (Draw(2) == 0) // the one about to be missed
+        return std::max_element(
+                   FallingList.begin(), FallingList.end(),
+                   [](const auto& a, const auto& b) { return a->Image->y() < b->Image->y(); })
+            ->get();
+    return FallingList[size_t(Draw(int(FallingList.size())))].get();
+}
+
+std::optional<QPoint> TestSoak::PointOn(const TBierFlasche& symbol) {
+    const QRect visible = symbol.Image->geometry() & Form1->MainPanel->rect();
+    if (visible.isEmpty())
+        return std::nullopt;
+    return visible.topLeft() + QPoint(Draw(visible.width()), Draw(visible.height()));
+}
+
+void TestSoak::ClickOnSymbol(bool doubleClick) {
+    const TBierFlasche* target = PickSymbol();
+    const std::optional<QPoint> at = target ? PointOn(*target) : std::nullopt;
+    if (!at) {
+        ClickBesideSymbol();
+        return;
+    }
+    before_.clear();
+    for (const auto& symbol : FallingList)
+        before_.emplace_back(symbol.get(), symbol->Points);
+    const size_t popupsBefore = PopupList.size();
+
+    if (doubleClick) {
+        ++tally_.doubleClicks;
+        DoubleClick(Form1->MainPanel, *at);
+    } else {
+        const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
+                                           Qt::RightButton, Qt::MiddleButton};
+        Click(Form1->MainPanel, *at, buttons[Draw(5)]);
+    }
+
+    // What the press caught: the symbols gone from the list (no tick came in between).
+    std::multiset<int> caughtPoints;
+    for (const auto& [symbol, points] : before_)
+        if (std::none_of(FallingList.begin(), FallingList.end(),
+                         [symbol = symbol](const auto& still) { return still.get() == symbol; }))
+            caughtPoints.insert(points);
+    QCOMPARE(PopupList.size(), popupsBefore + caughtPoints.size());
+    std::multiset<int> popupPoints;
+    for (size_t i = popupsBefore; i < PopupList.size(); ++i)
+        popupPoints.insert(PopupList[i]->ScoreLabel->text().toInt());
+    QVERIFY2(popupPoints == caughtPoints, "each catch shows the caught symbol's points in a popup");
+    for (int points : caughtPoints)
+        expectedScore_ += points;
+    tally_.catches += long(caughtPoints.size());
+    if (!caughtPoints.empty())
+        paused_ = false; // a catch always leaves the game running
+}
+
+void TestSoak::ClickBesideSymbol() {
+    ++tally_.clicksBeside;
+    const QRect field = Form1->MainPanel->rect();
+    QPoint at(Draw(field.width()), Draw(field.height()));
+    if (const TBierFlasche* near = PickSymbol()) {
+        // Just off one of its edges.
+        const QRect square = near->Image->geometry();
+        const int gap = 1 + Draw(12);
+        const QPoint sides[] = {{square.left() - gap, square.center().y()},
+                                {square.right() + gap, square.center().y()},
+                                {square.center().x(), square.bottom() + gap},
+                                {square.center().x(), square.top() - gap}};
+        at = sides[Draw(4)];
+        at.setX(std::clamp(at.x(), 0, field.width() - 1));
+        at.setY(std::clamp(at.y(), 0, field.height() - 1));
+    }
+    before_.clear();
+    for (const auto& symbol : FallingList)
+        before_.emplace_back(symbol.get(), symbol->Points);
+    const size_t popupsBefore = PopupList.size();
+    Click(Form1->MainPanel, at);
+    // Beside one symbol may still be on another, or on a popup: book whatever was caught.
+    for (const auto& [symbol, points] : before_)
+        if (std::none_of(FallingList.begin(), FallingList.end(),
+                         [symbol = symbol](const auto& still) { return still.get() == symbol; })) {
+            expectedScore_ += points;
+            ++tally_.catches;
+            paused_ = false;
+        }
+    QCOMPARE(PopupList.size() - popupsBefore, size_t(before_.size() - FallingList.size()));
+}
+
+void TestSoak::TogglePause() {
+    if (!paused_) {
+        ++tally_.pauses;
+        pauseSteps_ = 1 + Draw(40);
+    }
+    QTest::keyClick(Form1, Qt::Key_Space);
+    paused_ = !paused_;
+}
+
+void TestSoak::Abort() {
+    const bool yes = Draw(2) == 0;
+    const bool byKey = Draw(2) == 0; // Enter takes the default, Escape the other
+    WhenModal([yes, byKey](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            qFatal("Escape opened %s, not the question", modal->metaObject()->className());
+        if (byKey)
+            QTest::keyClick(box, yes ? Qt::Key_Return : Qt::Key_Escape);
+        else
+            Click(ButtonLabelled(box, yes ? QStringLiteral("&Ja") : QStringLiteral("&Nein")));
+    });
+    answerer_->NewGame = false;
+    QTest::keyClick(Form1, Qt::Key_Escape);
+    QCOMPARE(answerer_->NewGame, yes); // "&Ja" leads straight to the level screen
+    ++(yes ? tally_.abortsYes : tally_.abortsNo);
+    paused_ = false; // either answer leaves the game running
+}
+
+void TestSoak::NearTheGoal() {
+    // Most games end long before the 460th symbol: bring the goal close.
+    if (GoalLeft != Rules::GoalStart)
+        return;
+    SpawnCount = std::max(SpawnCount, 455 + Draw(5));
+}
+
+void TestSoak::CheckInvariants() {
+    if (answerer_->NewGame) {
+        answerer_->NewGame = false;
+        expectedScore_ = 0;
+    }
+    // The pictures of caught symbols are destroyed once their press is over.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(Form1->isVisible());
+    QWidget* field = Form1->MainPanel;
+    std::set<const QObject*> entries;
+    for (const auto& symbol : FallingList) {
+        QVERIFY(symbol->Image);
+        QCOMPARE(symbol->Image->parentWidget(), field);
+        QVERIFY(!symbol->Image->isHidden());
+        QVERIFY2(entries.insert(symbol->Image).second, "two symbols share one picture");
+    }
+    for (const auto& popup : PopupList) {
+        QVERIFY(popup->ScoreLabel);
+        QCOMPARE(popup->ScoreLabel->parentWidget(), field);
+        QVERIFY(!popup->ScoreLabel->isHidden());
+        QVERIFY2(entries.insert(popup->ScoreLabel).second, "two entries share one widget");
+    }
+    size_t others = 0;
+    for (const QObject* child : field->children())
+        if (child->isWidgetType() && child != Form1->MainImage) {
+            QVERIFY2(entries.count(child), "a widget on the play field belongs to no list entry");
+            ++others;
+        }
+    QCOMPARE(others, entries.size());
+
+    QVERIFY2(Lives >= 0 && Lives <= Rules::MaxLives, qPrintable(QString::number(Lives)));
+    QVERIFY2(CurrentPressure() >= 0, qPrintable(QString::number(CurrentPressure())));
+    QCOMPARE(qint64(Score), expectedScore_);
+    QCOMPARE(Form1->Timer1->isActive(), !paused_);
+}
+
+MORVANI_TEST_MAIN(TestSoak)
+#include "test_soak.moc"
