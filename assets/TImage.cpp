@@ -95,11 +95,17 @@ void TImage::Rebuild() {
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent* event) {
     if (shown_.isNull() || shownRect_.isEmpty())
         return;
+    // Only what needs it: behind falling symbols that is a few small strips
+    // of the background, not the whole picture clipped to them.
     QPainter painter(this);
-    painter.drawImage(shownRect_.topLeft(), shown_);
+    for (const QRect& area : event->region()) {
+        const QRect target = area & shownRect_;
+        if (!target.isEmpty())
+            painter.drawImage(target, shown_, target.translated(-shownRect_.topLeft()));
+    }
 }
 
 void TImage::resizeEvent(QResizeEvent*) {
