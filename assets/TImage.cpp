@@ -90,7 +90,9 @@ void TImage::Rebuild() {
         if (shownRect_.size() != keyed.size() && !shownRect_.isEmpty())
             keyed = keyed.scaled(shownRect_.size(), Qt::IgnoreAspectRatio,
                                  Qt::FastTransformation);
-        shown_ = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // An opaque picture is copied, not blended, onto the screen.
+        shown_ = keyed.convertToFormat(transparent_ ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
     }
     update();
 }

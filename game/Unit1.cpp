@@ -154,6 +154,9 @@ void TForm1::FormCreate() {
     FallingList.clear();
     PopupList.clear();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
+    // The background picture paints the field's colour around itself too:
+    // an opaque widget spares Qt painting the panel beneath it every tick.
+    Style::PaintBackground(*MainImage, Style::FieldBlue);
     Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
     ShowScore();
     ShowLives();
