@@ -2,6 +2,8 @@
 
 #include "game/Unit1.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -85,4 +87,11 @@ void QuietTick(ScriptedRandom& draws) {
     draws.Script({99});
     Form1->Timer1Timer();
     Form1->Timer1->stop();
+}
+
+QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    qFatal("no button %s", qPrintable(text));
 }

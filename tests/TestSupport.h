@@ -51,13 +51,21 @@ public:
     ProgramWindows windows;
 };
 
+class QAbstractButton;
+class QMessageBox;
 class TBierFlasche;
+
+// Draws of the symbol table that pick a kind of symbol.
+constexpr int KindDoves = 0, KindCarLogo = 1, Kind2005 = 2, Kind2002 = 50;
 // One tick whose spawn test makes a new symbol from the given draws (speed 0..2,
 // kind 0..99, x position); returns that symbol. It moves on that tick too.
 // Both leave the timer stopped, so that the test decides every tick.
 TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
 // One tick that makes no new symbol.
 void QuietTick(ScriptedRandom& draws);
+
+// The confirmation box's button with that text (e.g. "&Ja").
+QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text);
 
 // The test program's main: the application set up as the game sets it up.
 #define MORVANI_TEST_MAIN(TestClass)                                                               \

@@ -11,8 +11,6 @@
 #include <QPointer>
 
 namespace {
-constexpr int Kind2005 = 2, Kind2002 = 50, KindDoves = 0, KindCarLogo = 1;
-
 // A symbol made by a tick, then put where the test wants it.
 TBierFlasche& SymbolAt(ScriptedRandom& draws, int kind, QPoint topLeft) {
     TBierFlasche& symbol = SpawnSymbol(draws, 0, kind);

@@ -13,17 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-constexpr int Kind2005 = 2;
-
-QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == text)
-            return button;
-    qFatal("no button %s", qPrintable(text));
-}
-} // namespace
-
 class TestGameFlow : public QObject {
     Q_OBJECT
 private slots:

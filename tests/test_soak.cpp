@@ -120,13 +120,6 @@ void WithoutOffscreenRemarks(QtMsgType type, const QMessageLogContext& context,
         testLog(type, context, message);
 }
 
-QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == text)
-            return button;
-    qFatal("no button %s", qPrintable(text));
-}
-
 } // namespace
 
 // Stands in for the player's browser: the soak never starts a real one.

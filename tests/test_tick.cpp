@@ -13,7 +13,6 @@
 
 namespace {
 QImage Picture(int number) { return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp"); }
-constexpr int Kind2005 = 2, Kind2002 = 50, KindDoves = 0;
 } // namespace
 
 class TestTick : public QObject {
