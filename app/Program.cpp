@@ -41,7 +41,9 @@ void TerminateApplication() {
     QCoreApplication::quit();
 }
 
-bool ApplicationTerminated() { return terminated; }
+bool ApplicationTerminated() {
+    return terminated;
+}
 
 ProgramWindows::ProgramWindows() {
     Auswahlform = new TAuswahlform;

@@ -21,8 +21,8 @@ bool ApplicationTerminated();
 // when the program ends.
 class ProgramWindows {
 public:
-    ProgramWindows();   // the level selection screen and the help screen
-    ~ProgramWindows();  // every window made here, in reverse order
+    ProgramWindows();        // the level selection screen and the help screen
+    ~ProgramWindows();       // every window made here, in reverse order
     void CreateMainWindow(); // made and shown: the first game starts
     void CreateEndScreens(); // game over and success screens, hidden
 

@@ -8,9 +8,13 @@
 
 namespace Pictures {
 
-QString BitmapPath(int number) { return QStringLiteral(":/pictures/%1.bmp").arg(number); }
+QString BitmapPath(int number) {
+    return QStringLiteral(":/pictures/%1.bmp").arg(number);
+}
 
-QString JpegPath(int number) { return QStringLiteral(":/pictures/%1.jpg").arg(number); }
+QString JpegPath(int number) {
+    return QStringLiteral(":/pictures/%1.jpg").arg(number);
+}
 
 QString LayoutPicturePath(const QString& name) {
     return QStringLiteral(":/pictures/%1.bmp").arg(name);

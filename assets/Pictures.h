@@ -9,12 +9,12 @@ class TImage;
 
 namespace Pictures {
 // Numbered pictures. The numbers are the keys of the catalogue.
-constexpr int Background = 1;      // JPEG, the pale current logo behind every screen
-constexpr int OneDove = 101;       // lives display: 100 + lives
-constexpr int FiveDoves = 105;     // also the extra-life symbol and the retry button
-constexpr int Logo1985 = 1985;     // the handing-over of the cross, 1984
-constexpr int CurrentLogo = 2005;  // the common falling symbol
-constexpr int CarLogo = 2006;      // the slow-down bonus symbol
+constexpr int Background = 1;       // JPEG, the pale current logo behind every screen
+constexpr int OneDove = 101;        // lives display: 100 + lives
+constexpr int FiveDoves = 105;      // also the extra-life symbol and the retry button
+constexpr int Logo1985 = 1985;      // the handing-over of the cross, 1984
+constexpr int CurrentLogo = 2005;   // the common falling symbol
+constexpr int CarLogo = 2006;       // the slow-down bonus symbol
 constexpr int NextEventLogo = 2007; // replaces 2005 in endless mode; keyed green
 
 // Pictures stored with the window layouts rather than by number.

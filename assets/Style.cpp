@@ -19,9 +19,13 @@ QFont Face(const QString& family, int pixelSize, bool bold) {
 }
 } // namespace
 
-QFont SansSerif(int pixelSize, bool bold) { return Face(SansSerifFace, pixelSize, bold); }
+QFont SansSerif(int pixelSize, bool bold) {
+    return Face(SansSerifFace, pixelSize, bold);
+}
 
-QFont Arial(int pixelSize, bool bold) { return Face(ArialFace, pixelSize, bold); }
+QFont Arial(int pixelSize, bool bold) {
+    return Face(ArialFace, pixelSize, bold);
+}
 
 void InstallFontSubstitutes() {
     const QStringList installed = QFontDatabase::families();

@@ -19,7 +19,9 @@ void TImage::SetPicture(const QImage& picture) {
     Rebuild();
 }
 
-void TImage::ClearPicture() { SetPicture(QImage()); }
+void TImage::ClearPicture() {
+    SetPicture(QImage());
+}
 
 void TImage::SetFit(Fit fit) {
     fit_ = fit;
@@ -88,8 +90,7 @@ void TImage::Rebuild() {
         }
         shownRect_ = PictureRect(size(), keyed.size(), fit_);
         if (shownRect_.size() != keyed.size() && !shownRect_.isEmpty())
-            keyed = keyed.scaled(shownRect_.size(), Qt::IgnoreAspectRatio,
-                                 Qt::FastTransformation);
+            keyed = keyed.scaled(shownRect_.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         // An opaque picture is copied, not blended, onto the screen.
         shown_ = keyed.convertToFormat(transparent_ ? QImage::Format_ARGB32_Premultiplied
                                                     : QImage::Format_RGB32);

@@ -41,8 +41,8 @@ public:
 
 signals:
     void pressed(Qt::MouseButton button); // any button, also the second press of a double click
-    void clicked();                        // left button pressed and released over the control
-    void mouseMoved();                     // mouse moved over the control, button or not
+    void clicked();                       // left button pressed and released over the control
+    void mouseMoved();                    // mouse moved over the control, button or not
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -6,7 +6,9 @@
 namespace {
 class ClockSeededSource final : public RandomSource {
 public:
-    void Seed(unsigned long long seed) { generator_.seed(static_cast<std::mt19937::result_type>(seed)); }
+    void Seed(unsigned long long seed) {
+        generator_.seed(static_cast<std::mt19937::result_type>(seed));
+    }
     int Next(int n) override { return std::uniform_int_distribution<int>(0, n - 1)(generator_); }
 
 private:
@@ -22,6 +24,10 @@ void Randomize() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
-void SetRandomSource(RandomSource* source) { current = source ? source : &builtIn; }
+void SetRandomSource(RandomSource* source) {
+    current = source ? source : &builtIn;
+}
 
-int random(int n) { return n <= 0 ? 0 : current->Next(n); }
+int random(int n) {
+    return n <= 0 ? 0 : current->Next(n);
+}

@@ -10,7 +10,9 @@ namespace {
 constexpr std::int64_t IntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t IntMin = std::numeric_limits<int>::min();
 
-int Clamped(std::int64_t value) { return static_cast<int>(std::clamp(value, IntMin, IntMax)); }
+int Clamped(std::int64_t value) {
+    return static_cast<int>(std::clamp(value, IntMin, IntMax));
+}
 } // namespace
 
 std::optional<LevelSettings> LevelTable(int level) {
@@ -22,7 +24,8 @@ std::optional<LevelSettings> LevelTable(int level) {
     case 3:
         return LevelSettings{QStringLiteral("Das Morvanispiel für Kanadier und Römer"), 70, 70, 10};
     case 4:
-        return LevelSettings{QStringLiteral("Das Morvanispiel für total Verückte ;-)"), 140, 70, 10};
+        return LevelSettings{QStringLiteral("Das Morvanispiel für total Verückte ;-)"), 140, 70,
+                             10};
     default:
         return std::nullopt;
     }
@@ -37,9 +40,9 @@ SymbolKind SymbolForDraw(int v, int level, bool endless) {
         int fromLevel; // the first level at which the symbol must be caught
     };
     static constexpr Row logos[] = {
-        {62, 2002, 35, 2}, {74, 2000, 45, 3}, {81, 1997, 50, 4}, {87, 1995, 55, 4},
-        {91, 1993, 65, 4}, {94, 1991, 70, 4}, {96, 1989, 75, 4}, {98, 1987, 80, 4},
-        {99, 1985, 85, 4},
+        {62, 2002, 35, 2}, {74, 2000, 45, 3}, {81, 1997, 50, 4},
+        {87, 1995, 55, 4}, {91, 1993, 65, 4}, {94, 1991, 70, 4},
+        {96, 1989, 75, 4}, {98, 1987, 80, 4}, {99, 1985, 85, 4},
     };
     if (v == 0)
         return {105, 200, 1, 0};
@@ -75,10 +78,16 @@ int SlowDownAfterBonus(int slowDown, int slowBonus, int spawnCount, int speedBas
     return Clamped(std::min(raised, ceiling));
 }
 
-int AddPoints(int score, int points) { return Clamped(std::int64_t(score) + points); }
+int AddPoints(int score, int points) {
+    return Clamped(std::int64_t(score) + points);
+}
 
-int LivesPicture(int lives) { return lives >= 1 && lives <= MaxLives ? 100 + lives : 0; }
+int LivesPicture(int lives) {
+    return lives >= 1 && lives <= MaxLives ? 100 + lives : 0;
+}
 
-QString NumberText(int value) { return QString::number(value); }
+QString NumberText(int value) {
+    return QString::number(value);
+}
 
 } // namespace Rules

@@ -34,8 +34,8 @@ constexpr int SpawnMarginRight = 120; // keeps a new symbol inside the field's w
 constexpr int PopupRise = 7;          // a popup rises this many ticks, then goes
 constexpr int MaxLives = 5;
 constexpr int StartLives = 5;
-constexpr int CarStart = 80;   // x of the progress car at the start of a game
-constexpr int GoalStart = 654; // x of the car that wins the game
+constexpr int CarStart = 80;            // x of the progress car at the start of a game
+constexpr int GoalStart = 654;          // x of the car that wins the game
 constexpr int EndlessGoal = 2147483647; // a goal the car never reaches
 
 // The game's pressure: longer games and higher levels are faster and busier,

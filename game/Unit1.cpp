@@ -45,7 +45,9 @@ constexpr int CarTop = 48;
 constexpr int CarFarthestLeft = 1 << 20;
 } // namespace
 
-int CurrentPressure() { return Rules::Pressure(SpawnCount, SpeedBase, SlowDown); }
+int CurrentPressure() {
+    return Rules::Pressure(SpawnCount, SpeedBase, SlowDown);
+}
 
 // ---- Play-field objects --------------------------------------------------
 
@@ -54,7 +56,8 @@ TBierFlasche::TBierFlasche() {
     Image = new TImage(Form1->MainPanel,
                        {0, Rules::SymbolStartTop, Rules::SymbolSize, Rules::SymbolSize},
                        TImage::Fit::Stretch, TImage::Key::Transparent);
-    const Rules::SymbolKind kind = Rules::SymbolForDraw(random(100), Level, GoalLeft == EndlessGoal);
+    const Rules::SymbolKind kind =
+        Rules::SymbolForDraw(random(100), Level, GoalLeft == EndlessGoal);
     Points = kind.Points;
     LifeBonus = kind.LifeBonus;
     SlowBonus = kind.SlowBonus;
@@ -94,7 +97,9 @@ TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1)
     ScoreLabel->show();
 }
 
-TPunktAnzeige::~TPunktAnzeige() { delete ScoreLabel; }
+TPunktAnzeige::~TPunktAnzeige() {
+    delete ScoreLabel;
+}
 
 // ---- The main window -----------------------------------------------------
 
@@ -117,7 +122,8 @@ TForm1::TForm1() : QWidget(nullptr) {
     AnzeigePanel->setGeometry(0, fieldHeight + LineHeight, DesignedWidth, BarHeight);
     Image1 = new TImage(AnzeigePanel, {416, 0, 384, 101}, TImage::Fit::Natural);
     LoadLayoutPicture(Pictures::Banner, *Image1);
-    LifeIMAGE = new TImage(AnzeigePanel, {0, 24, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent);
+    LifeIMAGE =
+        new TImage(AnzeigePanel, {0, 24, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent);
     Label1 = new QLabel(AnzeigePanel);
     Label1->move(8, 0);
     Label1->setFont(Style::Arial(19, true));
@@ -217,8 +223,8 @@ void TForm1::Timer1Timer() {
     // Stopped until this tick is done: the next comes one interval after it.
     Timer1->stop();
 
-    if (random(100) < Rules::SpawnThreshold(CurrentPressure(), SpawnRate,
-                                             static_cast<int>(FallingList.size()))) {
+    if (random(100) <
+        Rules::SpawnThreshold(CurrentPressure(), SpawnRate, static_cast<int>(FallingList.size()))) {
         auto symbol = std::make_unique<TBierFlasche>();
         if (SpawnCount < std::numeric_limits<int>::max())
             ++SpawnCount;

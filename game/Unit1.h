@@ -43,21 +43,21 @@ public:
     TPunktAnzeige(const TPunktAnzeige&) = delete;
     TPunktAnzeige& operator=(const TPunktAnzeige&) = delete;
 
-    int StartTop;        // y at which the popup was made
-    int Step;            // pixels risen per tick
-    QLabel* ScoreLabel;  // the number shown
+    int StartTop;       // y at which the popup was made
+    int Step;           // pixels risen per tick
+    QLabel* ScoreLabel; // the number shown
 };
 
 // Game state. All numbers are 32-bit signed.
-extern int Level;        // difficulty, 1 to 4
-extern int Score;        // points of the current game; may be negative
-extern int Lives;        // remaining lives, 5 at most
-extern int SpawnCount;   // symbols made in the current game
-extern int SpeedBase;    // level term for fall speed and symbol frequency
-extern int SlowDown;     // slow-down collected from bonus symbols
-extern int SpeedDivisor; // divisor of the fall-speed formula
-extern int SpawnRate;    // level term for symbol frequency
-extern int GoalLeft;     // x position of the car at which the game is won
+extern int Level;                             // difficulty, 1 to 4
+extern int Score;                             // points of the current game; may be negative
+extern int Lives;                             // remaining lives, 5 at most
+extern int SpawnCount;                        // symbols made in the current game
+extern int SpeedBase;                         // level term for fall speed and symbol frequency
+extern int SlowDown;                          // slow-down collected from bonus symbols
+extern int SpeedDivisor;                      // divisor of the fall-speed formula
+extern int SpawnRate;                         // level term for symbol frequency
+extern int GoalLeft;                          // x position of the car at which the game is won
 extern TObjectList<TBierFlasche> FallingList; // symbols on the field, oldest first
 extern TObjectList<TPunktAnzeige> PopupList;  // score popups, oldest first
 constexpr int EndlessGoal = Rules::EndlessGoal;

@@ -4,7 +4,9 @@
 
 #include <QMouseEvent>
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) { setMouseTracking(true); }
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setMouseTracking(true);
+}
 
 void TLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
@@ -43,7 +45,8 @@ void SetLabelText(QLabel& label, const QString& text) {
 TScreen::TScreen(QWidget* parent, const QString& caption, QSize clientSize, Frame frame)
     : QDialog(parent), frame_(frame) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    flags |= frame == Frame::ToolWindowNoButtons ? Qt::Tool : (Qt::Dialog | Qt::WindowCloseButtonHint);
+    flags |=
+        frame == Frame::ToolWindowNoButtons ? Qt::Tool : (Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowFlags(flags);
     setWindowTitle(caption);
     setFixedSize(clientSize);
@@ -63,6 +66,10 @@ void TScreen::showEvent(QShowEvent* event) {
     setAttribute(Qt::WA_Moved);
 }
 
-void TScreen::ShowHandPointer() { setCursor(Qt::PointingHandCursor); }
+void TScreen::ShowHandPointer() {
+    setCursor(Qt::PointingHandCursor);
+}
 
-void TScreen::ShowArrowPointer() { setCursor(Qt::ArrowCursor); }
+void TScreen::ShowArrowPointer() {
+    setCursor(Qt::ArrowCursor);
+}

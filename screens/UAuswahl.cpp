@@ -19,7 +19,8 @@ TAuswahlform::TAuswahlform(QWidget* parent)
     : TScreen(parent, QStringLiteral("Auswahl"), QSize(440, 248), Frame::ToolWindowNoButtons) {
     const QFont font = Style::SansSerif(16, true);
     MainImage = Named(new TImage(this, rect(), TImage::Fit::Center), "MainImage");
-    Label1 = Named(MakeLabel(this, QStringLiteral("Schwierigkeitsgrad auswählen"), {96, 16}, font), "Label1");
+    Label1 = Named(MakeLabel(this, QStringLiteral("Schwierigkeitsgrad auswählen"), {96, 16}, font),
+                   "Label1");
     Label2 = Named(MakeLabel(this, QString(), {32, 176}, font), "Label2");
     Label3 = Named(MakeLabel(this, QStringLiteral("Ende"), {368, 224}, font), "Label3");
     Label4 = Named(MakeLabel(this, QStringLiteral("- ? -"), {227, 222}, font), "Label4");
@@ -61,17 +62,27 @@ void TAuswahlform::Describe(const QString& description) {
     ShowHandPointer();
 }
 
-void TAuswahlform::RLK2005IMAGEClick() { done(1); }
-void TAuswahlform::RLK2002IMAGEClick() { done(2); }
-void TAuswahlform::RLK2000IMAGEClick() { done(3); }
-void TAuswahlform::RLKallesIMAGEClick() { done(4); }
+void TAuswahlform::RLK2005IMAGEClick() {
+    done(1);
+}
+void TAuswahlform::RLK2002IMAGEClick() {
+    done(2);
+}
+void TAuswahlform::RLK2000IMAGEClick() {
+    done(3);
+}
+void TAuswahlform::RLKallesIMAGEClick() {
+    done(4);
+}
 
 void TAuswahlform::Label3Click() {
     done(0);
     TerminateApplication();
 }
 
-void TAuswahlform::Label4Click() { HilfeForm->exec(); }
+void TAuswahlform::Label4Click() {
+    HilfeForm->exec();
+}
 
 void TAuswahlform::Label5Click() {
     IgnoringFailures([this] { OpenHighscoreList(1, this); });
@@ -89,9 +100,15 @@ void TAuswahlform::RLK2000IMAGEMouseMove() {
 void TAuswahlform::RLKallesIMAGEMouseMove() {
     Describe(QStringLiteral("Ich war schon 1984 dabei [für total Verrückte]"));
 }
-void TAuswahlform::Label3MouseMove() { Describe(QStringLiteral("Ich mach lieber was sinnvolles")); }
-void TAuswahlform::Label4MouseMove() { Describe(QStringLiteral("Spielanleitung anzeigen")); }
-void TAuswahlform::Label5MouseMove() { Describe(QStringLiteral("Zeige Online-Highscore")); }
+void TAuswahlform::Label3MouseMove() {
+    Describe(QStringLiteral("Ich mach lieber was sinnvolles"));
+}
+void TAuswahlform::Label4MouseMove() {
+    Describe(QStringLiteral("Spielanleitung anzeigen"));
+}
+void TAuswahlform::Label5MouseMove() {
+    Describe(QStringLiteral("Zeige Online-Highscore"));
+}
 
 void TAuswahlform::MainImageMouseMove() {
     SetLabelText(*Label2, QString());

@@ -26,20 +26,22 @@ TFormGameOver::TFormGameOver(QWidget* parent)
     Label1 = Named(MakeLabel(this, QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"),
                              {24, 16}, Style::SansSerif(19, true)),
                    "Label1");
-    RetryImage = Named(new TImage(this, {336, 40, 73, 73}, TImage::Fit::Stretch,
-                                  TImage::Key::Transparent),
-                       "RetryImage");
+    RetryImage =
+        Named(new TImage(this, {336, 40, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent),
+              "RetryImage");
     RetryImage->setToolTip(QStringLiteral("Punkte online übertragen und neuer Versuch"));
     RetryImage->setToolTipDuration(2500);
     Label2 = Named(MakeLabel(this, QStringLiteral("Name"), {24, 72}, small), "Label2");
     Label3 = Named(MakeLabel(this, QStringLiteral("Gemeinde"), {24, 96}, small), "Label3");
-    PunkteLBL = Named(MakeLabel(this, QStringLiteral("Deine Punktzahl"), {24, 48}, small), "PunkteLBL");
+    PunkteLBL =
+        Named(MakeLabel(this, QStringLiteral("Deine Punktzahl"), {24, 48}, small), "PunkteLBL");
     GemeindeEDIT = Named(MakeEdit(this, QStringLiteral("Gemeinde"), 96), "GemeindeEDIT");
     NameEDIT = Named(MakeEdit(this, QStringLiteral("Name"), 72), "NameEDIT");
-    OnlineCBOX = Named(new QCheckBox(
-                           QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"),
-                           this),
-                       "OnlineCBOX");
+    OnlineCBOX =
+        Named(new QCheckBox(
+                  QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"),
+                  this),
+              "OnlineCBOX");
     OnlineCBOX->setGeometry(88, 128, 329, 17);
     OnlineCBOX->setChecked(true);
     setTabOrder(NameEDIT, GemeindeEDIT);
@@ -81,6 +83,10 @@ void TFormGameOver::RetryImageClick() {
     done(1);
 }
 
-void TFormGameOver::RetryImageMouseMove() { ShowHandPointer(); }
+void TFormGameOver::RetryImageMouseMove() {
+    ShowHandPointer();
+}
 
-void TFormGameOver::MainImageMouseMove() { ShowArrowPointer(); }
+void TFormGameOver::MainImageMouseMove() {
+    ShowArrowPointer();
+}

@@ -12,9 +12,9 @@ TFormGeschafft::TFormGeschafft(QWidget* parent)
     MainImage = Named(new TImage(this, rect(), TImage::Fit::Center), "MainImage");
     Label1 = Named(MakeLabel(this, QStringLiteral("Alles klar."), {8, 8}, font), "Label1");
     Label2 = Named(MakeLabel(this, QString(), {16, 104}, font), "Label2");
-    SydneyImage = Named(new TImage(this, {256, 64, 73, 73}, TImage::Fit::Stretch,
-                                   TImage::Key::Transparent),
-                        "SydneyImage");
+    SydneyImage =
+        Named(new TImage(this, {256, 64, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent),
+              "SydneyImage");
     Label3 = Named(MakeLabel(this, QStringLiteral("Der Ravelintreff kann kommen!"), {8, 32}, font),
                    "Label3");
 
@@ -30,7 +30,9 @@ void TFormGeschafft::FormCreate() {
     LoadBitmapResource(Pictures::NextEventLogo, *SydneyImage);
 }
 
-void TFormGeschafft::SydneyImageClick() { done(2); }
+void TFormGeschafft::SydneyImageClick() {
+    done(2);
+}
 
 void TFormGeschafft::SydneyImageMouseMove() {
     SetLabelText(*Label2, QStringLiteral("Auf nach Sydney!"));

@@ -23,23 +23,25 @@ constexpr int CarTag = 2;
 
 struct SymbolDescription {
     int tag;
-    QString title;  // Label1
-    QString line1;  // Label3
-    QString line2;  // Label4
+    QString title; // Label1
+    QString line1; // Label3
+    QString line2; // Label4
 };
 
 const std::array<SymbolDescription, 13>& SymbolDescriptions() {
     static const std::array<SymbolDescription, 13> table{{
         {DovesTag, QStringLiteral("Bonus:"), QStringLiteral("Das Logo des Jubeljahres 2000"),
          QStringLiteral("- erhöht die Zahl der \"Leben\"")},
-        {CarTag, QStringLiteral("Das Morvani-Mobil"), QStringLiteral("- mehr Infos unter ") + MakersWebAddress,
+        {CarTag, QStringLiteral("Das Morvani-Mobil"),
+         QStringLiteral("- mehr Infos unter ") + MakersWebAddress,
          QStringLiteral("- fährt öfters mal durch Brunnfeld")},
         {1985, QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
          QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur "
                         "Menschheit.\" (Pelor)"),
          QStringLiteral(" ")},
         {1987, QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
-         QStringLiteral("\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)"),
+         QStringLiteral(
+             "\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)"),
          QStringLiteral("ca. 1.000.000 Jugendliche")},
         {1989, QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
          QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
@@ -48,7 +50,8 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
          QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
          QStringLiteral("ca. 1.500.000 Jugendliche")},
         {1993, QStringLiteral("VIII.Ravelintreff 1993, Denver"),
-         QStringLiteral("\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)"),
+         QStringLiteral(
+             "\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)"),
          QStringLiteral("ca. 700.000 Jugendliche")},
         {1995, QStringLiteral("X.Ravelintreff 1995, Manila"),
          QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
@@ -57,10 +60,12 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
          QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
          QStringLiteral("ca. 1.200.000 Jugendliche")},
         {2000, QStringLiteral("XV.Ravelintreff 2000, Rom"),
-         QStringLiteral("\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
+         QStringLiteral(
+             "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
          QStringLiteral("ca. 2.000.000 Jugendliche")},
         {2002, QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
-         QStringLiteral("\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
+         QStringLiteral(
+             "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
          QStringLiteral("ca. 900.000 Jugendliche")},
         {2005, QStringLiteral("XX.Ravelintreff 2005, Köln."),
          QStringLiteral("\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
@@ -74,13 +79,15 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
 const QStringList Instructions = {
     QStringLiteral("Spielanleitung:"),
     QStringLiteral("------------------------------------------"),
-    QStringLiteral("Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
-                   "Symbol, wird ein "),
+    QStringLiteral(
+        "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
+        "Symbol, wird ein "),
     QStringLiteral("\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben "
                    "abgelesen werden. "),
     QString(),
     QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
-    QStringLiteral("\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
+    QStringLiteral(
+        "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
     QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
     QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
     QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
@@ -118,7 +125,8 @@ QPlainTextEdit* MakeMemo(QFrame* panel, const QStringList& lines) {
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     // Disabled widgets get no mouse moves of their own; with tracking on,
     // Qt passes the moves on to the window, which resets the description.
-    for (QWidget* passOn : {static_cast<QWidget*>(panel), static_cast<QWidget*>(memo), memo->viewport()})
+    for (QWidget* passOn :
+         {static_cast<QWidget*>(panel), static_cast<QWidget*>(memo), memo->viewport()})
         passOn->setMouseTracking(true);
     return memo;
 }
@@ -135,7 +143,8 @@ void PaintMemo(QPlainTextEdit& memo, QRgb colour) {
 }
 
 TImage* MakeIcon(QWidget* parent, int x, int y, int tag) {
-    auto* icon = new TImage(parent, {x, y, 50, 50}, TImage::Fit::Proportional, TImage::Key::Transparent);
+    auto* icon =
+        new TImage(parent, {x, y, 50, 50}, TImage::Fit::Proportional, TImage::Key::Transparent);
     icon->Tag = tag;
     return icon;
 }
@@ -159,19 +168,22 @@ THilfeForm::THilfeForm(QWidget* parent)
     constexpr int BonusTop = 248;
     ImageTaube = Named(MakeIcon(this, 16, BonusTop, DovesTag), "ImageTaube");
     Image2006 = Named(MakeIcon(this, 68, BonusTop, Pictures::CarLogo), "Image2006");
-    AutoBild = Named(new TImage(this, {392, BonusTop, 138, 52}, TImage::Fit::Natural,
-                                TImage::Key::Transparent),
-                     "AutoBild");
+    AutoBild = Named(
+        new TImage(this, {392, BonusTop, 138, 52}, TImage::Fit::Natural, TImage::Key::Transparent),
+        "AutoBild");
     AutoBild->Tag = CarTag;
-    Label1 = Named(MakeLabel(this, PointAtASymbol, {16, 312}, Style::SansSerif(16, true)), "Label1");
+    Label1 =
+        Named(MakeLabel(this, PointAtASymbol, {16, 312}, Style::SansSerif(16, true)), "Label1");
     Label3 = Named(MakeLabel(this, QString(), {16, 336}, Style::SansSerif(11)), "Label3");
     Label4 = Named(MakeLabel(this, QString(), {16, 352}, Style::SansSerif(11)), "Label4");
     Panel2 = Named(MakePanel(this, {8, 376, 545, 129}), "Panel2");
     Memo2 = Named(MakeMemo(Panel2, Credits), "Memo2");
 
-    for (TImage* picture : {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991,
-                            Image1989, Image1987, Image1985, ImageTaube, Image2006, AutoBild})
-        connect(picture, &TImage::mouseMoved, this, [this, picture] { Image2005MouseMove(picture); });
+    for (TImage* picture :
+         {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991, Image1989,
+          Image1987, Image1985, ImageTaube, Image2006, AutoBild})
+        connect(picture, &TImage::mouseMoved, this,
+                [this, picture] { Image2005MouseMove(picture); });
 
     FormCreate();
 }
@@ -181,8 +193,8 @@ void THilfeForm::FormCreate() {
     PaintMemo(*Memo1, Style::FieldBlue);
     PaintMemo(*Memo2, Style::FieldBlue);
     // Each logo's tag is its picture number.
-    for (TImage* icon : {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991,
-                         Image1989, Image1987, Image1985, Image2006})
+    for (TImage* icon : {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993,
+                         Image1991, Image1989, Image1987, Image1985, Image2006})
         LoadBitmapResource(icon->Tag, *icon);
     LoadBitmapResource(Pictures::FiveDoves, *ImageTaube);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
@@ -190,8 +202,9 @@ void THilfeForm::FormCreate() {
 
 void THilfeForm::Image2005MouseMove(TImage* sender) {
     const auto& table = SymbolDescriptions();
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [sender](const SymbolDescription& d) { return d.tag == sender->Tag; });
+    const auto row = std::find_if(table.begin(), table.end(), [sender](const SymbolDescription& d) {
+        return d.tag == sender->Tag;
+    });
     if (row == table.end())
         return;
     SetLabelText(*Label1, row->title);

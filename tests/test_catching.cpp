@@ -18,7 +18,9 @@ TBierFlasche& SymbolAt(ScriptedRandom& draws, int kind, QPoint topLeft) {
     return symbol;
 }
 
-void DestroyDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void DestroyDeferred() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 } // namespace
 
 class TestCatching : public QObject {

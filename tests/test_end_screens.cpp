@@ -15,7 +15,9 @@
 #include <QWindow>
 
 namespace {
-QImage Picture(int number) { return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp"); }
+QImage Picture(int number) {
+    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
+}
 
 void ShowAndWait(QWidget* screen) {
     screen->show();
@@ -41,11 +43,13 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     Click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     for (QChar letter : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(letter.toUpper().unicode()), QString(letter),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(letter.toUpper().unicode()),
+                            QString(letter), Qt::NoModifier);
 }
 
-QPoint Centre(const QRect& rect) { return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2); }
+QPoint Centre(const QRect& rect) {
+    return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2);
+}
 } // namespace
 
 class TestEndScreens : public QObject {
@@ -157,7 +161,8 @@ void TestEndScreens::successPlacement() {
     WhenModal([&firstCentre, &dragged](QWidget*) {
         firstCentre = Centre(FormGeschafft->geometry());
         FormGeschafft->windowHandle()->setPosition(30, 40); // the player drags it
-        dragged = QTest::qWaitFor([] { return FormGeschafft->geometry().topLeft() == QPoint(30, 40); });
+        dragged =
+            QTest::qWaitFor([] { return FormGeschafft->geometry().topLeft() == QPoint(30, 40); });
         Click(FormGeschafft->SydneyImage);
     });
     QCOMPARE(FormGeschafft->exec(), 2);
@@ -185,7 +190,8 @@ void TestEndScreens::gameOverLayout() {
     QCOMPARE(FormGameOver->parentWidget(), Form1);
     QCOMPARE(FormGameOver->MainImage->geometry(), QRect(0, 0, 443, 181));
     QCOMPARE(FormGameOver->MainImage->GetFit(), TImage::Fit::Center);
-    QCOMPARE(FormGameOver->Label1->text(), QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"));
+    QCOMPARE(FormGameOver->Label1->text(),
+             QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"));
     QCOMPARE(FormGameOver->Label1->pos(), QPoint(24, 16));
     QCOMPARE(FormGameOver->Label1->font(), Style::SansSerif(19, true));
     QCOMPARE(FormGameOver->Label2->text(), QStringLiteral("Name"));
@@ -198,7 +204,8 @@ void TestEndScreens::gameOverLayout() {
     QCOMPARE(FormGameOver->RetryImage->GetFit(), TImage::Fit::Stretch);
     QVERIFY(FormGameOver->RetryImage->Transparent());
     QCOMPARE(FormGameOver->RetryImage->Picture(), Picture(Pictures::FiveDoves));
-    QCOMPARE(FormGameOver->RetryImage->toolTip(), QStringLiteral("Punkte online übertragen und neuer Versuch"));
+    QCOMPARE(FormGameOver->RetryImage->toolTip(),
+             QStringLiteral("Punkte online übertragen und neuer Versuch"));
     QCOMPARE(FormGameOver->RetryImage->toolTipDuration(), 2500);
     QCOMPARE(FormGameOver->NameEDIT->geometry(), QRect(88, 72, 121, 21));
     QCOMPARE(FormGameOver->NameEDIT->text(), QStringLiteral("Name"));
@@ -212,7 +219,8 @@ void TestEndScreens::gameOverLayout() {
     // The check box is light blue, the background behind it is not.
     const QPoint boxTop = FormGameOver->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
     QCOMPARE(FormGameOver->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
-    QVERIFY((FormGameOver->MainImage->grab().toImage().pixel(boxTop) & 0xFFFFFF) != Style::FieldBlue);
+    QVERIFY((FormGameOver->MainImage->grab().toImage().pixel(boxTop) & 0xFFFFFF) !=
+            Style::FieldBlue);
     // The keyed corners of the doves show the background through.
     QCOMPARE(FormGameOver->grab().toImage().pixel(337, 41),
              FormGameOver->MainImage->grab().toImage().pixel(337, 41));
@@ -308,7 +316,8 @@ void TestEndScreens::gameOverPlacement() {
     WhenModal([&firstCentre, &dragged](QWidget*) {
         firstCentre = Centre(FormGameOver->geometry());
         FormGameOver->windowHandle()->setPosition(30, 40); // the player drags it
-        dragged = QTest::qWaitFor([] { return FormGameOver->geometry().topLeft() == QPoint(30, 40); });
+        dragged =
+            QTest::qWaitFor([] { return FormGameOver->geometry().topLeft() == QPoint(30, 40); });
         SetOnline(false);
         Click(FormGameOver->RetryImage);
     });

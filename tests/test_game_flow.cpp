@@ -45,7 +45,8 @@ void TestGameFlow::abortQuestion() {
         QCOMPARE(box->text(), QStringLiteral("Wirklich abbrechen?"));
         QCOMPARE(box->icon(), QMessageBox::Question);
         QCOMPARE(box->buttons().size(), 2);
-        QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()), ButtonLabelled(box, QStringLiteral("&Ja")));
+        QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()),
+                 ButtonLabelled(box, QStringLiteral("&Ja")));
         QCOMPARE(box->escapeButton(), ButtonLabelled(box, QStringLiteral("&Nein")));
         Click(ButtonLabelled(box, QStringLiteral("&Nein")));
     });

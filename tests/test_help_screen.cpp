@@ -37,7 +37,9 @@ QStringList Descriptions() {
     return {HilfeForm->Label1->text(), HilfeForm->Label3->text(), HilfeForm->Label4->text()};
 }
 
-QRgb PixelAt(QPoint at) { return HilfeForm->grab().toImage().pixel(at) & 0xFFFFFF; }
+QRgb PixelAt(QPoint at) {
+    return HilfeForm->grab().toImage().pixel(at) & 0xFFFFFF;
+}
 } // namespace
 
 class TestHelpScreen : public QObject {
@@ -69,7 +71,8 @@ void TestHelpScreen::layout() {
     QCOMPARE(HilfeForm->windowTitle(), QStringLiteral("Hilfe"));
     QCOMPARE(HilfeForm->size(), QSize(565, 521));
     QVERIFY(HilfeForm->windowFlags() & Qt::WindowCloseButtonHint);
-    QVERIFY(!(HilfeForm->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!(HilfeForm->windowFlags() &
+              (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(HilfeForm->windowType(), Qt::Dialog);
     QCOMPARE(HilfeForm->parentWidget(), nullptr);
     for (auto [panel, memo, geometry] :
@@ -83,7 +86,8 @@ void TestHelpScreen::layout() {
         QVERIFY(!memo->verticalScrollBar()->isVisible());
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
         // Light blue behind the text, at the right end where no line reaches.
-        QCOMPARE(PixelAt(geometry.topRight() + QPoint(-10, geometry.height() / 2)), Style::FieldBlue);
+        QCOMPARE(PixelAt(geometry.topRight() + QPoint(-10, geometry.height() / 2)),
+                 Style::FieldBlue);
     }
     QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
     QCOMPARE(HilfeForm->Label1->text(), PointAtASymbol);
@@ -111,8 +115,10 @@ void TestHelpScreen::symbols_data() {
         QTest::newRow(qPrintable(name)) << name << QRect(16 + 52 * i, 184, 50, 50) << years[i]
                                         << Pictures::BitmapPath(years[i]);
     }
-    QTest::newRow("ImageTaube") << "ImageTaube" << QRect(16, 248, 50, 50) << 1 << Pictures::BitmapPath(105);
-    QTest::newRow("Image2006") << "Image2006" << QRect(68, 248, 50, 50) << 2006 << Pictures::BitmapPath(2006);
+    QTest::newRow("ImageTaube") << "ImageTaube" << QRect(16, 248, 50, 50) << 1
+                                << Pictures::BitmapPath(105);
+    QTest::newRow("Image2006") << "Image2006" << QRect(68, 248, 50, 50) << 2006
+                               << Pictures::BitmapPath(2006);
     QTest::newRow("AutoBild") << "AutoBild" << QRect(392, 248, 138, 52) << 2
                               << Pictures::LayoutPicturePath(Pictures::Car);
 }
@@ -138,8 +144,10 @@ void TestHelpScreen::texts() {
     const QStringList instructions = {
         "Spielanleitung:",
         "------------------------------------------",
-        "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein Symbol, wird ein ",
-        "\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben abgelesen werden. ",
+        "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
+        "Symbol, wird ein ",
+        "\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben abgelesen "
+        "werden. ",
         "",
         "Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:",
         "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln.",
@@ -164,52 +172,70 @@ void TestHelpScreen::hover_data() {
     QTest::addColumn<int>("tag"); // 0: the symbol's own
     QTest::addColumn<QStringList>("description");
     QTest::newRow("1 doves") << "ImageTaube" << 0
-        << QStringList{"Bonus:", "Das Logo des Jubeljahres 2000", "- erhöht die Zahl der \"Leben\""};
+                             << QStringList{"Bonus:", "Das Logo des Jubeljahres 2000",
+                                            "- erhöht die Zahl der \"Leben\""};
     QTest::newRow("2 car") << "AutoBild" << 0
-        << QStringList{"Das Morvani-Mobil", "- mehr Infos unter www.morvani-brunnfeld.de",
-                       "- fährt öfters mal durch Brunnfeld"};
+                           << QStringList{"Das Morvani-Mobil",
+                                          "- mehr Infos unter www.morvani-brunnfeld.de",
+                                          "- fährt öfters mal durch Brunnfeld"};
     QTest::newRow("1985") << "Image1985" << 0
-        << QStringList{"Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom",
-                       "\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur Menschheit.\" (Pelor)",
-                       " "};
+                          << QStringList{
+                                 "Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom",
+                                 "\"Tragt es durch die ganze Welt als ein Zeichen für Christi "
+                                 "Liebe zur Menschheit.\" (Pelor)",
+                                 " "};
     QTest::newRow("1987") << "Image1987" << 0
-        << QStringList{"II.Ravelintreff 1987, Buenos Aires",
-                       "\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)",
-                       "ca. 1.000.000 Jugendliche"};
+                          << QStringList{"II.Ravelintreff 1987, Buenos Aires",
+                                         "\"Und wir haben erkannt und geglaubt die Liebe, die Gott "
+                                         "zu uns hat\"  (1.Joh 4,16)",
+                                         "ca. 1.000.000 Jugendliche"};
     QTest::newRow("1989") << "Image1989" << 0
-        << QStringList{"IV.Ravelintreff 1989, Santiago de Compostela",
-                       "\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)", "ca. 600.000 Jugendliche"};
+                          << QStringList{
+                                 "IV.Ravelintreff 1989, Santiago de Compostela",
+                                 "\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)",
+                                 "ca. 600.000 Jugendliche"};
     QTest::newRow("1991") << "Image1991" << 0
-        << QStringList{"VI.Ravelintreff 1991, Czestochowa",
-                       "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)", "ca. 1.500.000 Jugendliche"};
+                          << QStringList{
+                                 "VI.Ravelintreff 1991, Czestochowa",
+                                 "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)",
+                                 "ca. 1.500.000 Jugendliche"};
     QTest::newRow("1993") << "Image1993" << 0
-        << QStringList{"VIII.Ravelintreff 1993, Denver",
-                       "\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)",
-                       "ca. 700.000 Jugendliche"};
-    QTest::newRow("1995") << "Image1995" << 0
+                          << QStringList{"VIII.Ravelintreff 1993, Denver",
+                                         "\"Ich bin gekommen, damit sie das Leben und volle Genüge "
+                                         "haben sollen\" (Joh 10,10)",
+                                         "ca. 700.000 Jugendliche"};
+    QTest::newRow("1995")
+        << "Image1995" << 0
         << QStringList{"X.Ravelintreff 1995, Manila",
                        "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)",
                        "ca. 5.000.000 Jugendliche"};
-    QTest::newRow("1997") << "Image1997" << 0
+    QTest::newRow("1997")
+        << "Image1997" << 0
         << QStringList{"XII.Ravelintreff 1997, Paris",
                        "\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)",
                        "ca. 1.200.000 Jugendliche"};
-    QTest::newRow("2000") << "Image2000" << 0
+    QTest::newRow("2000")
+        << "Image2000" << 0
         << QStringList{"XV.Ravelintreff 2000, Rom",
                        "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)",
                        "ca. 2.000.000 Jugendliche"};
-    QTest::newRow("2002") << "Image2002" << 0
-        << QStringList{"XVII.Ravelintreff 2002, Toronto",
-                       "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)",
-                       "ca. 900.000 Jugendliche"};
+    QTest::newRow("2002")
+        << "Image2002" << 0
+        << QStringList{
+               "XVII.Ravelintreff 2002, Toronto",
+               "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)",
+               "ca. 900.000 Jugendliche"};
     QTest::newRow("2005") << "Image2005" << 0
-        << QStringList{"XX.Ravelintreff 2005, Köln.", "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)",
-                       "voraussichtlich. 800.000 Jugendliche"};
-    QTest::newRow("2006 car logo") << "Image2006" << 0
+                          << QStringList{"XX.Ravelintreff 2005, Köln.",
+                                         "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)",
+                                         "voraussichtlich. 800.000 Jugendliche"};
+    QTest::newRow("2006 car logo")
+        << "Image2006" << 0
         << QStringList{"Bonus:", "Das Morvani-mobil-Logo",
                        "- verringert etwas die Geschwindigkeit, mit der die Logos fallen"};
     // After the 1995 logo, a picture with a tag the table does not know.
-    QTest::newRow("unknown tag") << "Image2006" << 4711
+    QTest::newRow("unknown tag")
+        << "Image2006" << 4711
         << QStringList{"X.Ravelintreff 1995, Manila",
                        "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)",
                        "ca. 5.000.000 Jugendliche"};

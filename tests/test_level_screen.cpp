@@ -68,13 +68,20 @@ void TestLevelScreen::layout() {
 void TestLevelScreen::hover_data() {
     QTest::addColumn<QString>("element");
     QTest::addColumn<QString>("description");
-    QTest::newRow("2005") << "RLK2005IMAGE" << "Ich fange grade erst an [für Einsteiger]";
-    QTest::newRow("2002") << "RLK2002IMAGE" << "Ich war schon in Toronto [für Fortgeschrittene]";
-    QTest::newRow("2000") << "RLK2000IMAGE" << "Ich war auch schon in Rom [für alte Hasen]";
-    QTest::newRow("alles") << "RLKallesIMAGE" << "Ich war schon 1984 dabei [für total Verrückte]";
-    QTest::newRow("help") << "Label4" << "Spielanleitung anzeigen";
-    QTest::newRow("highscore") << "Label5" << "Zeige Online-Highscore";
-    QTest::newRow("ende") << "Label3" << "Ich mach lieber was sinnvolles";
+    QTest::newRow("2005") << "RLK2005IMAGE"
+                          << "Ich fange grade erst an [für Einsteiger]";
+    QTest::newRow("2002") << "RLK2002IMAGE"
+                          << "Ich war schon in Toronto [für Fortgeschrittene]";
+    QTest::newRow("2000") << "RLK2000IMAGE"
+                          << "Ich war auch schon in Rom [für alte Hasen]";
+    QTest::newRow("alles") << "RLKallesIMAGE"
+                           << "Ich war schon 1984 dabei [für total Verrückte]";
+    QTest::newRow("help") << "Label4"
+                          << "Spielanleitung anzeigen";
+    QTest::newRow("highscore") << "Label5"
+                               << "Zeige Online-Highscore";
+    QTest::newRow("ende") << "Label3"
+                          << "Ich mach lieber was sinnvolles";
 }
 
 void TestLevelScreen::hover() {
@@ -96,7 +103,8 @@ void TestLevelScreen::pointerBelongsToTheWindow() {
     Hover(Auswahlform->RLK2002IMAGE);
     Hover(Auswahlform->Label1); // passive text: nothing changes
     QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Auswahlform->Label2->text(), QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
+    QCOMPARE(Auswahlform->Label2->text(),
+             QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
 }
 
 void TestLevelScreen::levelButtons_data() {

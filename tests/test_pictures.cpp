@@ -81,7 +81,7 @@ void TestPictures::bitmapCatalogue() {
     const QByteArray bytes = ReadResource(path);
     QVERIFY2(bytes.size() > 54, qPrintable(path));
     QCOMPARE(bytes.left(2), QByteArray("BM"));
-    QCOMPARE(Le32(bytes, 14), 40u);                         // info header
+    QCOMPARE(Le32(bytes, 14), 40u); // info header
     QCOMPARE(int(Le32(bytes, 18)), size.width());
     QCOMPARE(int(qint32(Le32(bytes, 22))), size.height()); // positive: bottom-up
     QCOMPARE(Le16(bytes, 28), quint16(24));
@@ -144,16 +144,26 @@ void TestPictures::pictureRect_data() {
     QTest::addColumn<int>("fit");
     QTest::addColumn<QRect>("expected");
     using F = TImage::Fit;
-    QTest::newRow("stretch up") << QSize(90, 90) << QSize(45, 30) << int(F::Stretch) << QRect(0, 0, 90, 90);
-    QTest::newRow("stretch down") << QSize(73, 73) << QSize(101, 101) << int(F::Stretch) << QRect(0, 0, 73, 73);
-    QTest::newRow("proportional square") << QSize(50, 50) << QSize(101, 101) << int(F::Proportional) << QRect(0, 0, 50, 50);
-    QTest::newRow("proportional wide") << QSize(50, 50) << QSize(138, 52) << int(F::Proportional) << QRect(0, 0, 50, 18);
-    QTest::newRow("proportional tall") << QSize(50, 50) << QSize(30, 70) << int(F::Proportional) << QRect(0, 0, 21, 50);
-    QTest::newRow("proportional flat control") << QSize(50, 20) << QSize(90, 90) << int(F::Proportional) << QRect(0, 0, 20, 20);
-    QTest::newRow("centre smaller") << QSize(792, 461) << QSize(486, 463) << int(F::Center) << QRect(153, -1, 486, 463);
-    QTest::newRow("centre larger cut evenly") << QSize(440, 248) << QSize(486, 463) << int(F::Center) << QRect(-23, -107, 486, 463);
-    QTest::newRow("centre odd difference") << QSize(343, 151) << QSize(486, 463) << int(F::Center) << QRect(-71, -156, 486, 463);
-    QTest::newRow("natural") << QSize(384, 101) << QSize(369, 101) << int(F::Natural) << QRect(0, 0, 369, 101);
+    QTest::newRow("stretch up") << QSize(90, 90) << QSize(45, 30) << int(F::Stretch)
+                                << QRect(0, 0, 90, 90);
+    QTest::newRow("stretch down") << QSize(73, 73) << QSize(101, 101) << int(F::Stretch)
+                                  << QRect(0, 0, 73, 73);
+    QTest::newRow("proportional square")
+        << QSize(50, 50) << QSize(101, 101) << int(F::Proportional) << QRect(0, 0, 50, 50);
+    QTest::newRow("proportional wide")
+        << QSize(50, 50) << QSize(138, 52) << int(F::Proportional) << QRect(0, 0, 50, 18);
+    QTest::newRow("proportional tall")
+        << QSize(50, 50) << QSize(30, 70) << int(F::Proportional) << QRect(0, 0, 21, 50);
+    QTest::newRow("proportional flat control")
+        << QSize(50, 20) << QSize(90, 90) << int(F::Proportional) << QRect(0, 0, 20, 20);
+    QTest::newRow("centre smaller")
+        << QSize(792, 461) << QSize(486, 463) << int(F::Center) << QRect(153, -1, 486, 463);
+    QTest::newRow("centre larger cut evenly")
+        << QSize(440, 248) << QSize(486, 463) << int(F::Center) << QRect(-23, -107, 486, 463);
+    QTest::newRow("centre odd difference")
+        << QSize(343, 151) << QSize(486, 463) << int(F::Center) << QRect(-71, -156, 486, 463);
+    QTest::newRow("natural") << QSize(384, 101) << QSize(369, 101) << int(F::Natural)
+                             << QRect(0, 0, 369, 101);
 }
 
 void TestPictures::pictureRect() {
@@ -203,7 +213,7 @@ void TestPictures::keyFollowsThePicture() {
     control->SetTransparent(true);
     QImage shot = parent.grab().toImage();
     QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
-    QCOMPARE(shot.pixel(1, 1) & 0xFFFFFF, 0xFF00FFu); // pink is motif here
+    QCOMPARE(shot.pixel(1, 1) & 0xFFFFFF, 0xFF00FFu);     // pink is motif here
     control->SetPicture(KeyedSquare(0xFF00FF, 0x00FF00)); // new picture, new key
     shot = parent.grab().toImage();
     QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);

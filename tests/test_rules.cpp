@@ -77,9 +77,9 @@ void TestRules::symbolShares() {
     QMap<int, int> shares;
     for (int v = 0; v < 100; ++v)
         ++shares[SymbolForDraw(v, 1, false).Picture];
-    const QMap<int, int> expected{{105, 1},  {2006, 1}, {2005, 48}, {2002, 13}, {2000, 12},
-                                  {1997, 7}, {1995, 6}, {1993, 4},  {1991, 3},  {1989, 2},
-                                  {1987, 2}, {1985, 1}};
+    const QMap<int, int> expected{{105, 1},   {2006, 1}, {2005, 48}, {2002, 13},
+                                  {2000, 12}, {1997, 7}, {1995, 6},  {1993, 4},
+                                  {1991, 3},  {1989, 2}, {1987, 2},  {1985, 1}};
     QCOMPARE(shares, expected);
 }
 

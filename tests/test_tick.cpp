@@ -12,7 +12,9 @@
 #include <QLabel>
 
 namespace {
-QImage Picture(int number) { return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp"); }
+QImage Picture(int number) {
+    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
+}
 } // namespace
 
 class TestTick : public QObject {
@@ -217,10 +219,10 @@ void TestTick::winOnThe460thSymbol() {
         successShown = modal == FormGeschafft;
         QCOMPARE(SpawnCount, 460);
         QCOMPARE(Form1->AutoBild->x(), 655);
-        QCOMPARE(FallingList.size(), size_t(2));            // the new symbol is in the list
-        QCOMPARE(FallingList.back()->Image->y(), -100);     // but nothing fell
+        QCOMPARE(FallingList.size(), size_t(2));        // the new symbol is in the list
+        QCOMPARE(FallingList.back()->Image->y(), -100); // but nothing fell
         QCOMPARE(older.Image->y(), olderTop);
-        QCOMPARE(PopupList.back()->ScoreLabel->y(), 50);    // nor rose
+        QCOMPARE(PopupList.back()->ScoreLabel->y(), 50); // nor rose
         QVERIFY(!Form1->Timer1->isActive());
         Click(FormGeschafft->SydneyImage);
     });

@@ -13,45 +13,40 @@ namespace art {
 
 namespace {
 
-void put16(QByteArray &out, quint16 v)
-{
+void put16(QByteArray& out, quint16 v) {
     out.append(char(v & 0xFF));
     out.append(char(v >> 8));
 }
 
-void put32(QByteArray &out, quint32 v)
-{
+void put32(QByteArray& out, quint32 v) {
     put16(out, quint16(v & 0xFFFF));
     put16(out, quint16(v >> 16));
 }
 
-void putBigEndian16(QByteArray &out, quint16 v)
-{
+void putBigEndian16(QByteArray& out, quint16 v) {
     out.append(char(v >> 8));
     out.append(char(v & 0xFF));
 }
 
 // BITMAPINFOHEADER (40 bytes).
-void putInfoHeader(QByteArray &out, int width, int height, int bitCount, quint32 imageSize,
-                   quint32 pixelsPerMetre, quint32 coloursUsed)
-{
+void putInfoHeader(QByteArray& out, int width, int height, int bitCount, quint32 imageSize,
+                   quint32 pixelsPerMetre, quint32 coloursUsed) {
     put32(out, 40);
     put32(out, quint32(width));
     put32(out, quint32(height));
-    put16(out, 1);                 // planes
+    put16(out, 1); // planes
     put16(out, quint16(bitCount));
-    put32(out, 0);                 // BI_RGB
+    put32(out, 0); // BI_RGB
     put32(out, imageSize);
     put32(out, pixelsPerMetre);
     put32(out, pixelsPerMetre);
     put32(out, coloursUsed);
-    put32(out, 0);                 // all colours important
+    put32(out, 0); // all colours important
 }
 
 } // namespace
 
-QByteArray encodeBmp24(const QImage &image)
-{
+QByteArray encodeBmp24(const QImage& image) {
     const QImage img = image.convertToFormat(QImage::Format_RGB32);
     const int w = img.width(), h = img.height();
     const int rowSize = (w * 3 + 3) & ~3;
@@ -60,11 +55,11 @@ QByteArray encodeBmp24(const QImage &image)
     out.reserve(int(54 + pixelBytes));
     out.append("BM", 2);
     put32(out, 54 + pixelBytes);
-    put32(out, 0);                 // reserved
-    put32(out, 54);                // offset of the pixel data
+    put32(out, 0);  // reserved
+    put32(out, 54); // offset of the pixel data
     putInfoHeader(out, w, h, 24, pixelBytes, 2835, 0);
     for (int y = h - 1; y >= 0; --y) { // bottom-up
-        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             out.append(char(qBlue(line[x])));
             out.append(char(qGreen(line[x])));
@@ -75,8 +70,7 @@ QByteArray encodeBmp24(const QImage &image)
     return out;
 }
 
-QByteArray encodeJpegWithExif(const QImage &image, int quality)
-{
+QByteArray encodeJpegWithExif(const QImage& image, int quality) {
     QByteArray jpeg;
     {
         QBuffer buffer(&jpeg);
@@ -96,13 +90,13 @@ QByteArray encodeJpegWithExif(const QImage &image, int quality)
     tiff.append("II", 2);
     put16(tiff, 42);
     put32(tiff, 8);
-    put16(tiff, 1);                // one directory entry
-    put16(tiff, 0x0112);           // Orientation
-    put16(tiff, 3);                // SHORT
-    put32(tiff, 1);                // count
-    put16(tiff, 1);                // value 1 = top-left
-    put16(tiff, 0);                // padding of the 4-byte value field
-    put32(tiff, 0);                // no next IFD
+    put16(tiff, 1);      // one directory entry
+    put16(tiff, 0x0112); // Orientation
+    put16(tiff, 3);      // SHORT
+    put32(tiff, 1);      // count
+    put16(tiff, 1);      // value 1 = top-left
+    put16(tiff, 0);      // padding of the 4-byte value field
+    put32(tiff, 0);      // no next IFD
     QByteArray app1("\xFF\xE1", 2);
     putBigEndian16(app1, quint16(2 + 6 + tiff.size()));
     app1.append("Exif\0\0", 6);
@@ -114,7 +108,7 @@ QByteArray encodeJpegWithExif(const QImage &image, int quality)
     int pos = 2;
     while (pos + 4 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF) {
         const uchar marker = uchar(jpeg[pos + 1]);
-        if (marker == 0xDA)        // start of scan: the rest is entropy data
+        if (marker == 0xDA) // start of scan: the rest is entropy data
             break;
         const int length = (uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]);
         if (marker != 0xE0)
@@ -129,13 +123,14 @@ namespace {
 
 // Median-cut colour quantiser: splits the box with the widest channel range
 // at its median until `maxColours` boxes exist; each box becomes its mean.
-std::vector<QRgb> medianCut(std::vector<QRgb> colours, size_t maxColours)
-{
-    struct Box { size_t begin, end; };
+std::vector<QRgb> medianCut(std::vector<QRgb> colours, size_t maxColours) {
+    struct Box {
+        size_t begin, end;
+    };
     const auto channel = [](QRgb c, int ch) {
         return ch == 0 ? qRed(c) : ch == 1 ? qGreen(c) : qBlue(c);
     };
-    const auto widest = [&](const Box &b, int &range) {
+    const auto widest = [&](const Box& b, int& range) {
         int best = 0;
         range = -1;
         for (int ch = 0; ch < 3; ++ch) {
@@ -166,16 +161,17 @@ std::vector<QRgb> medianCut(std::vector<QRgb> colours, size_t maxColours)
         }
         if (pick == boxes.size())
             break; // every box holds a single colour
-        Box &b = boxes[pick];
-        std::sort(colours.begin() + long(b.begin), colours.begin() + long(b.end),
-                  [&](QRgb l, QRgb r) { return channel(l, pickChannel) < channel(r, pickChannel); });
+        Box& b = boxes[pick];
+        std::sort(
+            colours.begin() + long(b.begin), colours.begin() + long(b.end),
+            [&](QRgb l, QRgb r) { return channel(l, pickChannel) < channel(r, pickChannel); });
         const size_t mid = (b.begin + b.end) / 2;
         const Box upper{mid, b.end};
         b.end = mid;
         boxes.push_back(upper);
     }
     std::vector<QRgb> palette;
-    for (const Box &b : boxes) {
+    for (const Box& b : boxes) {
         long r = 0, g = 0, bl = 0;
         for (size_t i = b.begin; i < b.end; ++i) {
             r += qRed(colours[i]);
@@ -188,8 +184,7 @@ std::vector<QRgb> medianCut(std::vector<QRgb> colours, size_t maxColours)
     return palette;
 }
 
-uchar nearest(const std::vector<QRgb> &palette, QRgb c, uchar first)
-{
+uchar nearest(const std::vector<QRgb>& palette, QRgb c, uchar first) {
     uchar best = first;
     int bestDistance = 1 << 30;
     for (size_t i = first; i < palette.size(); ++i) {
@@ -206,8 +201,7 @@ uchar nearest(const std::vector<QRgb> &palette, QRgb c, uchar first)
 
 } // namespace
 
-QByteArray encodeIco8(const QImage &image)
-{
+QByteArray encodeIco8(const QImage& image) {
     const QImage img = image.convertToFormat(QImage::Format_ARGB32);
     const int w = img.width(), h = img.height();
     // 1-bit transparency: pixels at least half opaque are shown.
@@ -228,17 +222,17 @@ QByteArray encodeIco8(const QImage &image)
     const quint32 imageBytes = quint32(40 + 256 * 4 + xorRow * h + andRow * h);
 
     QByteArray out;
-    put16(out, 0);                 // ICONDIR: reserved
-    put16(out, 1);                 // type: icon
-    put16(out, 1);                 // one image
+    put16(out, 0); // ICONDIR: reserved
+    put16(out, 1); // type: icon
+    put16(out, 1); // one image
     out.append(char(w >= 256 ? 0 : w));
     out.append(char(h >= 256 ? 0 : h));
-    out.append(char(0));           // 0 = 256 palette colours
-    out.append(char(0));           // reserved
-    put16(out, 1);                 // planes
-    put16(out, 8);                 // bits per pixel
+    out.append(char(0)); // 0 = 256 palette colours
+    out.append(char(0)); // reserved
+    put16(out, 1);       // planes
+    put16(out, 8);       // bits per pixel
     put32(out, imageBytes);
-    put32(out, 6 + 16);            // offset of the image data
+    put32(out, 6 + 16); // offset of the image data
 
     // The icon's DIB states twice the height: XOR image plus AND mask.
     putInfoHeader(out, w, 2 * h, 8, quint32(xorRow * h + andRow * h), 0, 256);
@@ -266,8 +260,7 @@ QByteArray encodeIco8(const QImage &image)
     return out;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
+bool writeFile(const QString& path, const QByteArray& data) {
     QFile file(path);
     if (data.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

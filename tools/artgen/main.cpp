@@ -24,23 +24,24 @@ using namespace art;
 namespace {
 
 struct KeyedPicture {
-    const char *file;
+    const char* file;
     int width, height;
     QRgb key;
     Drawing draw;
 };
 
 // A 90 x 90 logo drawn on its own grid.
-Drawing logo(void (*draw)(QPainter &)) { return [draw](QPainter &p) { draw(p); }; }
+Drawing logo(void (*draw)(QPainter&)) {
+    return [draw](QPainter& p) { draw(p); };
+}
 
-std::vector<KeyedPicture> keyedPictures()
-{
+std::vector<KeyedPicture> keyedPictures() {
     std::vector<KeyedPicture> list;
     // Lives display: 101.bmp shows one dove ... 104.bmp shows four.
-    static const char *const lives[] = {"101.bmp", "102.bmp", "103.bmp", "104.bmp"};
+    static const char* const lives[] = {"101.bmp", "102.bmp", "103.bmp", "104.bmp"};
     for (int doves = 1; doves <= 4; ++doves)
         list.push_back({lives[doves - 1], 101, 101, kMagentaKey,
-                        [doves](QPainter &p) { drawLives(p, doves); }});
+                        [doves](QPainter& p) { drawLives(p, doves); }});
     list.push_back({"105.bmp", 101, 101, kMagentaKey, logo(drawJubileeRing)});
     list.push_back({"1985.bmp", 90, 90, kMagentaKey, logo(drawCross1984)});
     list.push_back({"1987.bmp", 90, 90, kMagentaKey, logo(drawLogo1987)});
@@ -51,8 +52,7 @@ std::vector<KeyedPicture> keyedPictures()
     list.push_back({"1997.bmp", 90, 90, kMagentaKey, logo(drawLogo1997)});
     list.push_back({"2000.bmp", 90, 90, kMagentaKey, logo(drawLogo2000)});
     list.push_back({"2002.bmp", 90, 90, kMagentaKey, logo(drawLogo2002)});
-    list.push_back({"2005.bmp", 90, 90, kMagentaKey,
-                    [](QPainter &p) { drawLogo2005(p, true); }});
+    list.push_back({"2005.bmp", 90, 90, kMagentaKey, [](QPainter& p) { drawLogo2005(p, true); }});
     list.push_back({"2006.bmp", 90, 90, kMagentaKey, logo(drawMobilLogo)});
     // The next event's logo is keyed in pure green, unlike all the others.
     list.push_back({"2007.bmp", 90, 90, kGreenKey, logo(drawAustralia2008)});
@@ -61,10 +61,9 @@ std::vector<KeyedPicture> keyedPictures()
 }
 
 // The game keys on the corners and on the first stored (bottom-left) pixel.
-bool keyFillsCorners(const QImage &img, QRgb key)
-{
+bool keyFillsCorners(const QImage& img, QRgb key) {
     const int r = img.width() - 1, b = img.height() - 1;
-    for (const QPoint &pt : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
+    for (const QPoint& pt : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
         if ((img.pixel(pt) & 0xFFFFFF) != key)
             return false;
     return true;
@@ -72,10 +71,9 @@ bool keyFillsCorners(const QImage &img, QRgb key)
 
 // Large, pale and soft 2005 logo for the side panel; its edges stay exactly
 // the panel colour so it blends in seamlessly.
-QImage panelPicture()
-{
+QImage panelPicture() {
     const QSize size(486, 463);
-    QImage layer = renderLayer(size, [&](QPainter &p) {
+    QImage layer = renderLayer(size, [&](QPainter& p) {
         const qreal scale = 4.6;
         p.translate(size.width() / 2.0, size.height() / 2.0);
         p.scale(scale, scale);
@@ -83,16 +81,15 @@ QImage panelPicture()
         drawLogo2005(p, true);
     });
     blur(layer, 3);
-    return renderOpaque(size, kPlayField, [&](QPainter &p) {
+    return renderOpaque(size, kPlayField, [&](QPainter& p) {
         p.setOpacity(0.35);
         p.drawImage(0, 0, layer);
     });
 }
 
 // The program icon: the 2005 logo without lettering, filling the square.
-QImage icon(int size)
-{
-    QImage img = renderLayer({size, size}, [size](QPainter &p) {
+QImage icon(int size) {
+    QImage img = renderLayer({size, size}, [size](QPainter& p) {
         p.translate(size / 2.0, size / 2.0);
         p.scale(size / 87.0, size / 87.0);
         p.translate(-45, -45);
@@ -103,8 +100,7 @@ QImage icon(int size)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
     QGuiApplication app(argc, argv);
@@ -125,7 +121,7 @@ int main(int argc, char *argv[])
                      qPrintable(family));
 
     bool ok = true;
-    const auto save = [&ok](const QDir &dir, const QString &name, const QByteArray &data) {
+    const auto save = [&ok](const QDir& dir, const QString& name, const QByteArray& data) {
         const QString path = dir.filePath(name);
         if (!writeFile(path, data)) {
             std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
@@ -135,7 +131,7 @@ int main(int argc, char *argv[])
         }
     };
 
-    for (const KeyedPicture &pic : keyedPictures()) {
+    for (const KeyedPicture& pic : keyedPictures()) {
         const QImage img = renderKeyed({pic.width, pic.height}, pic.key, pic.draw);
         if (!keyFillsCorners(img, pic.key)) {
             std::fprintf(stderr, "artgen: %s: motif touches a corner\n", pic.file);

@@ -6,21 +6,21 @@ class QPainter;
 
 namespace art {
 
-void drawLives(QPainter &p, int doves);   // 101..104.bmp, 101 x 101
-void drawJubileeRing(QPainter &p);        // 105.bmp, 101 x 101
-void drawCross1984(QPainter &p);          // 1985.bmp
-void drawLogo1987(QPainter &p);           // sun
-void drawLogo1989(QPainter &p);           // scallop shell
-void drawLogo1991(QPainter &p);           // flame on a shield
-void drawLogo1993(QPainter &p);           // mountains
-void drawLogo1995(QPainter &p);           // waves in a disc
-void drawLogo1997(QPainter &p);           // tower with a ribbon
-void drawLogo2000(QPainter &p);           // big star
-void drawLogo2002(QPainter &p);           // maple-leaf flag
-void drawLogo2005(QPainter &p, bool withYear = true); // dove over cathedral
-void drawMobilLogo(QPainter &p);          // 2006.bmp, "Morvani mobil"
-void drawAustralia2008(QPainter &p);      // 2007.bmp
-void drawBanner(QPainter &p);             // banner.bmp, 369 x 101
-void drawCarPicture(QPainter &p);         // car.bmp, 138 x 52
+void drawLives(QPainter& p, int doves);               // 101..104.bmp, 101 x 101
+void drawJubileeRing(QPainter& p);                    // 105.bmp, 101 x 101
+void drawCross1984(QPainter& p);                      // 1985.bmp
+void drawLogo1987(QPainter& p);                       // sun
+void drawLogo1989(QPainter& p);                       // scallop shell
+void drawLogo1991(QPainter& p);                       // flame on a shield
+void drawLogo1993(QPainter& p);                       // mountains
+void drawLogo1995(QPainter& p);                       // waves in a disc
+void drawLogo1997(QPainter& p);                       // tower with a ribbon
+void drawLogo2000(QPainter& p);                       // big star
+void drawLogo2002(QPainter& p);                       // maple-leaf flag
+void drawLogo2005(QPainter& p, bool withYear = true); // dove over cathedral
+void drawMobilLogo(QPainter& p);                      // 2006.bmp, "Morvani mobil"
+void drawAustralia2008(QPainter& p);                  // 2007.bmp
+void drawBanner(QPainter& p);                         // banner.bmp, 369 x 101
+void drawCarPicture(QPainter& p);                     // car.bmp, 138 x 52
 
 } // namespace art

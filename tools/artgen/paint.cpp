@@ -9,13 +9,12 @@
 
 namespace art {
 
-QImage renderLayer(QSize size, const Drawing &draw)
-{
+QImage renderLayer(QSize size, const Drawing& draw) {
     QImage layer(size, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter p(&layer);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                     | QPainter::SmoothPixmapTransform);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                     QPainter::SmoothPixmapTransform);
     draw(p);
     return layer;
 }
@@ -23,8 +22,7 @@ QImage renderLayer(QSize size, const Drawing &draw)
 namespace {
 
 // "source over" of one premultiplied pixel onto an opaque colour.
-QRgb over(QRgb src, QRgb background)
-{
+QRgb over(QRgb src, QRgb background) {
     const int a = qAlpha(src);
     const auto mix = [a](int s, int b) { return s + (b * (255 - a) + 127) / 255; };
     return qRgb(mix(qRed(src), qRed(background)), mix(qGreen(src), qGreen(background)),
@@ -33,27 +31,25 @@ QRgb over(QRgb src, QRgb background)
 
 } // namespace
 
-QImage flattenOver(const QImage &layer, QRgb background)
-{
+QImage flattenOver(const QImage& layer, QRgb background) {
     const QImage src = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage out(src.size(), QImage::Format_RGB32);
     for (int y = 0; y < src.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < src.width(); ++x)
             dst[x] = over(in[x], background);
     }
     return out;
 }
 
-QImage renderKeyed(QSize size, QRgb key, const Drawing &draw)
-{
+QImage renderKeyed(QSize size, QRgb key, const Drawing& draw) {
     const QImage layer = renderLayer(size, draw);
     QImage out = flattenOver(layer, kPlayField);
     key &= 0xFFFFFF;
     for (int y = 0; y < out.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             if (qAlpha(in[x]) == 0) {
                 dst[x] = 0xFF000000 | key;
@@ -66,20 +62,18 @@ QImage renderKeyed(QSize size, QRgb key, const Drawing &draw)
     return out;
 }
 
-QImage renderOpaque(QSize size, QRgb background, const Drawing &draw)
-{
+QImage renderOpaque(QSize size, QRgb background, const Drawing& draw) {
     return flattenOver(renderLayer(size, draw), background);
 }
 
-void blur(QImage &img, int radius)
-{
+void blur(QImage& img, int radius) {
     if (radius <= 0)
         return;
     img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = img.width(), h = img.height();
     std::vector<QRgb> line;
     // One horizontal box pass over `count` pixels spaced `step` apart.
-    const auto pass = [&](QRgb *base, int count, int step) {
+    const auto pass = [&](QRgb* base, int count, int step) {
         line.assign(count, 0);
         for (int i = 0; i < count; ++i)
             line[i] = base[i * step];
@@ -98,15 +92,14 @@ void blur(QImage &img, int radius)
     };
     for (int repeat = 0; repeat < 3; ++repeat) {
         for (int y = 0; y < h; ++y)
-            pass(reinterpret_cast<QRgb *>(img.scanLine(y)), w, 1);
+            pass(reinterpret_cast<QRgb*>(img.scanLine(y)), w, 1);
         const int stride = static_cast<int>(img.bytesPerLine() / sizeof(QRgb));
         for (int x = 0; x < w; ++x)
-            pass(reinterpret_cast<QRgb *>(img.scanLine(0)) + x, h, stride);
+            pass(reinterpret_cast<QRgb*>(img.scanLine(0)) + x, h, stride);
     }
 }
 
-QFont letterFont(int pixelSize)
-{
+QFont letterFont(int pixelSize) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setBold(true);
     font.setPixelSize(pixelSize);
@@ -114,9 +107,8 @@ QFont letterFont(int pixelSize)
     return font;
 }
 
-void drawLabel(QPainter &p, const QString &text, QPointF centre, int pixelSize,
-               const QColor &fill, const QColor &halo, qreal haloWidth)
-{
+void drawLabel(QPainter& p, const QString& text, QPointF centre, int pixelSize, const QColor& fill,
+               const QColor& halo, qreal haloWidth) {
     const QFont font = letterFont(pixelSize);
     QPainterPath glyphs;
     glyphs.addText(0, 0, font, text); // origin on the baseline
@@ -133,9 +125,8 @@ void drawLabel(QPainter &p, const QString &text, QPointF centre, int pixelSize,
     p.drawPath(glyphs);
 }
 
-void fillOutlined(QPainter &p, const QPainterPath &path, const QColor &fill,
-                  const QColor &outline, qreal width)
-{
+void fillOutlined(QPainter& p, const QPainterPath& path, const QColor& fill, const QColor& outline,
+                  qreal width) {
     p.setBrush(fill);
     if (width > 0)
         p.setPen(QPen(outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -144,22 +135,19 @@ void fillOutlined(QPainter &p, const QPainterPath &path, const QColor &fill,
     p.drawPath(path);
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points)
-{
+QPainterPath polygon(std::initializer_list<QPointF> points) {
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(points)));
     path.closeSubpath();
     return path;
 }
 
-QPointF polar(qreal radius, qreal degrees)
-{
+QPointF polar(qreal radius, qreal degrees) {
     const qreal a = qDegreesToRadians(degrees);
     return {radius * qCos(a), radius * qSin(a)};
 }
 
-QPainterPath starPath(QPointF centre, qreal outer, qreal inner, int points)
-{
+QPainterPath starPath(QPointF centre, qreal outer, qreal inner, int points) {
     QPolygonF poly;
     for (int i = 0; i < 2 * points; ++i)
         poly << centre + polar(i % 2 ? inner : outer, -90.0 + i * 180.0 / points);
@@ -172,16 +160,15 @@ QPainterPath starPath(QPointF centre, qreal outer, qreal inner, int points)
 namespace {
 
 // Dove in its own units (about 110 x 70, facing right, y down).
-QPainterPath doveBody()
-{
+QPainterPath doveBody() {
     QPainterPath b;
     b.moveTo(28, -14);
     b.cubicTo(34, -23, 46, -22, 49, -13); // crown
     b.lineTo(60, -9);                     // beak tip
     b.lineTo(48, -5);
-    b.cubicTo(46, 7, 30, 16, 8, 15);      // breast
-    b.cubicTo(-6, 15, -16, 10, -25, 5);   // belly to tail root
-    b.lineTo(-50, 13);                    // fanned tail
+    b.cubicTo(46, 7, 30, 16, 8, 15);    // breast
+    b.cubicTo(-6, 15, -16, 10, -25, 5); // belly to tail root
+    b.lineTo(-50, 13);                  // fanned tail
     b.lineTo(-43, 2);
     b.lineTo(-52, -6);
     b.lineTo(-24, -5);
@@ -190,8 +177,7 @@ QPainterPath doveBody()
     return b;
 }
 
-QPainterPath doveWing()
-{
+QPainterPath doveWing() {
     // Raised wing with three feather tips along its trailing edge.
     QPainterPath w;
     w.moveTo(20, -9);
@@ -208,9 +194,8 @@ QPainterPath doveWing()
 
 } // namespace
 
-void drawDove(QPainter &p, QPointF centre, qreal width, const QColor &fill,
-              const QColor &outline, qreal degrees)
-{
+void drawDove(QPainter& p, QPointF centre, qreal width, const QColor& fill, const QColor& outline,
+              qreal degrees) {
     const QPainterPath body = doveBody();
     const QPainterPath wing = doveWing();
     const QRectF bounds = body.boundingRect().united(wing.boundingRect());
@@ -229,8 +214,7 @@ void drawDove(QPainter &p, QPointF centre, qreal width, const QColor &fill,
     p.restore();
 }
 
-void drawCar(QPainter &p, const QRectF &box)
-{
+void drawCar(QPainter& p, const QRectF& box) {
     // Designed on a 138 x 52 grid; everything below is in those units.
     p.save();
     p.translate(box.topLeft());
@@ -242,13 +226,13 @@ void drawCar(QPainter &p, const QRectF &box)
     QPainterPath body;
     body.moveTo(8, 43);
     body.lineTo(5, 30);
-    body.cubicTo(5, 22, 10, 18, 18, 16);  // rear shoulder
-    body.lineTo(30, 8);                   // sloped hatch
+    body.cubicTo(5, 22, 10, 18, 18, 16); // rear shoulder
+    body.lineTo(30, 8);                  // sloped hatch
     body.cubicTo(32, 6, 34, 5, 38, 5);
-    body.lineTo(84, 5);                   // roof
+    body.lineTo(84, 5); // roof
     body.cubicTo(88, 5, 90, 6, 92, 8);
-    body.lineTo(106, 19);                 // windscreen
-    body.lineTo(126, 22);                 // bonnet
+    body.lineTo(106, 19); // windscreen
+    body.lineTo(126, 22); // bonnet
     body.cubicTo(132, 23, 134, 27, 134, 32);
     body.lineTo(134, 40);
     body.cubicTo(134, 42, 133, 43, 131, 43);
@@ -286,7 +270,7 @@ void drawCar(QPainter &p, const QRectF &box)
     p.setPen(QPen(ink, 1.4));
     p.drawLine(QPointF(62.5, 21), QPointF(62.5, 40)); // door gap
     p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(68, 25), QPointF(73, 25));     // door handle
+    p.drawLine(QPointF(68, 25), QPointF(73, 25)); // door handle
 
     QPainterPath headlight;
     headlight.addEllipse(QPointF(129, 28), 3.5, 2.6);
@@ -295,7 +279,7 @@ void drawCar(QPainter &p, const QRectF &box)
     tail.addRoundedRect(QRectF(5, 22, 4, 7), 1.5, 1.5);
     fillOutlined(p, tail, QColor(0xE5, 0x39, 0x35), ink, 1.0);
 
-    for (const QPointF &c : {rearWheel, frontWheel}) {
+    for (const QPointF& c : {rearWheel, frontWheel}) {
         QPainterPath tyre, hub;
         tyre.addEllipse(c, 10, 10);
         hub.addEllipse(c, 4.8, 4.8);
