@@ -181,13 +181,12 @@ void TestCatching::newestSymbolUnderThePress() {
     GameFixture game(4);
     ScriptedRandom draws;
     TBierFlasche& older = SymbolAt(draws, Kind2002, {100, 100});
-    TBierFlasche& newer = SymbolAt(draws, Kind2005, {130, 130});
+    SymbolAt(draws, Kind2005, {130, 130}); // made later: on top
     const TBierFlasche* olderAddress = &older;
     Click(Form1->MainPanel, QPoint(150, 150)); // where both overlap
     QCOMPARE(FallingList.size(), size_t(1));
     QCOMPARE(FallingList.front().get(), olderAddress);
     QCOMPARE(Score, 25);
-    Q_UNUSED(newer);
 }
 
 void TestCatching::doubleClickCatchesTwo() {
