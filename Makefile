@@ -1,14 +1,16 @@
-# Quick start on Debian 12: `make run` plays, `make test` runs every test headless.
-# Both install the Debian packages they miss first (with sudo when not root).
+# Quick start on Debian 12: `make run` plays, `make test` runs every test headless,
+# `make serve` runs the highscore server the game sends its scores to.
+# All install the Debian packages they miss first (with sudo when not root).
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
-                  clang-14 libclang-rt-14-dev pkgconf $(PACKAGE_PACKAGES) desktop-file-utils appstream
+                  clang-14 libclang-rt-14-dev pkgconf $(PACKAGE_PACKAGES) desktop-file-utils appstream \
+                  nginx chromium
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench
+.PHONY: run serve test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -34,6 +36,11 @@ build: deps-build
 run: build
 	./build/morvanispiel
 
+# The highscore server where the game sends its scores by default
+# (http://localhost:8080), its list in the user's data folder; Ctrl+C stops it.
+serve: build
+	./build/server/morvani-highscore --listen 127.0.0.1:8080
+
 test: deps-test build
 	ctest --preset default -j $(JOBS)
 
@@ -51,11 +58,14 @@ package: build
 
 # Every benchmark, each printing its figures: a tick, a symbol, a catch, the
 # timer's cadence, start-up, and memory and CPU of a one-minute game (about
-# two minutes in all; MORVANI_BENCH_PLAY_SECONDS=5 for a quick look).
+# two minutes in all; MORVANI_BENCH_PLAY_SECONDS=5 for a quick look); then the
+# highscore server's submissions and list page with a million entries, on SQLite
+# and PostgreSQL, beside a bare cpp-httplib server.
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON
-	cmake --build --preset default -j $(JOBS) --target morvani_bench morvani_bench_probe
+	cmake --build --preset default -j $(JOBS) --target morvani_bench morvani_bench_probe morvani_server_bench
 	QT_QPA_PLATFORM=offscreen ./build/bench/morvani_bench
+	./build/server/bench/morvani_server_bench
 
 # The real program in its own X server, played with real mouse clicks;
 # screenshots of every step land in build/gui-*.png.

@@ -100,8 +100,9 @@ done
 [ -n "$port" ] || { cat "$work/nginx/start.log" "$work/nginx/error.log" 2>/dev/null; echo "FAIL: nginx did not start"; exit 1; }
 
 # One exchange with nginx: REQUEST goes out as it is; the answer is read by
-# its Content-Length, as the game reads it. Sets status, headers and body.
-exchange() {
+# its Content-Length, as the game reads it. Sets status, headers and body
+# (a picture's body is read and dropped: bash keeps no NUL bytes).
+exchange() { # REQUEST [discard]
   local line length=0
   status= headers= body=
   exec 3<>"/dev/tcp/127.0.0.1/$port"
@@ -114,7 +115,9 @@ exchange() {
     headers+="$line"$'\n'
     case "${line,,}" in content-length:*) length=${line#*: } ;; esac
   done
-  [ "$length" -gt 0 ] && IFS= read -r -t 10 -N "$length" body <&3
+  if [ "$length" -gt 0 ]; then
+    if [ -n "${2:-}" ]; then head -c "$length" <&3 >/dev/null; else IFS= read -r -t 10 -N "$length" body <&3; fi
+  fi
   exec 3>&-
 }
 # The submission exactly as the game sends it, with an optional extra header.
@@ -122,7 +125,7 @@ submit() { # BODY [HEADER_LINE]
   local extra=${2:+$2$'\r\n'}
   exchange "POST /highscore/add_score.php HTTP/1.0"$'\r\n'"Connection: keep-alive"$'\r\n'"Content-Type: application/x-www-form-urlencoded"$'\r\n'"Content-Length: ${#1}"$'\r\n'"Host: localhost:$port"$'\r\n'"Accept: text/html, */*"$'\r\n'"Accept-Encoding: identity"$'\r\n'"User-Agent: Mozilla/3.0 (compatible; Indy Library)"$'\r\n'"$extra"$'\r\n'"$1"
 }
-get() { exchange "GET $1 HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n'; }
+get() { exchange "GET $1 HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n' "${2:-}"; }
 served_by_server() { grep -qF " $1 " "$work/server.log"; }
 
 submit 'stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=4711'
@@ -141,12 +144,17 @@ grep -qF 'Zweiter' <<<"$body" && fail "the turned-away submission is on the list
 
 get '/healthz'
 [ "$status" = 200 ] || fail "/healthz through nginx answered '$status', not 200"
+for level in 1 2 3 4; do
+  get "/html/logo_$level.png" discard
+  [ "$status" = 200 ] || fail "/html/logo_$level.png through nginx answered '$status', not 200"
+  grep -qix 'content-type: image/png' <<<"$headers" || fail "/html/logo_$level.png is not image/png"
+done
 
 # Refused by nginx itself: never seen by the server.
 big=$(head -c 5000 /dev/zero | tr '\0' 'x')
 submit "stufe=highscore_1&name=$big&gemeinde=x&score=1"
 [ "$status" = 413 ] || fail "a 5000-byte body answered '$status', not 413"
-for path in /highscore/ /html/ /html/other.php /index.html /healthz/x; do
+for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x; do
   get "$path"
   [ "$status" = 404 ] || fail "$path answered '$status', not 404"
   served_by_server "$path" && fail "nginx passed $path on to the server"
