@@ -39,7 +39,7 @@ run: build
 # The highscore server where the game sends its scores by default
 # (http://localhost:8080), its list in the user's data folder; Ctrl+C stops it.
 serve: build
-	./build/server/morvani-highscore --listen 127.0.0.1:8080
+	./build/morvani-highscore --listen 127.0.0.1:8080
 
 test: deps-test build
 	ctest --preset default -j $(JOBS)

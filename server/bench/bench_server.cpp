@@ -189,8 +189,8 @@ void PrintSummary(const std::map<std::string, double>& figures) {
         return it == figures.end() ? 0.0 : it->second;
     };
     const double ceiling = figure("submissions/ok-ceiling:items_per_second");
-    std::printf("\n%-12s %14s %12s %14s %14s\n", "", "submissions/s", "of ceiling",
-                "list median", "list p99");
+    std::printf("\n%-12s %14s %12s %14s %14s\n", "", "submissions/s", "of ceiling", "list median",
+                "list p99");
     for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
         const double rate = figure(std::string("submissions/") + name + ":items_per_second");
         std::printf("%-12s %14.0f %11.0f %% %11.2f ms %11.2f ms\n", name, rate,
@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const double submitSeconds = SecondsFromEnvironment("MORVANI_BENCH_SUBMIT_SECONDS", SubmitSeconds);
+    const double submitSeconds =
+        SecondsFromEnvironment("MORVANI_BENCH_SUBMIT_SECONDS", SubmitSeconds);
     const QString serverProgram = QStringLiteral(MORVANI_HIGHSCORE_SERVER);
     QTemporaryDir work;
 

@@ -22,8 +22,9 @@
 #endif
 
 namespace {
-// Chromium starting cold on a busy machine, and the page with it.
-constexpr int BrowserMilliseconds = 120000;
+// Chromium starting cold on a busy machine, and the page with it. A page
+// that opens a dialog (a script from a name that ran) never finishes.
+constexpr int BrowserMilliseconds = 60000;
 
 // Texts a player could send that mean something in HTML; each fits the 40
 // characters the server keeps. A script that ran would change the page's
@@ -112,7 +113,8 @@ private:
 void TestListPageInBrowser::initTestCase() {
     QVERIFY(work_.isValid());
     chromium_ = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    QVERIFY2(!chromium_.isEmpty(), "chromium is missing (Debian package chromium; make test installs it)");
+    QVERIFY2(!chromium_.isEmpty(),
+             "chromium is missing (Debian package chromium; make test installs it)");
     server_ = std::make_unique<ListeningProcess>(
         QStringLiteral(MORVANI_HIGHSCORE_SERVER),
         QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
@@ -131,8 +133,12 @@ void TestListPageInBrowser::initTestCase() {
                QStringLiteral("Gemeinde %1").arg(score), score);
         --score;
     }
-    hostileDom_ = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(HostileLevel)}));
+    hostileDom_ =
+        QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(HostileLevel)}));
     plainDom_ = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(PlainLevel)}));
+    QVERIFY2(!hostileDom_.isEmpty(),
+             "chromium did not finish the page with hostile names: did a script from a name "
+             "open a dialog?");
     QVERIFY2(plainDom_.contains(QLatin1String("Spieler 1000")), qPrintable(plainDom_));
 }
 
@@ -204,21 +210,21 @@ void TestListPageInBrowser::screenshotOfUmlautList() {
         int score;
     };
     constexpr Player players[] = {
-        {"Die Zwölf", "Nord & Süd", 18650},     {"Jürgen Groß", "Köln-Mülheim", 15210},
-        {"Bärbel Öztürk", "Straßburg", 12475},  {"Änne", "Überlingen am See", 9980},
-        {"Müller’s Söhne", "Görlitz", 7315},    {"Zoë", "Saint-Étienne", 5120},
-        {"René", "Fürth – Süd", 3305},          {"Ömer", "Bad Dürkheim", 1240},
+        {"Die Zwölf", "Nord & Süd", 18650},    {"Jürgen Groß", "Köln-Mülheim", 15210},
+        {"Bärbel Öztürk", "Straßburg", 12475}, {"Änne", "Überlingen am See", 9980},
+        {"Müller’s Söhne", "Görlitz", 7315},   {"Zoë", "Saint-Étienne", 5120},
+        {"René", "Fürth – Süd", 3305},         {"Ömer", "Bad Dürkheim", 1240},
     };
     for (const Player& player : players)
         Submit(1, QString::fromUtf8(player.name), QString::fromUtf8(player.community),
                player.score);
-    const QString picture = QDir(QStringLiteral(MORVANI_SCREENSHOT_FOLDER))
-                                .filePath(QStringLiteral("highscore.png"));
+    const QString picture =
+        QDir(QStringLiteral(MORVANI_SCREENSHOT_FOLDER)).filePath(QStringLiteral("highscore.png"));
     QFile::remove(picture);
-    Chromium({QStringLiteral("--hide-scrollbars"), QStringLiteral("--window-size=900,760"),
+    Chromium({QStringLiteral("--hide-scrollbars"), QStringLiteral("--window-size=900,440"),
               QStringLiteral("--screenshot=") + picture, ListPage(1)});
     const QImage shot(picture);
-    QCOMPARE(shot.size(), QSize(900, 760));
+    QCOMPARE(shot.size(), QSize(900, 440));
     const QString dom = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(1)}));
     for (const Player& player : players)
         QVERIFY2(dom.contains(AsSerializedText(QString::fromUtf8(player.name))), player.name);

@@ -68,13 +68,11 @@ http {
 }
 EOF
 }
-nginx_run() { "$nginx" -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" "$@"; }
-
 write_config 80
 grep -q "listen 127.0.0.1:80;" "$work/nginx/site.conf" || fail "the site has no 'listen 80;' line"
 grep -q "server 127.0.0.1:$server_port;" "$work/nginx/site.conf" ||
   fail "the site's upstream has no 'server 127.0.0.1:8080;' line"
-nginx_run -t 2>"$work/nginx/test.log" || { cat "$work/nginx/test.log"; fail "nginx -t rejects the site"; }
+"$nginx" -t -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" 2>"$work/nginx/test.log" || { cat "$work/nginx/test.log"; fail "nginx -t rejects the site"; }
 [ "$failures" = 0 ] || exit 1
 
 # A free port is one that nobody answers on; another process may take it
@@ -85,7 +83,7 @@ for _ in $(seq 20); do
   candidate=$((20000 + RANDOM % 40000))
   port_answers "$candidate" && continue
   write_config "$candidate"
-  nginx_run 2>>"$work/nginx/start.log" &
+  "$nginx" -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" 2>>"$work/nginx/start.log" &
   nginx_pid=$!
   for _ in $(seq 100); do
     port_answers "$candidate" && { port=$candidate; break; }
@@ -132,7 +130,7 @@ submit 'stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=4
 [ "$status" = 200 ] || fail "the submission through nginx answered '$status', not 200"
 get '/html/highscore.php?s=2'
 [ "$status" = 200 ] || fail "the list page through nginx answered '$status', not 200"
-for text in 'Die Zwölf' 'Nord &amp; Süd' '4711'; do
+for text in 'Die Zwölf' 'Nord &amp; Süd' '4.711'; do
   grep -qF "$text" <<<"$body" || fail "the list page lacks '$text'"
 done
 
@@ -154,6 +152,7 @@ done
 big=$(head -c 5000 /dev/zero | tr '\0' 'x')
 submit "stufe=highscore_1&name=$big&gemeinde=x&score=1"
 [ "$status" = 413 ] || fail "a 5000-byte body answered '$status', not 413"
+grep -qF "add_score.php 413" "$work/server.log" && fail "nginx passed the 5000-byte body on to the server"
 for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x; do
   get "$path"
   [ "$status" = 404 ] || fail "$path answered '$status', not 404"

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
-#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -80,9 +79,8 @@ ThrowawayPostgres::ThrowawayPostgres() : binaries_(PostgresBinaries()) {
     // PostgreSQL refuses to run as root.
     if (geteuid() == 0) {
         const passwd* postgres = getpwnam("postgres");
-        if (postgres == nullptr ||
-            chown(QFile::encodeName(folder_.path()).constData(), postgres->pw_uid,
-                  postgres->pw_gid) != 0) {
+        if (postgres == nullptr || chown(QFile::encodeName(folder_.path()).constData(),
+                                         postgres->pw_uid, postgres->pw_gid) != 0) {
             error_ = QStringLiteral("as root, the user postgres must own the data folder");
             return;
         }
