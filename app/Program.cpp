@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "assets/Style.h"
+#include "game/Termination.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -13,8 +14,6 @@
 #include <QTimer>
 
 namespace {
-bool terminated = false;
-
 // Tool tips wake half a second after the mouse comes to rest.
 class GameStyle final : public QProxyStyle {
 public:
@@ -34,15 +33,6 @@ void SetUpApplication(QApplication& app) {
     // The program ends when the main window closes or "Ende" is chosen, not
     // when the main window hides for the level choice.
     app.setQuitOnLastWindowClosed(false);
-}
-
-void TerminateApplication() {
-    terminated = true;
-    QCoreApplication::quit();
-}
-
-bool ApplicationTerminated() {
-    return terminated;
 }
 
 ProgramWindows::ProgramWindows() {
@@ -74,13 +64,13 @@ ProgramWindows::~ProgramWindows() {
 }
 
 int RunProgram(QApplication& app) {
-    terminated = false;
+    ClearTermination();
     ProgramWindows windows;
     Level = Auswahlform->exec();
     windows.CreateMainWindow();
     windows.CreateEndScreens();
     // "Ende" on the first level screen: the loop ends as soon as it starts.
-    if (terminated)
+    if (ApplicationTerminated())
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

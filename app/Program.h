@@ -12,11 +12,6 @@ void SetUpApplication(QApplication& app);
 // Runs the whole program; returns its exit code.
 int RunProgram(QApplication& app);
 
-// Asks the application to end: open screens close and the message loop stops
-// as soon as it runs, so no further game is played.
-void TerminateApplication();
-bool ApplicationTerminated();
-
 // The game's windows, created once in start-up order and destroyed together
 // when the program ends.
 class ProgramWindows {

@@ -1,10 +1,10 @@
 #include "game/Unit1.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
+#include "game/Termination.h"
 #include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"

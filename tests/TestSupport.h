@@ -3,6 +3,7 @@
 
 #include "app/Program.h"
 #include "game/Random.h"
+#include "game/Termination.h"
 
 #include <QApplication>
 #include <QTest>
