@@ -339,7 +339,7 @@ void TestHighscore::cookies_data() {
     QTest::newRow("replaced in a later answer")
         << Answers{"Set-Cookie: s=1\r\nSet-Cookie: t=1\r\n", "Set-Cookie: s=2\r\n"} << QByteArray("t=1; s=2");
     // The server's address has no parent domain to widen a cookie to.
-    QTest::newRow("domain of part of the address") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
+    QTest::newRow("domain of the address's last numbers") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
     QTest::newRow("domain of the address itself") << Answers{"Set-Cookie: hier=1; Domain=127.0.0.1\r\n"} << QByteArray("hier=1");
     // 32 for the whole run, the newest win (one answer brings 32 at most).
     QTest::newRow("the newest 32 of the run")
