@@ -147,8 +147,7 @@ void TestCatching::extraLife() {
     Form1->ShowLives();
     Click(SymbolAt(draws, KindDoves, {100, 100}).Image);
     QCOMPARE(Lives, livesAfter);
-    QCOMPARE(Form1->LifeIMAGE->Picture(),
-             Pictures::ReadPicture(Pictures::BitmapPath(100 + livesAfter), "bmp"));
+    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(100 + livesAfter));
     QCOMPARE(Score, 200);
 }
 

@@ -14,9 +14,7 @@ namespace {
 struct LevelScreen {
     LevelScreen() {
         windows.emplace();
-        Auswahlform->show();
-        if (!QTest::qWaitForWindowExposed(Auswahlform))
-            qFatal("level screen not shown");
+        ShowAndWait(Auswahlform);
     }
     std::optional<ProgramWindows> windows;
 };
@@ -57,9 +55,7 @@ void TestLevelScreen::layout() {
     QCOMPARE(Auswahlform->RLK2005IMAGE->geometry(), QRect(32, 72, 90, 90));
     QCOMPARE(Auswahlform->RLKallesIMAGE->geometry(), QRect(320, 72, 90, 90));
     QCOMPARE(Auswahlform->MainImage->geometry(), QRect(0, 0, 440, 248));
-    // Every text fits the screen.
-    for (QLabel* label : Auswahlform->findChildren<QLabel*>())
-        QVERIFY2(Auswahlform->rect().contains(label->geometry()), qPrintable(label->text()));
+    QCOMPARE(LabelsCutOff(Auswahlform), QStringList());
     // Escape does not leave the screen.
     QTest::keyClick(Auswahlform, Qt::Key_Escape);
     QVERIFY(Auswahlform->isVisible());

@@ -50,7 +50,7 @@ void TestMainWindow::layout() {
 void TestMainWindow::stateRightAfterStart() {
     GameFixture game;
     QCOMPARE(Form1->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(Form1->LifeIMAGE->Picture(), Pictures::ReadPicture(Pictures::BitmapPath(105), "bmp"));
+    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
     QCOMPARE(Form1->AutoBild->x(), 80);
     QCOMPARE(Score, 0);
     QCOMPARE(Lives, 5);

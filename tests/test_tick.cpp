@@ -11,12 +11,6 @@
 
 #include <QLabel>
 
-namespace {
-QImage Picture(int number) {
-    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
-}
-} // namespace
-
 class TestTick : public QObject {
     Q_OBJECT
 private slots:
