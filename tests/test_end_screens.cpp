@@ -66,6 +66,9 @@ private slots:
     void successKeepsHoverText();
     // Centred over the main window at first, then where the player left it.
     void successPlacement();
+    // A double click on the field as the car reaches its goal: its second
+    // half lands on the continue button that has just appeared, and stays there.
+    void successIgnoresStrayDoubleClick();
 
     // Every control in place with its start text; light blue check box, ticked.
     void gameOverLayout();
@@ -332,6 +335,28 @@ void TestEndScreens::gameOverPlacement() {
     });
     QCOMPARE(FormGameOver->exec(), 1);
     QCOMPARE(secondPosition, QPoint(30, 40));
+}
+
+void TestEndScreens::successIgnoresStrayDoubleClick() {
+    GameFixture game;
+    ScriptedRandom draws;
+    ShowAndWait(FormGeschafft); // from now on it reappears here
+    const QPoint button =
+        FormGeschafft->SydneyImage->mapToGlobal(FormGeschafft->SydneyImage->rect().center());
+    FormGeschafft->hide();
+    const QPoint onDesktop = FirstHalfOfDoubleClick(Form1, Form1->mapFromGlobal(button));
+    bool stillOpen = false;
+    WhenModal([&stillOpen, onDesktop](QWidget*) {
+        SecondHalfOfDoubleClick(FormGeschafft, onDesktop);
+        stillOpen = FormGeschafft->isVisible();
+        Click(FormGeschafft->SydneyImage);
+    });
+    GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+    draws.Script({0, 0, Kind2005, 0});
+    Form1->Timer1Timer();
+    QCOMPARE(onDesktop, button);
+    QVERIFY(stillOpen);
+    QCOMPARE(GoalLeft, EndlessGoal);
 }
 
 MORVANI_TEST_MAIN(TestEndScreens)
