@@ -38,13 +38,18 @@ void SetOnline(bool checked) {
     QCOMPARE(FormGameOver->OnlineCBOX->isChecked(), checked);
 }
 
-// The player empties an edit and types a new text into it, umlauts too.
+// Typed letter by letter into `widget`, umlauts too.
+void TypeLetters(QWidget* widget, const QString& text) {
+    for (QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(letter.toUpper().unicode()),
+                            QString(letter), Qt::NoModifier);
+}
+
+// The player empties an edit and types a new text into it.
 void TypeInto(QLineEdit* edit, const QString& text) {
     Click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    for (QChar letter : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(letter.toUpper().unicode()),
-                            QString(letter), Qt::NoModifier);
+    TypeLetters(edit, text);
 }
 
 QPoint Centre(const QRect& rect) {
@@ -74,6 +79,10 @@ private slots:
     void gameOverLayout();
     // Name, community, check box: the order of the Tab key.
     void gameOverTabOrder();
+    // The screen opens on the name, and an edit selects its whole text
+    // however it gets the focus: what the player types replaces it.
+    void gameOverEditSelectsAll_data();
+    void gameOverEditSelectsAll();
     // Hand over the retry button, arrow over the background.
     void gameOverHover();
     // Each showing shows the score as it is then, also zero and negative.
@@ -243,6 +252,63 @@ void TestEndScreens::gameOverTabOrder() {
     QCOMPARE(FormGameOver->focusWidget(), FormGameOver->OnlineCBOX);
     QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
     QCOMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
+}
+
+void TestEndScreens::gameOverEditSelectsAll_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("screen opens") << "open"
+                                  << "NameEDIT";
+    QTest::newRow("Tab") << "Tab"
+                         << "GemeindeEDIT";
+    QTest::newRow("Shift+Tab") << "Shift+Tab"
+                               << "NameEDIT";
+    QTest::newRow("click") << "click"
+                           << "GemeindeEDIT";
+    QTest::newRow("click back on the first letter") << "click back"
+                                                    << "NameEDIT";
+}
+
+void TestEndScreens::gameOverEditSelectsAll() {
+    QFETCH(QString, way);
+    QFETCH(QString, edit);
+    GameFixture game;
+    // The game over before left the focus on the check box.
+    WhenModal([](QWidget*) {
+        FormGameOver->OnlineCBOX->setFocus();
+        SetOnline(false);
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    auto* expected = FormGameOver->findChild<QLineEdit*>(edit);
+    const QString before = expected->text();
+    bool openedOnName = false, focused = false;
+    QString selected, typed;
+    WhenModal([&](QWidget* modal) {
+        openedOnName = QTest::qWaitFor([] { return FormGameOver->NameEDIT->hasFocus(); });
+        QWindow* window = modal->windowHandle();
+        if (way == QLatin1String("Tab")) {
+            QTest::keyClick(window, Qt::Key_Tab);
+        } else if (way == QLatin1String("Shift+Tab")) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (way == QLatin1String("click")) {
+            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+        } else if (way == QLatin1String("click back")) {
+            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+            Click(FormGameOver->NameEDIT, QPoint(4, 10));
+        }
+        focused = expected->hasFocus();
+        selected = expected->selectedText();
+        TypeLetters(FormGameOver->focusWidget(), QStringLiteral("Jürgen"));
+        typed = expected->text();
+        Click(FormGameOver->RetryImage, QPoint(0, 0)); // not where the next test hovers
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QVERIFY(openedOnName);
+    QVERIFY(focused);
+    QCOMPARE(selected, before);
+    QCOMPARE(typed, QStringLiteral("Jürgen"));
 }
 
 void TestEndScreens::gameOverHover() {
