@@ -13,7 +13,6 @@
 #include "screens/UGamOver.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QUrl>
@@ -61,17 +60,6 @@ QByteArray HeaderOf(const QByteArray& request, const QByteArray& name) {
 }
 } // namespace
 
-// Stands in for the player's browser: no test ever starts a real one.
-class BrowserSpy : public QObject {
-    Q_OBJECT
-public:
-    BrowserSpy() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
-    ~BrowserSpy() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> Opened;
-public slots:
-    void openUrl(const QUrl& url) { Opened.append(url); }
-};
-
 class TestHighscore : public QObject {
     Q_OBJECT
 private slots:
@@ -102,7 +90,7 @@ private slots:
     void highscoreLinkOnLevelScreen();
 
 private:
-    BrowserSpy browser_;
+    BrowserStandIn browser_;
 };
 
 void TestHighscore::init() {
