@@ -25,7 +25,7 @@ private:
     bool leftPressed_ = false;
 };
 
-// Gives a control its name from the layout, so it can be found by name.
+// Gives a control its designed name, so it can be found by name.
 template <class Control> Control* Named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
     return control;
