@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QProxyStyle>
-#include <QTimer>
 
 namespace {
 bool terminated = false;
@@ -79,8 +78,9 @@ int RunProgram(QApplication& app) {
     Level = Auswahlform->exec();
     windows.CreateMainWindow();
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts.
+    // "Ende" on the first level screen: the loop ends as soon as it starts,
+    // before the game's timer (running since the window was made) can tick.
     if (terminated)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return 0;
     return app.exec();
 }
