@@ -231,8 +231,7 @@ void TestPictures::pressOnTransparentPixelReachesPicture() {
     control->SetFit(TImage::Fit::Stretch);
     control->SetTransparent(true);
     LoadBitmapResource(2005, *control);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowAndWait(&window);
     QVERIFY(control->Picture().pixel(0, 0) == TImage::KeyColour(control->Picture()));
     QSignalSpy top(control, &TImage::pressed);
     QSignalSpy under(beneath, &TImage::pressed);
@@ -247,8 +246,7 @@ void TestPictures::clickNeedsPressAndReleaseInside() {
     window.resize(200, 100);
     auto* control = new TImage(&window);
     control->setGeometry(0, 0, 90, 90);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowAndWait(&window);
     QSignalSpy clicks(control, &TImage::clicked);
     Click(control);
     QCOMPARE(clicks.count(), 1);
