@@ -72,6 +72,34 @@ QStringList LabelsCutOff(QWidget* screen) {
     return cutOff;
 }
 
+namespace {
+// Press and release as the window system sends them, a few milliseconds apart.
+void PressAndRelease(QWindow* window, QPoint inWindow) {
+    const QPoint onDesktop = window->mapToGlobal(inWindow);
+    QTest::lastMouseTimestamp += 20;
+    qt_handleMouseEvent(window, inWindow, onDesktop, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, QTest::lastMouseTimestamp);
+    QTest::lastMouseTimestamp += 20;
+    qt_handleMouseEvent(window, inWindow, onDesktop, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, QTest::lastMouseTimestamp);
+}
+} // namespace
+
+QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at) {
+    QWindow* window = WindowOf(widget);
+    const QPoint inWindow = InWindow(widget, at);
+    PressAndRelease(window, inWindow);
+    return window->mapToGlobal(inWindow);
+}
+
+void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop) {
+    QWindow* window = WindowOf(screen);
+    PressAndRelease(window, window->mapFromGlobal(onDesktop));
+    // Later clicks of the test are clicks of their own.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    QApplication::processEvents();
+}
+
 GameFixture::GameFixture(int level) {
     Level = level;
     windows.CreateMainWindow();

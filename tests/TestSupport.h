@@ -22,6 +22,12 @@ void Hover(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 void Click(QWidget* widget, std::optional<QPoint> at = std::nullopt,
            Qt::MouseButton button = Qt::LeftButton);
 void DoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+// A double click whose halves land in two windows, as when a window appears
+// under the pointer between them. The first half (press and release) goes to
+// `widget`'s window; it returns the point on the desktop. The second half goes
+// to the window of `screen` at that same point, soon enough to be a double click.
+QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop);
 
 // Numbered picture `number` (BMP) as the catalogue holds it.
 QImage Picture(int number);

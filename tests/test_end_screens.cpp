@@ -25,13 +25,18 @@ void SetOnline(bool checked) {
         qFatal("the check box did not follow the click");
 }
 
-// The player empties an edit and types a new text into it, umlauts too.
+// Typed letter by letter into `widget`, umlauts too.
+void TypeLetters(QWidget* widget, const QString& text) {
+    for (QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(letter.toUpper().unicode()),
+                            QString(letter), Qt::NoModifier);
+}
+
+// The player empties an edit and types a new text into it.
 void TypeInto(QLineEdit* edit, const QString& text) {
     Click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    for (QChar letter : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(letter.toUpper().unicode()),
-                            QString(letter), Qt::NoModifier);
+    TypeLetters(edit, text);
 }
 
 QPoint Centre(const QRect& rect) {
@@ -51,11 +56,18 @@ private slots:
     void successContinues();
     // The hover text is still there at the next showing.
     void successKeepsHoverText();
+    // A double click on the field as the car reaches its goal: its second
+    // half lands on the continue button that has just appeared, and stays there.
+    void successIgnoresStrayDoubleClick();
 
     // Every control in place with its start text; light blue check box, ticked.
     void gameOverLayout();
     // Name, community, check box: the order of the Tab key.
     void gameOverTabOrder();
+    // The screen opens on the name, and an edit selects its whole text
+    // however it gets the focus: what the player types replaces it.
+    void gameOverEditSelectsAll_data();
+    void gameOverEditSelectsAll();
     // Hand over the retry button, arrow over the background.
     void gameOverHover();
     // Each showing shows the score as it is then, also zero and negative.
@@ -204,6 +216,63 @@ void TestEndScreens::gameOverTabOrder() {
     QCOMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
 }
 
+void TestEndScreens::gameOverEditSelectsAll_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("screen opens") << "open"
+                                  << "NameEDIT";
+    QTest::newRow("Tab") << "Tab"
+                         << "GemeindeEDIT";
+    QTest::newRow("Shift+Tab") << "Shift+Tab"
+                               << "NameEDIT";
+    QTest::newRow("click") << "click"
+                           << "GemeindeEDIT";
+    QTest::newRow("click back on the first letter") << "click back"
+                                                    << "NameEDIT";
+}
+
+void TestEndScreens::gameOverEditSelectsAll() {
+    QFETCH(QString, way);
+    QFETCH(QString, edit);
+    GameFixture game;
+    // The game over before left the focus on the check box.
+    WhenModal([](QWidget*) {
+        FormGameOver->OnlineCBOX->setFocus();
+        SetOnline(false);
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    auto* expected = FormGameOver->findChild<QLineEdit*>(edit);
+    const QString before = expected->text();
+    bool openedOnName = false, focused = false;
+    QString selected, typed;
+    WhenModal([&](QWidget* modal) {
+        openedOnName = QTest::qWaitFor([] { return FormGameOver->NameEDIT->hasFocus(); });
+        QWindow* window = modal->windowHandle();
+        if (way == QLatin1String("Tab")) {
+            QTest::keyClick(window, Qt::Key_Tab);
+        } else if (way == QLatin1String("Shift+Tab")) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (way == QLatin1String("click")) {
+            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+        } else if (way == QLatin1String("click back")) {
+            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+            Click(FormGameOver->NameEDIT, QPoint(4, 10));
+        }
+        focused = expected->hasFocus();
+        selected = expected->selectedText();
+        TypeLetters(FormGameOver->focusWidget(), QStringLiteral("Jürgen"));
+        typed = expected->text();
+        Click(FormGameOver->RetryImage, QPoint(0, 0)); // not where the next test hovers
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QVERIFY(openedOnName);
+    QVERIFY(focused);
+    QCOMPARE(selected, before);
+    QCOMPARE(typed, QStringLiteral("Jürgen"));
+}
+
 void TestEndScreens::gameOverHover() {
     GameFixture game;
     ShowAndWait(FormGameOver);
@@ -306,6 +375,28 @@ void TestEndScreens::placement() {
     });
     QCOMPARE(screen->exec(), result);
     QCOMPARE(secondPosition, QPoint(30, 40));
+}
+
+void TestEndScreens::successIgnoresStrayDoubleClick() {
+    GameFixture game;
+    ScriptedRandom draws;
+    ShowAndWait(FormGeschafft); // from now on it reappears here
+    const QPoint button =
+        FormGeschafft->SydneyImage->mapToGlobal(FormGeschafft->SydneyImage->rect().center());
+    FormGeschafft->hide();
+    const QPoint onDesktop = FirstHalfOfDoubleClick(Form1, Form1->mapFromGlobal(button));
+    bool stillOpen = false;
+    WhenModal([&stillOpen, onDesktop](QWidget*) {
+        SecondHalfOfDoubleClick(FormGeschafft, onDesktop);
+        stillOpen = FormGeschafft->isVisible();
+        Click(FormGeschafft->SydneyImage);
+    });
+    GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+    draws.Script({0, 0, Kind2005, 0});
+    Form1->Timer1Timer();
+    QCOMPARE(onDesktop, button);
+    QVERIFY(stillOpen);
+    QCOMPARE(GoalLeft, EndlessGoal);
 }
 
 MORVANI_TEST_MAIN(TestEndScreens)
