@@ -292,7 +292,7 @@ void TestPictures::controlShowsThePicture() {
     LoadBitmapResource(number, *control);
     const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    const QImage picture = Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
+    const QImage picture = Picture(number);
     const QRgb key = TImage::KeyColour(picture);
     const QRect area = TImage::PictureRect(size, picture.size(), TImage::Fit(fit));
     const QImage scaled =
