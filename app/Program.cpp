@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QTimer>
 
 namespace {
 // Tool tips wake half a second after the mouse comes to rest.
@@ -99,8 +98,9 @@ int RunProgram(QApplication& app) {
     Level = Auswahlform->exec();
     windows.CreateMainWindow();
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts.
+    // "Ende" on the first level screen: the loop ends as soon as it starts,
+    // before the game's timer (running since the window was made) can tick.
     if (ApplicationTerminated())
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return 0;
     return app.exec();
 }

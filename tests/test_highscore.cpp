@@ -112,20 +112,10 @@ void TestHighscore::wholeRequestFromRetryButton() {
     Score = 123;
 
     QCOMPARE(ClickRetry(), 1);
-    const QByteArray expected =
-        "POST /highscore/add_score.php HTTP/1.0\r\n"
-        "Connection: keep-alive\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n"
-        "Content-Length: 74\r\n"
-        "Host: 127.0.0.1:" +
-        QByteArray::number(server.Port()) +
-        "\r\n"
-        "Accept: text/html, */*\r\n"
-        "Accept-Encoding: identity\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-        "\r\n"
+    const QByteArray body =
         "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
-    QCOMPARE(server.Request(0), expected);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n";
+    QCOMPARE(server.Request(0), WholeSubmission(host, QByteArray(), body));
     QCOMPARE(server.Connections(), 1);
     QCOMPARE(pointerWhileSending.load(), int(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
