@@ -1,23 +1,14 @@
 #include "TestSupport.h"
 
+#include "assets/Pictures.h"
 #include "game/Unit1.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-
-int ScriptedRandom::Next(int n) {
-    Ranges.push_back(n);
-    if (draws_.empty())
-        return n - 1;
-    const int value = draws_.front();
-    draws_.pop_front();
-    if (value < 0 || value >= n)
-        qFatal("scripted draw %d is outside 0..%d", value, n - 1);
-    return value;
-}
 
 void WhenModal(std::function<void(QWidget*)> action) {
     // A screen already open when this is called counts only once it has closed
@@ -63,6 +54,24 @@ void DoubleClick(QWidget* widget, std::optional<QPoint> at) {
     QTest::mouseDClick(WindowOf(widget), Qt::LeftButton, Qt::NoModifier, InWindow(widget, at));
 }
 
+QImage Picture(int number) {
+    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
+}
+
+void ShowAndWait(QWidget* window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("window %s not shown", qPrintable(window->windowTitle()));
+}
+
+QStringList LabelsCutOff(QWidget* screen) {
+    QStringList cutOff;
+    for (const QLabel* label : screen->findChildren<QLabel*>())
+        if (!screen->rect().contains(label->geometry()))
+            cutOff.append(label->text());
+    return cutOff;
+}
+
 namespace {
 // Press and release as the window system sends them, a few milliseconds apart.
 void PressAndRelease(QWindow* window, QPoint inWindow) {
@@ -96,7 +105,8 @@ GameFixture::GameFixture(int level) {
     windows.CreateMainWindow();
     windows.CreateEndScreens();
     Form1->Timer1->stop();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    if (!QTest::qWaitForWindowExposed(Form1))
+        qFatal("main window not shown");
 }
 
 GameFixture::~GameFixture() = default;

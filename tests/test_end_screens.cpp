@@ -15,27 +15,14 @@
 #include <QWindow>
 
 namespace {
-QImage Picture(int number) {
-    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
-}
-
-void ShowAndWait(QWidget* screen) {
-    screen->show();
-    if (!QTest::qWaitForWindowExposed(screen))
-        qFatal("screen not shown");
-}
-
-// Every label lies wholly inside its screen: no text is cut off.
-void VerifyLabelsFit(QWidget* screen) {
-    for (QLabel* label : screen->findChildren<QLabel*>())
-        QVERIFY2(screen->rect().contains(label->geometry()), qPrintable(label->text()));
-}
-
 // Click the check box until it shows `checked`, as the player would.
+// The screen stays open after this, so a box that does not follow ends the
+// test program rather than send a score.
 void SetOnline(bool checked) {
     if (FormGameOver->OnlineCBOX->isChecked() != checked)
         Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
-    QCOMPARE(FormGameOver->OnlineCBOX->isChecked(), checked);
+    if (FormGameOver->OnlineCBOX->isChecked() != checked)
+        qFatal("the check box did not follow the click");
 }
 
 // Typed letter by letter into `widget`, umlauts too.
@@ -69,8 +56,6 @@ private slots:
     void successContinues();
     // The hover text is still there at the next showing.
     void successKeepsHoverText();
-    // Centred over the main window at first, then where the player left it.
-    void successPlacement();
     // A double click on the field as the car reaches its goal: its second
     // half lands on the continue button that has just appeared, and stays there.
     void successIgnoresStrayDoubleClick();
@@ -98,8 +83,11 @@ private slots:
     void gameOverScoreLine();
     // Name, community and check box keep what the player entered.
     void gameOverKeepsEntries();
-    // Centred over the main window at first, then where the player left it.
-    void gameOverPlacement();
+
+    // Either end screen: centred over the main window at first, then where
+    // the player left it.
+    void placement_data();
+    void placement();
 };
 
 void TestEndScreens::successLayout() {
@@ -124,7 +112,7 @@ void TestEndScreens::successLayout() {
     QCOMPARE(FormGeschafft->Label2->pos(), QPoint(16, 104));
     for (QLabel* label : {FormGeschafft->Label1, FormGeschafft->Label2, FormGeschafft->Label3})
         QCOMPARE(label->font(), Style::SansSerif(19, true));
-    VerifyLabelsFit(FormGeschafft);
+    QCOMPARE(LabelsCutOff(FormGeschafft), QStringList());
     // The keyed corners of the logo show the background through.
     const QImage shot = FormGeschafft->grab().toImage();
     const QImage background = FormGeschafft->MainImage->grab().toImage();
@@ -140,7 +128,7 @@ void TestEndScreens::successHover() {
     Hover(FormGeschafft->SydneyImage);
     QCOMPARE(FormGeschafft->Label2->text(), QStringLiteral("Auf nach Sydney!"));
     QCOMPARE(FormGeschafft->cursor().shape(), Qt::PointingHandCursor);
-    VerifyLabelsFit(FormGeschafft);
+    QCOMPARE(LabelsCutOff(FormGeschafft), QStringList());
     Hover(FormGeschafft->MainImage, QPoint(200, 140));
     QCOMPARE(FormGeschafft->Label2->text(), QString());
     QCOMPARE(FormGeschafft->cursor().shape(), Qt::ArrowCursor);
@@ -171,32 +159,6 @@ void TestEndScreens::successKeepsHoverText() {
     });
     QCOMPARE(FormGeschafft->exec(), 2);
     QCOMPARE(textAtSecondShowing, QStringLiteral("Auf nach Sydney!"));
-}
-
-void TestEndScreens::successPlacement() {
-    GameFixture game;
-    Form1->move(-200, -120); // away from the desktop's centre
-    QPoint firstCentre;
-    bool dragged = false;
-    WhenModal([&firstCentre, &dragged](QWidget*) {
-        firstCentre = Centre(FormGeschafft->geometry());
-        FormGeschafft->windowHandle()->setPosition(30, 40); // the player drags it
-        dragged =
-            QTest::qWaitFor([] { return FormGeschafft->geometry().topLeft() == QPoint(30, 40); });
-        Click(FormGeschafft->SydneyImage);
-    });
-    QCOMPARE(FormGeschafft->exec(), 2);
-    // Centred over the main window, give or take the frame Qt allows for.
-    QVERIFY(dragged);
-    QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
-             qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
-    QPoint secondPosition;
-    WhenModal([&secondPosition](QWidget*) {
-        secondPosition = FormGeschafft->geometry().topLeft();
-        Click(FormGeschafft->SydneyImage);
-    });
-    QCOMPARE(FormGeschafft->exec(), 2);
-    QCOMPARE(secondPosition, QPoint(30, 40));
 }
 
 void TestEndScreens::gameOverLayout() {
@@ -235,7 +197,7 @@ void TestEndScreens::gameOverLayout() {
     QCOMPARE(FormGameOver->OnlineCBOX->text(),
              QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"));
     QVERIFY(FormGameOver->OnlineCBOX->isChecked());
-    VerifyLabelsFit(FormGameOver);
+    QCOMPARE(LabelsCutOff(FormGameOver), QStringList());
     // The check box is light blue, the background behind it is not.
     const QPoint boxTop = FormGameOver->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
     QCOMPARE(FormGameOver->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
@@ -385,29 +347,41 @@ void TestEndScreens::gameOverKeepsEntries() {
     QCOMPARE(line, QStringLiteral("Deine Punkttzahl: -10"));
 }
 
-void TestEndScreens::gameOverPlacement() {
+void TestEndScreens::placement_data() {
+    QTest::addColumn<bool>("success");
+    QTest::newRow("success") << true;
+    QTest::newRow("game over") << false;
+}
+
+void TestEndScreens::placement() {
+    QFETCH(bool, success);
     GameFixture game;
+    TScreen* const screen = success ? static_cast<TScreen*>(FormGeschafft) : FormGameOver;
+    TImage* const onward = success ? FormGeschafft->SydneyImage : FormGameOver->RetryImage;
+    const int result = success ? 2 : 1;
     Form1->move(-200, -120); // away from the desktop's centre
     QPoint firstCentre;
     bool dragged = false;
-    WhenModal([&firstCentre, &dragged](QWidget*) {
-        firstCentre = Centre(FormGameOver->geometry());
-        FormGameOver->windowHandle()->setPosition(30, 40); // the player drags it
+    WhenModal([&, success](QWidget*) {
+        firstCentre = Centre(screen->geometry());
+        screen->windowHandle()->setPosition(30, 40); // the player drags it
         dragged =
-            QTest::qWaitFor([] { return FormGameOver->geometry().topLeft() == QPoint(30, 40); });
-        SetOnline(false);
-        Click(FormGameOver->RetryImage);
+            QTest::qWaitFor([screen] { return screen->geometry().topLeft() == QPoint(30, 40); });
+        if (!success)
+            SetOnline(false);
+        Click(onward);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(screen->exec(), result);
+    // Centred over the main window, give or take the frame Qt allows for.
     QVERIFY(dragged);
     QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
              qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
     QPoint secondPosition;
-    WhenModal([&secondPosition](QWidget*) {
-        secondPosition = FormGameOver->geometry().topLeft();
-        Click(FormGameOver->RetryImage);
+    WhenModal([&](QWidget*) {
+        secondPosition = screen->geometry().topLeft();
+        Click(onward);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(screen->exec(), result);
     QCOMPARE(secondPosition, QPoint(30, 40));
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -134,7 +135,9 @@ void TestGameFlow::blankPausesAndResumes() {
     QCOMPARE(symbol.Image->pos(), where);
     QTest::keyClick(Form1, Qt::Key_Space);
     QVERIFY(Form1->Timer1->isActive());
-    QCOMPARE(symbol.Image->pos(), where);
+    Form1->Timer1->stop(); // the next tick is the test's
+    QuietTick(draws);
+    QCOMPARE(symbol.Image->pos(), where + QPoint(0, symbol.Speed));
     QCOMPARE(SpawnCount, 1);
 }
 
@@ -145,6 +148,17 @@ void TestGameFlow::otherKeysIgnored() {
     QTest::keyClick(Form1, Qt::Key_Return);
     QVERIFY(Form1->Timer1->isActive());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // Keys the game leaves alone go on to whatever else may want them.
+    for (const auto& [key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")},
+                                    std::pair{Qt::Key_Return, QStringLiteral("\r")}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(Form1, &press);
+        QVERIFY2(!press.isAccepted(), qPrintable(text));
+    }
+    QKeyEvent blank(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(Form1, &blank);
+    QVERIFY(blank.isAccepted());
+    QVERIFY(!Form1->Timer1->isActive()); // the blank paused
 }
 
 void TestGameFlow::lossLeadsToNewGame() {
@@ -152,6 +166,7 @@ void TestGameFlow::lossLeadsToNewGame() {
     ScriptedRandom draws;
     Lives = 0;
     Score = 140;
+    GoalLeft = EndlessGoal; // lost after a win
     SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
     QWidget* endScreen = nullptr;
     QWidget* nextScreen = nullptr;

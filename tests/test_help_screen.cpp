@@ -18,11 +18,7 @@ const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol
 
 // The help screen shown on its own, as the level screen's link shows it.
 struct HelpScreen {
-    HelpScreen() {
-        HilfeForm->show();
-        if (!QTest::qWaitForWindowExposed(HilfeForm))
-            qFatal("help screen not shown");
-    }
+    HelpScreen() { ShowAndWait(HilfeForm); }
     ProgramWindows windows;
 };
 
@@ -268,8 +264,7 @@ void TestHelpScreen::hover() {
     }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
-    for (QLabel* label : {HilfeForm->Label1, HilfeForm->Label3, HilfeForm->Label4})
-        QVERIFY2(HilfeForm->rect().contains(label->geometry()), qPrintable(label->text()));
+    QCOMPARE(LabelsCutOff(HilfeForm), QStringList());
     QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(HilfeForm->cursor().shape(), Qt::ArrowCursor);
 }
