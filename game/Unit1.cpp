@@ -191,6 +191,14 @@ void TForm1::showEvent(QShowEvent* event) {
             move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
     }
     FormShow();
+    TakeKeyboardFocus();
+}
+
+void TForm1::TakeKeyboardFocus() {
+    // Shown after a level choice or back from the success screen: also where
+    // the focus does not follow the mouse, the keys must reach the game.
+    activateWindow();
+    raise();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -315,6 +323,7 @@ void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
 void TForm1::GameOver(bool won) {
     if (won) {
         FormGeschafft->exec();
+        TakeKeyboardFocus();
         // Endless mode: on towards the next event, with its logo falling.
         GoalLeft = EndlessGoal;
         FallingList.clear();
