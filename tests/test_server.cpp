@@ -124,6 +124,7 @@ void TestServer::answers_data() {
     QTest::newRow("submission over HTTP/1.1") << QByteArray("POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
                                                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 47\r\n\r\n") + GameBody(3, "Anna", 17)
                                               << 200 << QByteArray("OK") << plain;
+    QTest::newRow("HTTP/1.0 closes even when asked to keep alive") << QByteArray("GET /healthz HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n") << 200 << QByteArray("OK") << plain;
     QTest::newRow("malformed submission") << SubmissionRequest(GameBody(5, "A", 5)) << 400
                                           << QByteArray("stufe must be highscore_1 to highscore_4") << plain;
     QTest::newRow("body of 4096 bytes") << SubmissionRequest(GameBody(1, QByteArray(4096 - GameBody(1, "", 5).size(), 'n'), 5)) << 200 << QByteArray("OK") << plain;
