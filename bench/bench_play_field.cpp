@@ -38,19 +38,12 @@ void RunEventLoopOnce() {
 // A fresh level-1 game with the timer stopped: the benchmark decides every tick.
 void FreshGame() {
     Form1->Timer1->stop();
-    FallingList.clear();
-    PopupList.clear();
-    Score = 0;
-    Lives = Rules::StartLives;
-    SpawnCount = 0;
-    SlowDown = 0;
-    GoalLeft = Rules::GoalStart;
-    Form1->ShowLives();
+    Form1->ResetGame();
     RunEventLoopOnce();
 }
 
 // `count` symbols of every kind spread over the field's width and depth.
-void FillField(BenchRandom& chance, int count) {
+void FillField(ScriptedRandom& chance, int count) {
     const int depth = Form1->MainImage->height();
     const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
     for (int i = 0; i < count; ++i) {
@@ -97,7 +90,7 @@ void ReportSpread(benchmark::State& state, const char* name, const std::vector<d
 // One tick with 0, 10 or 30 symbols falling, and the repaint that follows it.
 void BM_Tick(benchmark::State& state) {
     const int count = int(state.range(0));
-    BenchRandom chance; // quiet: the spawn test never makes a symbol
+    ScriptedRandom chance; // quiet: the spawn test never makes a symbol
     FreshGame();
     FillField(chance, count);
     RunEventLoopOnce();
@@ -130,7 +123,7 @@ BENCHMARK(BM_Tick)->ArgName("symbols")->Arg(0)->Arg(10)->Arg(30)->UseManualTime(
 
 // Making one symbol: widget, picture loaded from the catalogue, keyed, placed.
 void BM_MakeSymbol(benchmark::State& state) {
-    BenchRandom chance;
+    ScriptedRandom chance;
     FreshGame();
     std::vector<double> us;
     int kind = 0;
@@ -172,7 +165,7 @@ BENCHMARK(BM_LoadSymbolPicture)->Unit(benchmark::kMicrosecond);
 // One catch: the press handler with its popup, the deferred deletion of the
 // picture and the repaint that follows.
 void BM_Catch(benchmark::State& state) {
-    BenchRandom chance;
+    ScriptedRandom chance;
     FreshGame();
     std::vector<double> us;
     for (auto _ : state) {
@@ -228,7 +221,7 @@ void BM_TickCadence(benchmark::State& state) {
     std::vector<double> periodsMs;
     size_t mostSymbols = 0;
     for (auto _ : state) {
-        BenchRandom chance(BenchRandom::Then::Seeded, 1985);
+        ScriptedRandom chance(1985);
         FreshGame();
         TickArrivals arrivals(Form1->Timer1);
         const QMetaObject::Connection keep =

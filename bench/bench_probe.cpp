@@ -22,12 +22,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 #include <QWindow>
 #include <cerrno>
 #include <cstdio>
@@ -86,16 +84,6 @@ int Game(QApplication& app) {
     SetUpApplication(app);
     return RunProgram(app);
 }
-
-// The player's browser: nothing ever opens.
-class NoBrowser final : public QObject {
-    Q_OBJECT
-public:
-    NoBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
-    ~NoBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-public slots:
-    void openUrl(const QUrl&) {}
-};
 
 void ClickThroughWindow(QWidget* widget, QPoint at) {
     if (QWindow* window = widget->window()->windowHandle())
@@ -177,8 +165,8 @@ private:
 int Play(QApplication& app) {
     const double seconds = SecondsFromEnvironment("MORVANI_BENCH_PLAY_SECONDS", 60);
     SetUpApplication(app);
-    NoBrowser noBrowser;
-    BenchRandom chance(BenchRandom::Then::Seeded, 2005);
+    BrowserStandIn noBrowser;
+    ScriptedRandom chance(2005);
     ProgramWindows windows;
     Level = 1;
     windows.CreateMainWindow();
@@ -238,5 +226,3 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s bare|text|game|play|measure MODE\n", argv[0]);
     return 2;
 }
-
-#include "bench_probe.moc"
