@@ -1,10 +1,12 @@
 # Quick start on Debian 12: `make run` plays, `make test` runs every test headless.
 # Both install the Debian packages they miss first (with sudo when not root).
 
-BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2
+BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2 \
+                  pkgconf libcpp-httplib-dev libqt6sql6-sqlite
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
-                  clang-14 libclang-rt-14-dev pkgconf $(PACKAGE_PACKAGES) desktop-file-utils appstream
+                  clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
+                  postgresql libqt6sql6-psql
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
