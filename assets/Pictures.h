@@ -17,6 +17,16 @@ constexpr int CurrentLogo = 2005;   // the common falling symbol
 constexpr int CarLogo = 2006;       // the slow-down bonus symbol
 constexpr int NextEventLogo = 2007; // replaces 2005 in endless mode; keyed green
 
+// The older event logos, rarer and worth more the older they are.
+constexpr int Logo1987 = 1987;
+constexpr int Logo1989 = 1989;
+constexpr int Logo1991 = 1991;
+constexpr int Logo1993 = 1993;
+constexpr int Logo1995 = 1995;
+constexpr int Logo1997 = 1997;
+constexpr int Logo2000 = 2000; // Rome
+constexpr int Logo2002 = 2002; // Toronto
+
 // Pictures stored with the window layouts rather than by number.
 inline const QString Banner = QStringLiteral("banner");
 inline const QString Car = QStringLiteral("car");

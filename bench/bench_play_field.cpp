@@ -38,14 +38,7 @@ void RunEventLoopOnce() {
 // A fresh level-1 game with the timer stopped: the benchmark decides every tick.
 void FreshGame() {
     Form1->Timer1->stop();
-    FallingList.clear();
-    PopupList.clear();
-    Score = 0;
-    Lives = Rules::StartLives;
-    SpawnCount = 0;
-    SlowDown = 0;
-    GoalLeft = Rules::GoalStart;
-    Form1->ShowLives();
+    Form1->ResetGame();
     RunEventLoopOnce();
 }
 

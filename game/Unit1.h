@@ -84,11 +84,15 @@ public:
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
     void Timer1Timer();
-    void FormKeyPress(char key);
+    // Escape and blank; false for a key the game does not handle.
+    bool FormKeyPress(char key);
     void IMAGEMouseDown(TImage* sender, Qt::MouseButton button);
 
     void GameOver(bool won);
     void ReInitGame();
+    // A new game at the start: score, lives, progress and goal reset, the
+    // field and the popups empty. The level and the timer stay as they are.
+    void ResetGame();
 
     // Show the lives left: picture 100 + Lives, empty with none.
     void ShowLives();
@@ -103,6 +107,10 @@ private:
     void FormShow();
     void ShowScore();
     bool ConfirmAbort();
+    // The steps of a tick, in order; false when the step ended the game.
+    bool SpawnAndDrive();  // maybe a new symbol, the car, the goal
+    bool LetSymbolsFall(); // every symbol down; a missed one costs a life
+    void RaisePopups();
 
     bool centredOnce_ = false;
 };

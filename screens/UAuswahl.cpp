@@ -51,10 +51,10 @@ TAuswahlform::TAuswahlform(QWidget* parent)
 
 void TAuswahlform::FormCreate() {
     LoadJpegResource(Pictures::Background, *MainImage);
-    LoadBitmapResource(2005, *RLK2005IMAGE);
-    LoadBitmapResource(2002, *RLK2002IMAGE);
-    LoadBitmapResource(2000, *RLK2000IMAGE);
-    LoadBitmapResource(1985, *RLKallesIMAGE);
+    LoadBitmapResource(Pictures::CurrentLogo, *RLK2005IMAGE);
+    LoadBitmapResource(Pictures::Logo2002, *RLK2002IMAGE);
+    LoadBitmapResource(Pictures::Logo2000, *RLK2000IMAGE);
+    LoadBitmapResource(Pictures::Logo1985, *RLKallesIMAGE);
 }
 
 void TAuswahlform::Describe(const QString& description) {

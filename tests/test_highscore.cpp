@@ -54,7 +54,7 @@ QByteArray BodyOf(const QByteArray& request) {
 
 QByteArray HeaderOf(const QByteArray& request, const QByteArray& name) {
     for (const QByteArray& line : request.left(request.indexOf("\r\n\r\n")).split('\n'))
-        if (line.startsWith(name + ": "))
+        if (line.startsWith(QByteArray(name + ": ")))
             return line.mid(name.size() + 2).trimmed();
     return QByteArray();
 }
@@ -325,8 +325,8 @@ void TestHighscore::cookies() {
     QCOMPARE(second.contains("\r\nCookie:"), !sentBack.isEmpty());
     // The header sits between User-Agent and the empty line.
     if (!sentBack.isEmpty())
-        QVERIFY(second.contains("(compatible; Indy Library)\r\nCookie: " + sentBack +
-                                "\r\n\r\nstufe="));
+        QVERIFY(second.contains(
+            QByteArray("(compatible; Indy Library)\r\nCookie: " + sentBack + "\r\n\r\nstufe=")));
 }
 
 void TestHighscore::checkBoxCleared() {

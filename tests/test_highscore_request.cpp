@@ -79,7 +79,7 @@ void TestHighscoreRequest::formValue_data() {
     QTest::newRow("outside Windows-1252 is ?") << "Łódź" << QByteArray("?%F3d?");
     QTest::newRow("C1 control without a byte is ?") << QString(QChar(0x80)) << QByteArray("?");
     QTest::newRow("beyond 16 bits: one ?") << QString::fromUtf8("a\U0001F600b") << QByteArray("a?b");
-    QTest::newRow("lone surrogate is ?") << QString(QChar(0xD800)) + "x" << QByteArray("?x");
+    QTest::newRow("lone surrogate is ?") << QString(QChar(0xD800)) + QLatin1Char('x') << QByteArray("?x");
     // clang-format on
 }
 
@@ -269,13 +269,13 @@ void TestHighscoreRequest::hugeBodyIsCountedNotStored() {
     const QByteArray piece(1 << 20, 'x');
     const qint64 pieces = 4096; // 4 GiB: stored, it would not fit
     THttpAnswerReader byLength;
-    byLength.Feed("HTTP/1.1 200 OK\r\nContent-Length: " +
-                  QByteArray::number(pieces * piece.size()) + "\r\n\r\n");
+    byLength.Feed(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: " +
+                             QByteArray::number(pieces * piece.size()) + "\r\n\r\n"));
     THttpAnswerReader untilClose;
     untilClose.Feed("HTTP/1.0 200 OK\r\n\r\n");
     THttpAnswerReader chunked;
-    chunked.Feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                 QByteArray::number(pieces * piece.size(), 16) + "\r\n");
+    chunked.Feed(QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                            QByteArray::number(pieces * piece.size(), 16) + "\r\n"));
     for (qint64 i = 0; i < pieces; ++i) {
         QCOMPARE(byLength.Result(), Outcome::Pending);
         byLength.Feed(piece);
@@ -301,8 +301,8 @@ void TestHighscoreRequest::setCookies() {
 
     THttpAnswerReader many; // a server cannot make the game keep any number of them
     for (int i = 0; i < 10; ++i)
-        many.Feed("HTTP/1.1 100 Continue\r\n" +
-                  Lines(10, "Set-Cookie: c=" + QByteArray::number(i)) + "\r\n");
+        many.Feed(QByteArray("HTTP/1.1 100 Continue\r\n" +
+                             Lines(10, "Set-Cookie: c=" + QByteArray::number(i)) + "\r\n"));
     QCOMPARE(many.SetCookies().size(), THttpAnswerReader::MaxCookies);
 }
 

@@ -229,8 +229,10 @@ void TestSoak::soak() {
     QVERIFY(tally_.endlessTicks > 0);
     for (int level = 1; level <= 4; ++level) {
         const QByteArray where = QByteArray::number(level);
-        QVERIFY2(tally_.lossesAtLevel[size_t(level)] > 0, "no loss at level " + where);
-        QVERIFY2(tally_.gamesAtLevel[size_t(level)] > 0, "no new game at level " + where);
+        QVERIFY2(tally_.lossesAtLevel[size_t(level)] > 0,
+                 QByteArray("no loss at level " + where).constData());
+        QVERIFY2(tally_.gamesAtLevel[size_t(level)] > 0,
+                 QByteArray("no new game at level " + where).constData());
     }
     QCOMPARE(browser.Opened, 0);
 }
