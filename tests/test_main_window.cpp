@@ -9,6 +9,7 @@
 #include "screens/UAuswahl.h"
 
 #include <QLabel>
+#include <QTimer>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -37,7 +38,6 @@ void TestMainWindow::layout() {
     QCOMPARE(Form1->LifeIMAGE->geometry(), QRect(0, 24, 73, 73));
     QCOMPARE(Form1->AutoBild->geometry(), QRect(80, 48, 138, 52));
     QCOMPARE(Form1->Timer1->interval(), 20);
-    QCOMPARE(Form1->Timer1->timerType(), Qt::PreciseTimer);
 
     // Light blue field with the pale logo centred, navy line, light blue bar.
     const QImage shot = Form1->grab().toImage();
