@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
 #include <functional>
@@ -54,11 +55,40 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The second press of a double click counts only in the window that had its
+// first press. A screen that appears under the pointer between the two (the
+// level screen after the game-over button or "Ja") would otherwise take the
+// player's second half for a choice the player never saw.
+class StrayDoubleClickFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!receiver->isWindowType())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            // The window system sends a double click as a press followed by
+            // the double click itself, both to the window under the pointer.
+            pressBefore_ = lastPress_;
+            lastPress_ = receiver;
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            return pressBefore_ != receiver;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> lastPress_;   // window of the latest press
+    QPointer<QObject> pressBefore_; // window of the press before it
+};
 } // namespace
 
 void SetUpApplication(QApplication& app) {
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
+    app.installEventFilter(new StrayDoubleClickFilter(&app));
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // The program ends when the main window closes or "Ende" is chosen, not
     // when the main window hides for the level choice.

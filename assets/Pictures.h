@@ -1,6 +1,7 @@
 #pragma once
 // The picture catalogue: every picture the game shows is built into the
-// program and loaded by its number at the moment it is needed.
+// program and loaded by its number at the moment it is needed. Each is decoded
+// once and then shared by every control that shows it.
 
 #include <QImage>
 #include <QString>
@@ -36,8 +37,13 @@ QString BitmapPath(int number);
 QString JpegPath(int number);
 QString LayoutPicturePath(const QString& name);
 
-// Reads a picture from the catalogue. A picture that cannot be read is a
-// fault of the build, not of the player: it throws std::runtime_error.
+// The same picture drawn at twice the size ("2005@2x.png" beside "2005.bmp"),
+// for screens with more than one device pixel per pixel.
+QString SharpPath(const QString& path);
+
+// Reads a picture from the catalogue, decoded on its first use and shared from
+// then on. A picture that cannot be read is a fault of the build, not of the
+// player: it throws std::runtime_error.
 QImage ReadPicture(const QString& path, const char* format);
 } // namespace Pictures
 

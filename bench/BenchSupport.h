@@ -2,10 +2,10 @@
 // Helpers shared by the benchmarks and their helper program.
 
 #include "assets/TImage.h"
-#include "game/Random.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
 #include "game/Unit1.h"
+#include "tests/TestDoubles.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,39 +25,6 @@ using Clock = std::chrono::steady_clock;
 inline double Microseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
 }
-
-// The game's random source while something is measured: the scripted draws
-// first, then either the quietest draw (n - 1: a tick makes no new symbol) or
-// the draws of a generator with a fixed seed, so every run plays the same game.
-class BenchRandom final : public RandomSource {
-public:
-    enum class Then { Quiet, Seeded };
-    explicit BenchRandom(Then then = Then::Quiet, unsigned seed = 1)
-        : then_(then), generator_(seed) {
-        SetRandomSource(this);
-    }
-    ~BenchRandom() override { SetRandomSource(nullptr); }
-    BenchRandom(const BenchRandom&) = delete;
-    BenchRandom& operator=(const BenchRandom&) = delete;
-
-    void Script(std::initializer_list<int> draws) { draws_.insert(draws_.end(), draws); }
-
-    int Next(int n) override {
-        if (!draws_.empty()) {
-            const int value = std::clamp(draws_.front(), 0, n - 1);
-            draws_.pop_front();
-            return value;
-        }
-        if (then_ == Then::Quiet)
-            return n - 1;
-        return std::uniform_int_distribution<int>(0, n - 1)(generator_);
-    }
-
-private:
-    Then then_;
-    std::mt19937 generator_;
-    std::deque<int> draws_;
-};
 
 // The value below which `share` (0..1) of the samples lie (nearest rank).
 inline double Percentile(std::vector<double> samples, double share) {
@@ -114,7 +81,7 @@ constexpr int KindCount = int(std::size(KindDraws));
 constexpr int Kind2005 = 2; // the current logo, the common symbol
 
 // `count` symbols of every kind spread over the field's width and depth.
-inline void FillField(BenchRandom& chance, int count) {
+inline void FillField(ScriptedRandom& chance, int count) {
     const int depth = Form1->MainImage->height();
     const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
     for (int i = 0; i < count; ++i) {

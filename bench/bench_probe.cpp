@@ -25,10 +25,8 @@
 #include "screens/UGeschafft.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QWindow>
 #include <cerrno>
 #include <cstring>
@@ -43,16 +41,6 @@ int Game(QApplication& app) {
     SetUpApplication(app);
     return RunProgram(app);
 }
-
-// The player's browser: nothing ever opens.
-class NoBrowser final : public QObject {
-    Q_OBJECT
-public:
-    NoBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
-    ~NoBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-public slots:
-    void openUrl(const QUrl&) {}
-};
 
 // A left click as the window system hands it to the window, which passes it
 // to whatever widget lies under the point.
@@ -145,8 +133,8 @@ private:
 int Play(QApplication& app) {
     const double seconds = SecondsFromEnvironment("MORVANI_BENCH_PLAY_SECONDS", 60);
     SetUpApplication(app);
-    NoBrowser noBrowser;
-    BenchRandom chance(BenchRandom::Then::Seeded, 2005);
+    BrowserStandIn noBrowser;
+    ScriptedRandom chance(2005);
     ProgramWindows windows;
     Level = 1;
     windows.CreateMainWindow();
@@ -170,7 +158,7 @@ int Play(QApplication& app) {
 // held on it: what they cost in memory.
 int Field(QApplication& app, int count) {
     SetUpApplication(app);
-    BenchRandom chance;
+    ScriptedRandom chance;
     ProgramWindows windows;
     Level = 1;
     windows.CreateMainWindow();
@@ -225,5 +213,3 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s game|play|field N|measure PROGRAM ARGS...\n", argv[0]);
     return 2;
 }
-
-#include "bench_probe.moc"

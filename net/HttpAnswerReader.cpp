@@ -93,6 +93,9 @@ qsizetype THttpAnswerReader::ReadLine(QByteArrayView bytes) {
     }
     line_.append(bytes.first(piece));
     lineComplete_ = end >= 0;
+    // Already too long unless a line end follows at once: no use waiting for it.
+    if (!lineComplete_ && line_.size() > MaxLineLength && !line_.endsWith('\r'))
+        Fail();
     return end < 0 ? piece : piece + 1;
 }
 
@@ -123,6 +126,8 @@ void THttpAnswerReader::LineRead() {
     case Part::TrailerLine:
         if (line_.isEmpty())
             Succeed(); // trailers are of no interest
+        else
+            CountHeaderLine();
         break;
     default:
         break;
@@ -146,7 +151,9 @@ void THttpAnswerReader::StatusLineRead() {
         Fail();
         return;
     }
-    headerLines_ = 0;
+    // A server could send interim heads without end, each of them empty.
+    if (status_ < 200 && !CountHeaderLine())
+        return;
     hasLocation_ = false;
     hasContentLength_ = false;
     contentLength_ = 0;
@@ -161,10 +168,8 @@ void THttpAnswerReader::HeaderLineRead() {
         HeadRead();
         return;
     }
-    if (++headerLines_ > MaxHeaderLines) {
-        Fail();
+    if (!CountHeaderLine())
         return;
-    }
     const qsizetype colon = line_.indexOf(':');
     if (colon <= 0) {
         Fail();
@@ -249,4 +254,11 @@ void THttpAnswerReader::ChunkSizeLineRead() {
         bodyLeft_ = size;
         part_ = Part::ChunkData;
     }
+}
+
+bool THttpAnswerReader::CountHeaderLine() {
+    if (++headerLines_ <= MaxHeaderLines)
+        return true;
+    Fail();
+    return false;
 }

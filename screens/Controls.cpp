@@ -2,7 +2,9 @@
 
 #include "assets/Style.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
+#include <utility>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
@@ -27,6 +29,29 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
 void TLabel::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     emit mouseMoved();
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Back from its own context menu the edit never lost the focus for the
+    // player: the selection stays as it was.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    selectAll();
+    focusedByPress_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    focusedByPress_ = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void TEdit::mousePressEvent(QMouseEvent* event) {
+    if (std::exchange(focusedByPress_, false) && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
 }
 
 TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const QFont& font) {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 
 class QFont;
 
@@ -23,6 +24,22 @@ protected:
 
 private:
     bool leftPressed_ = false;
+};
+
+// A one-line edit that selects its whole text whenever it gets the focus (by
+// Tab, by a click, when its screen opens), so that typing replaces the text.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool focusedByPress_ = false; // that press selects rather than places the cursor
 };
 
 // Gives a control its name from the layout, so it can be found by name.

@@ -7,13 +7,12 @@
 #include "net/Highscore.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 
 TFormGameOver* FormGameOver = nullptr;
 
 namespace {
-QLineEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
-    auto* edit = new QLineEdit(text, parent);
+TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
+    auto* edit = new TEdit(text, parent);
     edit->setGeometry(88, y, 121, 21);
     return edit;
 }
@@ -70,6 +69,8 @@ void TFormGameOver::showEvent(QShowEvent* event) {
 
 void TFormGameOver::FormShow() {
     SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(Score));
+    // Wherever the player left it last time, the screen opens on the name.
+    NameEDIT->setFocus();
 }
 
 void TFormGameOver::RetryImageClick() {

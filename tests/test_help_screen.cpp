@@ -20,9 +20,7 @@ const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol
 struct HelpScreen {
     HelpScreen() {
         CreateHilfeForm();
-        HilfeForm->show();
-        if (!QTest::qWaitForWindowExposed(HilfeForm))
-            qFatal("help screen not shown");
+        ShowAndWait(HilfeForm);
     }
     ProgramWindows windows;
 };
@@ -276,8 +274,7 @@ void TestHelpScreen::hover() {
     }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
-    for (QLabel* label : {HilfeForm->Label1, HilfeForm->Label3, HilfeForm->Label4})
-        QVERIFY2(HilfeForm->rect().contains(label->geometry()), qPrintable(label->text()));
+    QCOMPARE(LabelsCutOff(HilfeForm), QStringList());
     QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(HilfeForm->cursor().shape(), Qt::ArrowCursor);
 }

@@ -245,9 +245,22 @@ void TestHighscoreRequest::answer_data() {
     QTest::newRow("longest header line") << ok200 + "X: " + longLine.sliced(3) + "\r\nContent-Length: 0\r\n\r\n" << ok << ok;
     QTest::newRow("header line too long") << ok200 + "X: " + longLine + "\r\n\r\n" << fail << fail;
     QTest::newRow("status line too long") << "HTTP/1.1 200 " + longLine << fail << fail;
+    QTest::newRow("longest status line") << "HTTP/1.1 200 " + longLine.sliced(13) + "\r\nContent-Length: 0\r\n\r\n" << ok << ok;
+    QTest::newRow("longest status line, line end to come") << "HTTP/1.1 200 " + longLine.sliced(13) + "\r" << pending << fail;
+    QTest::newRow("status line over the bound, no line end yet") << "HTTP/1.1 200 " + longLine.sliced(12) << fail << fail;
+    QTest::newRow("header line over the bound, no line end yet") << ok200 + "X: " + longLine.sliced(2) << fail << fail;
     QTest::newRow("chunk size line too long") << chunked + QByteArray(longLine.size() + 2, '0') << fail << fail;
     QTest::newRow("most header lines") << ok200 + Lines(mostLines - 1, "X: 1") + "Content-Length: 0\r\n\r\n" << ok << ok;
     QTest::newRow("too many header lines") << ok200 + Lines(mostLines, "X: 1") + "Content-Length: 0\r\n\r\n" << fail << fail;
+    // Interim heads and trailers count towards the same bound; each interim head counts its status line.
+    QTest::newRow("most interim heads") << Lines(mostLines - 1, "HTTP/1.1 100 Continue\r\n") + ok200 + "Content-Length: 0\r\n\r\n" << ok << ok;
+    QTest::newRow("too many interim heads") << Lines(mostLines, "HTTP/1.1 100 Continue\r\n") + ok200 + "Content-Length: 0\r\n\r\n" << fail << fail;
+    QTest::newRow("most lines with an interim head")
+        << "HTTP/1.1 100 Continue\r\n" + Lines(mostLines - 2, "X: 1") + "\r\n" + ok200 + "Content-Length: 0\r\n\r\n" << ok << ok;
+    QTest::newRow("too many lines with an interim head")
+        << "HTTP/1.1 100 Continue\r\n" + Lines(mostLines - 1, "X: 1") + "\r\n" + ok200 + "Content-Length: 0\r\n\r\n" << fail << fail;
+    QTest::newRow("most trailer lines") << chunked + "0\r\n" + Lines(mostLines - 1, "X: 1") + "\r\n" << ok << ok;
+    QTest::newRow("too many trailer lines") << chunked + "0\r\n" + Lines(mostLines, "X: 1") + "\r\n" << fail << fail;
     // clang-format on
 }
 

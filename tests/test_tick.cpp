@@ -11,12 +11,6 @@
 
 #include <QLabel>
 
-namespace {
-QImage Picture(int number) {
-    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
-}
-} // namespace
-
 class TestTick : public QObject {
     Q_OBJECT
 private slots:
@@ -169,7 +163,7 @@ void TestTick::ignoredSymbolLeavesFree() {
 void TestTick::livesDownToZeroThenLoss() {
     GameFixture game(1);
     ScriptedRandom draws;
-    FormGameOver->findChild<QWidget*>(); // made at start-up, reused
+    const QWidget* const madeAtStartUp = FormGameOver; // shown at every loss
     const int below = Form1->MainImage->height() + 2;
     for (int expected = 4; expected >= 0; --expected) {
         SpawnSymbol(draws, 0, Kind2005).Image->move(0, below);
@@ -181,8 +175,8 @@ void TestTick::livesDownToZeroThenLoss() {
     TBierFlasche& last = SpawnSymbol(draws, 0, KindDoves);
     last.Image->move(0, below);
     bool gameOverShown = false;
-    WhenModal([&gameOverShown](QWidget* modal) {
-        gameOverShown = modal == FormGameOver;
+    WhenModal([&gameOverShown, madeAtStartUp](QWidget* modal) {
+        gameOverShown = modal == madeAtStartUp;
         QCOMPARE(Lives, -1);
         QVERIFY(!Form1->Timer1->isActive());
         QCOMPARE(FallingList.size(), size_t(1)); // the new game clears it
