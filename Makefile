@@ -51,13 +51,19 @@ package: build
 	$(call install_missing,$(PACKAGE_PACKAGES))
 	cmake --build --preset default --target package
 
-# Every benchmark, each printing its figures: a tick, a symbol, a catch, the
-# timer's cadence, start-up, and memory and CPU of a one-minute game (about
-# two minutes in all; MORVANI_BENCH_PLAY_SECONDS=5 for a quick look).
+# Every benchmark, each figure beside its baseline from the same run: a tick,
+# a symbol, a catch, the timer's cadence beside a bare Qt timer, start-up
+# beside a plain window, memory, an endless game, a one-minute game played
+# (offscreen); then the play-field figures and start-up again on a real X
+# display of the benchmark's own (Xvfb). About four minutes in all;
+# MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
+BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|StartUp)
+
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON
-	cmake --build --preset default -j $(JOBS) --target morvani_bench morvani_bench_probe
-	QT_QPA_PLATFORM=offscreen ./build/bench/morvani_bench
+	cmake --build --preset default -j $(JOBS) --target morvani_bench
+	./build/bench/morvani_bench
+	./build/bench/morvani_bench --xvfb --benchmark_filter='$(BENCH_ON_X)'
 
 # The real program in its own X server, played with real mouse clicks;
 # screenshots of every step land in build/gui-*.png.
