@@ -3,6 +3,7 @@
 #include "assets/TImage.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <stdexcept>
 
@@ -20,7 +21,12 @@ QString LayoutPicturePath(const QString& name) {
     return QStringLiteral(":/pictures/%1.bmp").arg(name);
 }
 
-QImage ReadPicture(const QString& path, const char* format) {
+QString SharpPath(const QString& path) {
+    return path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("@2x.png");
+}
+
+namespace {
+QImage Decode(const QString& path, const char* format) {
     QFile stream(path);
     if (!stream.open(QIODevice::ReadOnly))
         throw std::runtime_error("picture missing from the catalogue: " + path.toStdString());
@@ -32,17 +38,33 @@ QImage ReadPicture(const QString& path, const char* format) {
                                  reader.errorString().toStdString());
     return picture;
 }
+} // namespace
+
+QImage ReadPicture(const QString& path, const char* format) {
+    // The catalogue is small and fixed: every picture stays decoded once read.
+    static QHash<QString, QImage> decoded;
+    auto known = decoded.constFind(path);
+    if (known == decoded.constEnd())
+        known = decoded.insert(path, Decode(path, format));
+    return *known;
+}
 
 } // namespace Pictures
 
+namespace {
+void LoadPicture(const QString& path, const char* format, TImage& control) {
+    control.SetPicture(Pictures::ReadPicture(path, format), Pictures::SharpPath(path));
+}
+} // namespace
+
 void LoadBitmapResource(int number, TImage& control) {
-    control.SetPicture(Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp"));
+    LoadPicture(Pictures::BitmapPath(number), "bmp", control);
 }
 
 void LoadJpegResource(int number, TImage& control) {
-    control.SetPicture(Pictures::ReadPicture(Pictures::JpegPath(number), "jpeg"));
+    LoadPicture(Pictures::JpegPath(number), "jpeg", control);
 }
 
 void LoadLayoutPicture(const QString& name, TImage& control) {
-    control.SetPicture(Pictures::ReadPicture(Pictures::LayoutPicturePath(name), "bmp"));
+    LoadPicture(Pictures::LayoutPicturePath(name), "bmp", control);
 }

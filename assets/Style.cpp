@@ -27,6 +27,13 @@ QFont Arial(int pixelSize, bool bold) {
     return Face(ArialFace, pixelSize, bold);
 }
 
+QFont SansSerifInPoints(int pointSize, bool bold) {
+    QFont font(SansSerifFace);
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
 void InstallFontSubstitutes() {
     const QStringList installed = QFontDatabase::families();
     for (const QString& face : {SansSerifFace, ArialFace})

@@ -13,6 +13,8 @@ constexpr QRgb Navy = 0x000080;      // the line under the play field, score pop
 // "MS Sans Serif" and Arial, sized in pixels of character height.
 QFont SansSerif(int pixelSize, bool bold = false);
 QFont Arial(int pixelSize, bool bold = false);
+// "MS Sans Serif" sized in points, as the score popups are.
+QFont SansSerifInPoints(int pointSize, bool bold = false);
 
 // Where the designed faces are missing (every Linux machine), Liberation Sans
 // stands in: it has Arial's metrics, so texts fit their designed boxes.

@@ -1,7 +1,11 @@
 #include "assets/TImage.h"
 
+#include "assets/Pictures.h"
+
 #include <QMouseEvent>
 #include <QPainter>
+#include <map>
+#include <tuple>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     // Hover texts and the hand pointer need moves without a button pressed.
@@ -14,8 +18,9 @@ TImage::TImage(QWidget* parent, QRect geometry, Fit fit, Key key) : TImage(paren
     transparent_ = key == Key::Transparent;
 }
 
-void TImage::SetPicture(const QImage& picture) {
+void TImage::SetPicture(const QImage& picture, const QString& sharpPath) {
     picture_ = picture;
+    sharpPath_ = picture.isNull() ? QString() : sharpPath;
     Rebuild();
 }
 
@@ -73,41 +78,81 @@ QRect TImage::PictureRect(QSize control, QSize picture, Fit fit) {
     return QRect(0, 0, pw, ph);
 }
 
+namespace {
+// The keyed and fitted form of `source` in `size` device pixels, made with a
+// single conversion: key pixels become fully transparent (premultiplied 0),
+// opaque pictures stay plain RGB so they are copied, not blended, on screen.
+QImage Prepare(const QImage& source, bool transparent, QSize size) {
+    QImage shown = source.convertToFormat(transparent ? QImage::Format_ARGB32_Premultiplied
+                                                      : QImage::Format_RGB32);
+    if (transparent) {
+        const QRgb key = TImage::KeyColour(shown);
+        for (int y = 0; y < shown.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                if ((line[x] | 0xFF000000u) == key)
+                    line[x] = 0;
+        }
+    }
+    if (shown.size() != size)
+        shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return shown;
+}
+
+// Every control that shows the same picture the same way shares one prepared
+// form: thirty falling 2005 logos hold one keyed copy between them.
+QImage SharedPrepared(const QImage& source, bool transparent, QSize size) {
+    using Key = std::tuple<qint64, bool, int, int>;
+    static std::map<Key, QImage> prepared;
+    const Key key{source.cacheKey(), transparent, size.width(), size.height()};
+    if (const auto known = prepared.find(key); known != prepared.end())
+        return known->second;
+    // Pictures set by hand (not from the catalogue) come and go: keep it small.
+    if (prepared.size() >= 256)
+        prepared.clear();
+    return prepared.emplace(key, Prepare(source, transparent, size)).first->second;
+}
+} // namespace
+
 void TImage::Rebuild() {
     shown_ = QImage();
     shownRect_ = QRect();
     builtFor_ = size();
+    builtForRatio_ = devicePixelRatioF();
     if (!picture_.isNull()) {
-        QImage keyed = picture_.convertToFormat(QImage::Format_ARGB32);
-        if (transparent_) {
-            const QRgb key = KeyColour(keyed);
-            for (int y = 0; y < keyed.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-                for (int x = 0; x < keyed.width(); ++x)
-                    if ((line[x] | 0xFF000000u) == key)
-                        line[x] = 0;
-            }
+        shownRect_ = PictureRect(size(), picture_.size(), fit_);
+        if (!shownRect_.isEmpty()) {
+            const bool sharp = builtForRatio_ > 1 && !sharpPath_.isEmpty();
+            const qreal ratio = sharp ? builtForRatio_ : 1;
+            const QImage& source = sharp ? Pictures::ReadPicture(sharpPath_, "png") : picture_;
+            const QSize device(qRound(shownRect_.width() * ratio),
+                               qRound(shownRect_.height() * ratio));
+            shown_ = SharedPrepared(source, transparent_, device);
         }
-        shownRect_ = PictureRect(size(), keyed.size(), fit_);
-        if (shownRect_.size() != keyed.size() && !shownRect_.isEmpty())
-            keyed = keyed.scaled(shownRect_.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        // An opaque picture is copied, not blended, onto the screen.
-        shown_ = keyed.convertToFormat(transparent_ ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32);
     }
     update();
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
+    if (devicePixelRatioF() != builtForRatio_)
+        Rebuild(); // moved to a screen of another density
     if (shown_.isNull() || shownRect_.isEmpty())
         return;
     // Only what needs it: behind falling symbols that is a few small strips
     // of the background, not the whole picture clipped to them.
+    const qreal scale = qreal(shown_.width()) / shownRect_.width();
     QPainter painter(this);
     for (const QRect& area : event->region()) {
         const QRect target = area & shownRect_;
-        if (!target.isEmpty())
-            painter.drawImage(target, shown_, target.translated(-shownRect_.topLeft()));
+        if (target.isEmpty())
+            continue;
+        const QRect from = target.translated(-shownRect_.topLeft());
+        if (scale == 1)
+            painter.drawImage(target, shown_, from);
+        else
+            painter.drawImage(QRectF(target), shown_,
+                              QRectF(from.x() * scale, from.y() * scale, from.width() * scale,
+                                     from.height() * scale));
     }
 }
 

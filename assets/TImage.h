@@ -18,12 +18,17 @@ public:
     enum class Key { Opaque, Transparent };
 
     explicit TImage(QWidget* parent = nullptr);
-    // A control placed and set up as the layout has it.
+    // A control placed and set up as its window is designed.
     TImage(QWidget* parent, QRect geometry, Fit fit, Key key = Key::Opaque);
 
-    void SetPicture(const QImage& picture);
+    // `sharpPath` names the same picture at twice the size, shown instead
+    // wherever a pixel has more than one device pixel (high-density screens).
+    void SetPicture(const QImage& picture, const QString& sharpPath = QString());
     void ClearPicture(); // the control then shows nothing
     const QImage& Picture() const { return picture_; }
+    // What the control draws: keyed and fitted, in device pixels. Controls
+    // that show the same picture the same way share one.
+    const QImage& Shown() const { return shown_; }
     bool HasPicture() const { return !picture_.isNull(); }
 
     void SetFit(Fit fit);
@@ -55,9 +60,11 @@ private:
     void Rebuild(); // recompute what paintEvent draws
 
     QImage picture_;
-    QImage shown_; // keyed and scaled copy, ready to draw
+    QString sharpPath_;
+    QImage shown_; // keyed and scaled, ready to draw; shared with like controls
     QRect shownRect_;
     QSize builtFor_; // the control's size when shown_ was made
+    qreal builtForRatio_ = 1;
     Fit fit_ = Fit::Natural;
     bool transparent_ = false;
     bool leftPressed_ = false;

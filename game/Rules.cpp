@@ -1,5 +1,7 @@
 #include "game/Rules.h"
 
+#include "assets/Pictures.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -40,20 +42,23 @@ SymbolKind SymbolForDraw(int v, int level, bool endless) {
         int fromLevel; // the first level at which the symbol must be caught
     };
     static constexpr Row logos[] = {
-        {62, 2002, 35, 2}, {74, 2000, 45, 3}, {81, 1997, 50, 4},
-        {87, 1995, 55, 4}, {91, 1993, 65, 4}, {94, 1991, 70, 4},
-        {96, 1989, 75, 4}, {98, 1987, 80, 4}, {99, 1985, 85, 4},
+        {62, Pictures::Logo2002, 35, 2}, {74, Pictures::Logo2000, 45, 3},
+        {81, Pictures::Logo1997, 50, 4}, {87, Pictures::Logo1995, 55, 4},
+        {91, Pictures::Logo1993, 65, 4}, {94, Pictures::Logo1991, 70, 4},
+        {96, Pictures::Logo1989, 75, 4}, {98, Pictures::Logo1987, 80, 4},
+        {99, Pictures::Logo1985, 85, 4},
     };
     if (v == 0)
-        return {105, 200, 1, 0};
+        return {Pictures::FiveDoves, 200, 1, 0};
     if (v == 1)
-        return {2006, 100, 0, 10};
+        return {Pictures::CarLogo, 100, 0, 10};
     if (v <= 49)
-        return {endless ? 2007 : 2005, 25, 0, 0};
+        return {endless ? Pictures::NextEventLogo : Pictures::CurrentLogo, 25, 0, 0};
     for (const Row& row : logos)
         if (v <= row.lastDraw)
             return {row.picture, level >= row.fromLevel ? row.points : -row.points, 0, 0};
-    return {1985, level >= 4 ? 85 : -85, 0, 0}; // draws are below 100; kept total anyway
+    // draws are below 100; kept total anyway
+    return {Pictures::Logo1985, level >= 4 ? 85 : -85, 0, 0};
 }
 
 int Pressure(int spawnCount, int speedBase, int slowDown) {
@@ -83,7 +88,7 @@ int AddPoints(int score, int points) {
 }
 
 int LivesPicture(int lives) {
-    return lives >= 1 && lives <= MaxLives ? 100 + lives : 0;
+    return lives >= 1 && lives <= MaxLives ? Pictures::OneDove - 1 + lives : 0;
 }
 
 QString NumberText(int value) {

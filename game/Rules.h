@@ -28,6 +28,8 @@ struct SymbolKind {
 // `endless`: after a win the next event's logo replaces the current one.
 SymbolKind SymbolForDraw(int v, int level, bool endless);
 
+constexpr int DrawRange = 100;        // the symbol table and the spawn test draw 0 <= v < 100
+constexpr int SpeedDraws = 3;         // the fall speed draws 0 <= d < 3
 constexpr int SymbolSize = 90;        // symbols are 90 x 90
 constexpr int SymbolStartTop = -100;  // a new symbol starts wholly above the field
 constexpr int SpawnMarginRight = 120; // keeps a new symbol inside the field's width

@@ -1,10 +1,11 @@
 #include "game/Unit1.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
+#include "game/Termination.h"
+#include "game/TickTimer.h"
 #include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -39,7 +40,20 @@ constexpr int DesignedHeight = 566;
 constexpr int BarHeight = 101;
 constexpr int LineHeight = 4;
 constexpr int TickMilliseconds = 20;
+// The bottom bar: banner on the right, doves on the left under the score,
+// the car between them.
+constexpr QRect BannerBox{416, 0, 384, BarHeight};
+constexpr QRect LivesBox{0, 24, 73, 73};
+constexpr QPoint ScorePosition{8, 0};
+constexpr int ScorePixelSize = 19;
 constexpr int CarTop = 48;
+constexpr int CarWidth = 138;
+constexpr int CarHeight = 52;
+// A popup starts a little right of the caught symbol's left edge, over its middle.
+constexpr int PopupOffset = 20;
+constexpr int PopupPointSize = 14;
+constexpr char EscapeKey = 27;
+constexpr char BlankKey = ' ';
 // In endless mode the car drives on past the bar without end; far beyond
 // any screen it parks, which keeps widget geometry clear of int overflow.
 constexpr int CarFarthestLeft = 1 << 20;
@@ -52,12 +66,12 @@ int CurrentPressure() {
 // ---- Play-field objects --------------------------------------------------
 
 TBierFlasche::TBierFlasche() {
-    Speed = Rules::FallSpeed(random(3), CurrentPressure(), SpeedDivisor);
+    Speed = Rules::FallSpeed(random(Rules::SpeedDraws), CurrentPressure(), SpeedDivisor);
     Image = new TImage(Form1->MainPanel,
                        {0, Rules::SymbolStartTop, Rules::SymbolSize, Rules::SymbolSize},
                        TImage::Fit::Stretch, TImage::Key::Transparent);
     const Rules::SymbolKind kind =
-        Rules::SymbolForDraw(random(100), Level, GoalLeft == EndlessGoal);
+        Rules::SymbolForDraw(random(Rules::DrawRange), Level, GoalLeft == EndlessGoal);
     Points = kind.Points;
     LifeBonus = kind.LifeBonus;
     SlowBonus = kind.SlowBonus;
@@ -86,9 +100,7 @@ void TBierFlasche::DestroyImageLater() {
 TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1) {
     ScoreLabel = new QLabel(Form1->MainPanel);
     ScoreLabel->move(x, top);
-    QFont font = Style::SansSerif(11, true);
-    font.setPointSize(14);
-    ScoreLabel->setFont(font);
+    ScoreLabel->setFont(Style::SansSerifInPoints(PopupPointSize, true));
     QPalette palette = ScoreLabel->palette();
     palette.setColor(QPalette::WindowText, QColor(Style::Navy));
     ScoreLabel->setPalette(palette);
@@ -120,22 +132,19 @@ TForm1::TForm1() : QWidget(nullptr) {
 
     AnzeigePanel = new QWidget(this);
     AnzeigePanel->setGeometry(0, fieldHeight + LineHeight, DesignedWidth, BarHeight);
-    Image1 = new TImage(AnzeigePanel, {416, 0, 384, 101}, TImage::Fit::Natural);
+    Image1 = new TImage(AnzeigePanel, BannerBox, TImage::Fit::Natural);
     LoadLayoutPicture(Pictures::Banner, *Image1);
-    LifeIMAGE =
-        new TImage(AnzeigePanel, {0, 24, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent);
+    LifeIMAGE = new TImage(AnzeigePanel, LivesBox, TImage::Fit::Stretch, TImage::Key::Transparent);
     Label1 = new QLabel(AnzeigePanel);
-    Label1->move(8, 0);
-    Label1->setFont(Style::Arial(19, true));
-    AutoBild = new TImage(AnzeigePanel, {Rules::CarStart, CarTop, 138, 52}, TImage::Fit::Natural,
-                          TImage::Key::Transparent);
+    Label1->move(ScorePosition);
+    Label1->setFont(Style::Arial(ScorePixelSize, true));
+    AutoBild = new TImage(AnzeigePanel, {Rules::CarStart, CarTop, CarWidth, CarHeight},
+                          TImage::Fit::Natural, TImage::Key::Transparent);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 
     IdHTTP1 = new THighscoreHttp(this);
-    Timer1 = new QTimer(this);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TickMilliseconds);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1 = new TickTimer(TickMilliseconds, this);
+    connect(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
 
     FormCreate();
 }
@@ -151,21 +160,13 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     Randomize();
-    Score = 0;
-    SpawnCount = 0;
-    SlowDown = 0;
-    Lives = Rules::StartLives;
-    SpawnRate = 5;
-    GoalLeft = Rules::GoalStart;
-    FallingList.clear();
-    PopupList.clear();
+    SpawnRate = 5; // until the level table applies
+    ResetGame();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
     // The background picture paints the field's colour around itself too:
     // an opaque widget spares Qt painting the panel beneath it every tick.
     Style::PaintBackground(*MainImage, Style::FieldBlue);
     Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
-    ShowScore();
-    ShowLives();
     LoadJpegResource(Pictures::Background, *MainImage);
     Timer1->start();
 }
@@ -189,6 +190,14 @@ void TForm1::showEvent(QShowEvent* event) {
             move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
     }
     FormShow();
+    TakeKeyboardFocus();
+}
+
+void TForm1::TakeKeyboardFocus() {
+    // Shown after a level choice or back from the success screen: also where
+    // the focus does not follow the mouse, the keys must reach the game.
+    activateWindow();
+    raise();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -197,13 +206,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return;
-    }
+    char key = 0;
     const QString text = event->text();
-    if (text.size() == 1 && text.at(0).unicode() < 128)
-        FormKeyPress(static_cast<char>(text.at(0).unicode()));
+    if (event->key() == Qt::Key_Escape)
+        key = EscapeKey;
+    else if (text.size() == 1 && text.at(0).unicode() < 128)
+        key = static_cast<char>(text.at(0).unicode());
+    if (!FormKeyPress(key))
+        QWidget::keyPressEvent(event);
 }
 
 void TForm1::ShowScore() {
@@ -222,20 +232,29 @@ void TForm1::ShowLives() {
 void TForm1::Timer1Timer() {
     // Stopped until this tick is done: the next comes one interval after it.
     Timer1->stop();
+    // A step that ends the game leaves the timer to GameOver.
+    if (!SpawnAndDrive() || !LetSymbolsFall())
+        return;
+    RaisePopups();
+    Timer1->start();
+}
 
-    if (random(100) <
-        Rules::SpawnThreshold(CurrentPressure(), SpawnRate, static_cast<int>(FallingList.size()))) {
-        auto symbol = std::make_unique<TBierFlasche>();
-        if (SpawnCount < std::numeric_limits<int>::max())
-            ++SpawnCount;
-        FallingList.push_back(std::move(symbol));
-        AutoBild->move(std::min(Rules::CarPosition(SpawnCount), CarFarthestLeft), AutoBild->y());
-        if (AutoBild->x() >= GoalLeft) {
-            GameOver(true);
-            return;
-        }
-    }
+bool TForm1::SpawnAndDrive() {
+    if (random(Rules::DrawRange) >=
+        Rules::SpawnThreshold(CurrentPressure(), SpawnRate, static_cast<int>(FallingList.size())))
+        return true;
+    auto symbol = std::make_unique<TBierFlasche>();
+    if (SpawnCount < std::numeric_limits<int>::max())
+        ++SpawnCount;
+    FallingList.push_back(std::move(symbol));
+    AutoBild->move(std::min(Rules::CarPosition(SpawnCount), CarFarthestLeft), AutoBild->y());
+    if (AutoBild->x() < GoalLeft)
+        return true;
+    GameOver(true);
+    return false;
+}
 
+bool TForm1::LetSymbolsFall() {
     const int fieldDepth = MainImage->height();
     for (int i = static_cast<int>(FallingList.size()) - 1; i >= 0; --i) {
         TBierFlasche& symbol = *FallingList[static_cast<size_t>(i)];
@@ -248,13 +267,16 @@ void TForm1::Timer1Timer() {
             --Lives;
             if (Lives < 0) {
                 GameOver(false);
-                return;
+                return false;
             }
             ShowLives();
         }
         FallingList.erase(FallingList.begin() + i);
     }
+    return true;
+}
 
+void TForm1::RaisePopups() {
     for (int i = static_cast<int>(PopupList.size()) - 1; i >= 0; --i) {
         TPunktAnzeige& popup = *PopupList[static_cast<size_t>(i)];
         QLabel& label = *popup.ScoreLabel;
@@ -265,8 +287,6 @@ void TForm1::Timer1Timer() {
             PopupList.erase(PopupList.begin() + i);
         }
     }
-
-    Timer1->start();
 }
 
 // ---- Catching ------------------------------------------------------------
@@ -278,7 +298,8 @@ void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
         TBierFlasche& symbol = *FallingList[static_cast<size_t>(i)];
         if (symbol.Image != sender)
             continue;
-        auto popup = std::make_unique<TPunktAnzeige>(sender->x() + 20, sender->y(), symbol.Points);
+        auto popup =
+            std::make_unique<TPunktAnzeige>(sender->x() + PopupOffset, sender->y(), symbol.Points);
         Score = Rules::AddPoints(Score, symbol.Points);
         ShowScore();
         if (symbol.LifeBonus > 0 && Lives < Rules::MaxLives) {
@@ -301,6 +322,7 @@ void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
 void TForm1::GameOver(bool won) {
     if (won) {
         FormGeschafft->exec();
+        TakeKeyboardFocus();
         // Endless mode: on towards the next event, with its logo falling.
         GoalLeft = EndlessGoal;
         FallingList.clear();
@@ -311,7 +333,7 @@ void TForm1::GameOver(bool won) {
         ReInitGame();
 }
 
-void TForm1::ReInitGame() {
+void TForm1::ResetGame() {
     AutoBild->move(Rules::CarStart, AutoBild->y());
     Score = 0;
     SpawnCount = 0;
@@ -322,6 +344,10 @@ void TForm1::ReInitGame() {
     FallingList.clear();
     PopupList.clear();
     ShowLives();
+}
+
+void TForm1::ReInitGame() {
+    ResetGame();
     hide();
     Level = Auswahlform->exec();
     show();
@@ -339,22 +365,22 @@ bool TForm1::ConfirmAbort() {
     return box.clickedButton() == yes;
 }
 
-void TForm1::FormKeyPress(char key) {
+bool TForm1::FormKeyPress(char key) {
     switch (key) {
-    case 27: // Escape: abort after confirmation
+    case EscapeKey: // abort after confirmation
         Timer1->stop();
         if (ConfirmAbort())
             ReInitGame();
         else
             Timer1->start();
-        break;
-    case ' ': // pause and resume
+        return true;
+    case BlankKey: // pause and resume
         if (Timer1->isActive())
             Timer1->stop();
         else
             Timer1->start();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }

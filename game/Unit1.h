@@ -2,8 +2,8 @@
 // The main window and the one game state of the process.
 
 #include "game/Rules.h"
+#include "game/TickTimer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -76,19 +76,23 @@ public:
     TImage* MainImage;
     QWidget* Panel1;
     QWidget* AnzeigePanel;
-    TImage* Image1;    // banner
-    TImage* LifeIMAGE; // doves, one per life
-    QLabel* Label1;    // score
-    TImage* AutoBild;  // progress car
-    QTimer* Timer1;
+    TImage* Image1;          // banner
+    TImage* LifeIMAGE;       // doves, one per life
+    QLabel* Label1;          // score
+    TImage* AutoBild;        // progress car
+    TickTimer* Timer1;       // the 20 ms tick, one full interval after the tick before
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
     void Timer1Timer();
-    void FormKeyPress(char key);
+    // Escape and blank; false for a key the game does not handle.
+    bool FormKeyPress(char key);
     void IMAGEMouseDown(TImage* sender, Qt::MouseButton button);
 
     void GameOver(bool won);
     void ReInitGame();
+    // A new game at the start: score, lives, progress and goal reset, the
+    // field and the popups empty. The level and the timer stay as they are.
+    void ResetGame();
 
     // Show the lives left: picture 100 + Lives, empty with none.
     void ShowLives();
@@ -101,8 +105,13 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void TakeKeyboardFocus(); // the blank and Escape work at once
     void ShowScore();
     bool ConfirmAbort();
+    // The steps of a tick, in order; false when the step ended the game.
+    bool SpawnAndDrive();  // maybe a new symbol, the car, the goal
+    bool LetSymbolsFall(); // every symbol down; a missed one costs a life
+    void RaisePopups();
 
     bool centredOnce_ = false;
 };

@@ -1,9 +1,9 @@
 #include "screens/UAuswahl.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "game/Termination.h"
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
 
@@ -51,10 +51,10 @@ TAuswahlform::TAuswahlform(QWidget* parent)
 
 void TAuswahlform::FormCreate() {
     LoadJpegResource(Pictures::Background, *MainImage);
-    LoadBitmapResource(2005, *RLK2005IMAGE);
-    LoadBitmapResource(2002, *RLK2002IMAGE);
-    LoadBitmapResource(2000, *RLK2000IMAGE);
-    LoadBitmapResource(1985, *RLKallesIMAGE);
+    LoadBitmapResource(Pictures::CurrentLogo, *RLK2005IMAGE);
+    LoadBitmapResource(Pictures::Logo2002, *RLK2002IMAGE);
+    LoadBitmapResource(Pictures::Logo2000, *RLK2000IMAGE);
+    LoadBitmapResource(Pictures::Logo1985, *RLKallesIMAGE);
 }
 
 void TAuswahlform::Describe(const QString& description) {
@@ -81,6 +81,7 @@ void TAuswahlform::Label3Click() {
 }
 
 void TAuswahlform::Label4Click() {
+    CreateHilfeForm();
     HilfeForm->exec();
 }
 

@@ -19,9 +19,8 @@ const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol
 // The help screen shown on its own, as the level screen's link shows it.
 struct HelpScreen {
     HelpScreen() {
-        HilfeForm->show();
-        if (!QTest::qWaitForWindowExposed(HilfeForm))
-            qFatal("help screen not shown");
+        CreateHilfeForm();
+        ShowAndWait(HilfeForm);
     }
     ProgramWindows windows;
 };
@@ -64,6 +63,13 @@ private slots:
     // "- ? -" on the level screen opens help; after it the level screen still
     // waits and returns the level clicked.
     void openedFromLevelScreen();
+    // Made once at start-up, right after the level screen's first paint and
+    // before the main window.
+    void madeAfterLevelScreenPainted();
+    // "- ? -" before that paint makes it at once, and only once.
+    void linkBeforeFirstPaintMakesItAtOnce();
+    // Made before the main window even if the level screen never painted.
+    void madeBeforeMainWindow();
 };
 
 void TestHelpScreen::layout() {
@@ -142,20 +148,23 @@ void TestHelpScreen::symbols() {
 void TestHelpScreen::texts() {
     HelpScreen screen;
     const QStringList instructions = {
-        "Spielanleitung:",
-        "------------------------------------------",
-        "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
-        "Symbol, wird ein ",
-        "\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben abgelesen "
-        "werden. ",
-        "",
-        "Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:",
-        "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln.",
-        "\"Kanadier\" zusätzlich das Logo von 2002",
-        "\"Römer\" zusätzlich das Logo von 2000",
-        "\"Total Verrückte\" müssen alle Logos einfangen.",
-        "",
-        "Pause mit [Leertaste]",
+        QStringLiteral("Spielanleitung:"),
+        QStringLiteral("------------------------------------------"),
+        QStringLiteral(
+            "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
+            "Symbol, wird ein "),
+        QStringLiteral("\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der "
+                       "Tauben abgelesen "
+                       "werden. "),
+        QStringLiteral(""),
+        QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
+        QStringLiteral(
+            "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
+        QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
+        QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
+        QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
+        QStringLiteral(""),
+        QStringLiteral("Pause mit [Leertaste]"),
     };
     QCOMPARE(HilfeForm->Memo1->toPlainText().split(QLatin1Char('\n')), instructions);
     const QStringList credits = HilfeForm->Memo2->toPlainText().split(QLatin1Char('\n'));
@@ -172,73 +181,86 @@ void TestHelpScreen::hover_data() {
     QTest::addColumn<int>("tag"); // 0: the symbol's own
     QTest::addColumn<QStringList>("description");
     QTest::newRow("1 doves") << "ImageTaube" << 0
-                             << QStringList{"Bonus:", "Das Logo des Jubeljahres 2000",
-                                            "- erhöht die Zahl der \"Leben\""};
+                             << QStringList{QStringLiteral("Bonus:"),
+                                            QStringLiteral("Das Logo des Jubeljahres 2000"),
+                                            QStringLiteral("- erhöht die Zahl der \"Leben\"")};
     QTest::newRow("2 car") << "AutoBild" << 0
-                           << QStringList{"Das Morvani-Mobil",
-                                          "- mehr Infos unter www.morvani-brunnfeld.de",
-                                          "- fährt öfters mal durch Brunnfeld"};
-    QTest::newRow("1985") << "Image1985" << 0
-                          << QStringList{
-                                 "Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom",
-                                 "\"Tragt es durch die ganze Welt als ein Zeichen für Christi "
-                                 "Liebe zur Menschheit.\" (Pelor)",
-                                 " "};
-    QTest::newRow("1987") << "Image1987" << 0
-                          << QStringList{"II.Ravelintreff 1987, Buenos Aires",
-                                         "\"Und wir haben erkannt und geglaubt die Liebe, die Gott "
-                                         "zu uns hat\"  (1.Joh 4,16)",
-                                         "ca. 1.000.000 Jugendliche"};
-    QTest::newRow("1989") << "Image1989" << 0
-                          << QStringList{
-                                 "IV.Ravelintreff 1989, Santiago de Compostela",
-                                 "\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)",
-                                 "ca. 600.000 Jugendliche"};
-    QTest::newRow("1991") << "Image1991" << 0
-                          << QStringList{
-                                 "VI.Ravelintreff 1991, Czestochowa",
-                                 "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)",
-                                 "ca. 1.500.000 Jugendliche"};
-    QTest::newRow("1993") << "Image1993" << 0
-                          << QStringList{"VIII.Ravelintreff 1993, Denver",
-                                         "\"Ich bin gekommen, damit sie das Leben und volle Genüge "
-                                         "haben sollen\" (Joh 10,10)",
-                                         "ca. 700.000 Jugendliche"};
+                           << QStringList{
+                                  QStringLiteral("Das Morvani-Mobil"),
+                                  QStringLiteral("- mehr Infos unter www.morvani-brunnfeld.de"),
+                                  QStringLiteral("- fährt öfters mal durch Brunnfeld")};
+    QTest::newRow("1985")
+        << "Image1985" << 0
+        << QStringList{QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
+                       QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi "
+                                      "Liebe zur Menschheit.\" (Pelor)"),
+                       QStringLiteral(" ")};
+    QTest::newRow("1987")
+        << "Image1987" << 0
+        << QStringList{QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
+                       QStringLiteral("\"Und wir haben erkannt und geglaubt die Liebe, die Gott "
+                                      "zu uns hat\"  (1.Joh 4,16)"),
+                       QStringLiteral("ca. 1.000.000 Jugendliche")};
+    QTest::newRow("1989")
+        << "Image1989" << 0
+        << QStringList{QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
+                       QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
+                       QStringLiteral("ca. 600.000 Jugendliche")};
+    QTest::newRow("1991")
+        << "Image1991" << 0
+        << QStringList{
+               QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
+               QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
+               QStringLiteral("ca. 1.500.000 Jugendliche")};
+    QTest::newRow("1993")
+        << "Image1993" << 0
+        << QStringList{QStringLiteral("VIII.Ravelintreff 1993, Denver"),
+                       QStringLiteral("\"Ich bin gekommen, damit sie das Leben und volle Genüge "
+                                      "haben sollen\" (Joh 10,10)"),
+                       QStringLiteral("ca. 700.000 Jugendliche")};
     QTest::newRow("1995")
         << "Image1995" << 0
-        << QStringList{"X.Ravelintreff 1995, Manila",
-                       "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)",
-                       "ca. 5.000.000 Jugendliche"};
+        << QStringList{
+               QStringLiteral("X.Ravelintreff 1995, Manila"),
+               QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
+               QStringLiteral("ca. 5.000.000 Jugendliche")};
     QTest::newRow("1997")
         << "Image1997" << 0
-        << QStringList{"XII.Ravelintreff 1997, Paris",
-                       "\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)",
-                       "ca. 1.200.000 Jugendliche"};
+        << QStringList{
+               QStringLiteral("XII.Ravelintreff 1997, Paris"),
+               QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
+               QStringLiteral("ca. 1.200.000 Jugendliche")};
     QTest::newRow("2000")
         << "Image2000" << 0
-        << QStringList{"XV.Ravelintreff 2000, Rom",
-                       "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)",
-                       "ca. 2.000.000 Jugendliche"};
+        << QStringList{
+               QStringLiteral("XV.Ravelintreff 2000, Rom"),
+               QStringLiteral(
+                   "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
+               QStringLiteral("ca. 2.000.000 Jugendliche")};
     QTest::newRow("2002")
         << "Image2002" << 0
         << QStringList{
-               "XVII.Ravelintreff 2002, Toronto",
-               "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)",
-               "ca. 900.000 Jugendliche"};
+               QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
+               QStringLiteral(
+                   "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
+               QStringLiteral("ca. 900.000 Jugendliche")};
     QTest::newRow("2005") << "Image2005" << 0
-                          << QStringList{"XX.Ravelintreff 2005, Köln.",
-                                         "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)",
-                                         "voraussichtlich. 800.000 Jugendliche"};
+                          << QStringList{QStringLiteral("XX.Ravelintreff 2005, Köln."),
+                                         QStringLiteral(
+                                             "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
+                                         QStringLiteral("voraussichtlich. 800.000 Jugendliche")};
     QTest::newRow("2006 car logo")
         << "Image2006" << 0
-        << QStringList{"Bonus:", "Das Morvani-mobil-Logo",
-                       "- verringert etwas die Geschwindigkeit, mit der die Logos fallen"};
+        << QStringList{
+               QStringLiteral("Bonus:"), QStringLiteral("Das Morvani-mobil-Logo"),
+               QStringLiteral("- verringert etwas die Geschwindigkeit, mit der die Logos fallen")};
     // After the 1995 logo, a picture with a tag the table does not know.
     QTest::newRow("unknown tag")
         << "Image2006" << 4711
-        << QStringList{"X.Ravelintreff 1995, Manila",
-                       "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)",
-                       "ca. 5.000.000 Jugendliche"};
+        << QStringList{
+               QStringLiteral("X.Ravelintreff 1995, Manila"),
+               QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
+               QStringLiteral("ca. 5.000.000 Jugendliche")};
 }
 
 void TestHelpScreen::hover() {
@@ -252,8 +274,7 @@ void TestHelpScreen::hover() {
     }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
-    for (QLabel* label : {HilfeForm->Label1, HilfeForm->Label3, HilfeForm->Label4})
-        QVERIFY2(HilfeForm->rect().contains(label->geometry()), qPrintable(label->text()));
+    QCOMPARE(LabelsCutOff(HilfeForm), QStringList());
     QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(HilfeForm->cursor().shape(), Qt::ArrowCursor);
 }
@@ -273,7 +294,7 @@ void TestHelpScreen::backToInvitation() {
     HelpScreen screen;
     Hover(HilfeForm->Image2002);
     QCOMPARE(HilfeForm->Label1->text(), QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
-    if (over == "window")
+    if (over == QLatin1String("window"))
         QCOMPARE(HilfeForm->childAt(at), nullptr);
     else
         QVERIFY(HilfeForm->findChild<QWidget*>(over)->isAncestorOf(HilfeForm->childAt(at)));
@@ -284,6 +305,7 @@ void TestHelpScreen::backToInvitation() {
 
 void TestHelpScreen::keepsDescriptionBetweenShowings() {
     ProgramWindows windows;
+    CreateHilfeForm();
     WhenModal([](QWidget*) {
         Hover(HilfeForm->Image1991);
         HilfeForm->close();
@@ -296,9 +318,10 @@ void TestHelpScreen::keepsDescriptionBetweenShowings() {
     });
     HilfeForm->exec();
     QCOMPARE(atSecondShowing,
-             (QStringList{"VI.Ravelintreff 1991, Czestochowa",
-                          "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)",
-                          "ca. 1.500.000 Jugendliche"}));
+             (QStringList{
+                 QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
+                 QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
+                 QStringLiteral("ca. 1.500.000 Jugendliche")}));
 }
 
 void TestHelpScreen::openedFromLevelScreen() {
@@ -321,6 +344,49 @@ void TestHelpScreen::openedFromLevelScreen() {
     QVERIFY(levelVisibleBehind);
     QCOMPARE(modalAfterHelp, Auswahlform);
     QVERIFY(!HilfeForm->isVisible());
+}
+
+void TestHelpScreen::madeAfterLevelScreenPainted() {
+    ProgramWindows windows;
+    QVERIFY(!HilfeForm);
+    bool madeBeforePaint = true;
+    WhenModal([&](QWidget* level) {
+        QVERIFY(QTest::qWaitForWindowExposed(level));
+        QTRY_VERIFY(HilfeForm);
+        madeBeforePaint = false;
+        Click(Auswahlform->RLK2005IMAGE);
+    });
+    QCOMPARE(Auswahlform->exec(), 1);
+    QVERIFY(!madeBeforePaint);
+    THilfeForm* const made = HilfeForm;
+    windows.CreateMainWindow();
+    QCOMPARE(HilfeForm, made);
+}
+
+void TestHelpScreen::linkBeforeFirstPaintMakesItAtOnce() {
+    ProgramWindows windows;
+    QVERIFY(!HilfeForm);
+    QWidget* shown = nullptr;
+    WhenModal([&](QWidget* help) {
+        shown = help;
+        help->close();
+    });
+    Auswahlform->Label4Click();
+    QVERIFY(shown);
+    QCOMPARE(shown, HilfeForm);
+    // The level screen's first paint makes no second one.
+    Auswahlform->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Auswahlform));
+    QTest::qWait(50);
+    QCOMPARE(HilfeForm, shown);
+    Auswahlform->hide();
+}
+
+void TestHelpScreen::madeBeforeMainWindow() {
+    ProgramWindows windows;
+    QVERIFY(!HilfeForm);
+    windows.CreateMainWindow();
+    QVERIFY(HilfeForm);
 }
 
 MORVANI_TEST_MAIN(TestHelpScreen)

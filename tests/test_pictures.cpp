@@ -57,6 +57,13 @@ private slots:
     // Presses over transparent pixels reach the picture, not what lies beneath.
     void pressOnTransparentPixelReachesPicture();
     void clickNeedsPressAndReleaseInside();
+    // Every catalogue picture in a control of each size the game uses: the
+    // picture scaled to the nearest pixel, its key pixels showing the parent.
+    void controlShowsThePicture_data();
+    void controlShowsThePicture();
+    // Controls that show the same picture alike share one prepared copy;
+    // the catalogue decodes each picture once.
+    void controlsShareOnePicture();
 };
 
 void TestPictures::bitmapCatalogue_data() {
@@ -231,8 +238,7 @@ void TestPictures::pressOnTransparentPixelReachesPicture() {
     control->SetFit(TImage::Fit::Stretch);
     control->SetTransparent(true);
     LoadBitmapResource(2005, *control);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowAndWait(&window);
     QVERIFY(control->Picture().pixel(0, 0) == TImage::KeyColour(control->Picture()));
     QSignalSpy top(control, &TImage::pressed);
     QSignalSpy under(beneath, &TImage::pressed);
@@ -247,8 +253,7 @@ void TestPictures::clickNeedsPressAndReleaseInside() {
     window.resize(200, 100);
     auto* control = new TImage(&window);
     control->setGeometry(0, 0, 90, 90);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowAndWait(&window);
     QSignalSpy clicks(control, &TImage::clicked);
     Click(control);
     QCOMPARE(clicks.count(), 1);
@@ -258,6 +263,77 @@ void TestPictures::clickNeedsPressAndReleaseInside() {
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(150, 40)); // let go outside
     QCOMPARE(clicks.count(), 1);
+}
+
+void TestPictures::controlShowsThePicture_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("fit");
+    using F = TImage::Fit;
+    for (int n = 101; n <= 105; ++n)
+        QTest::addRow("%d lives 73", n) << n << QSize(73, 73) << int(F::Stretch);
+    for (int n : {105, 1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006, 2007}) {
+        QTest::addRow("%d symbol 90", n) << n << QSize(90, 90) << int(F::Stretch);
+        QTest::addRow("%d help 50", n) << n << QSize(50, 50) << int(F::Proportional);
+    }
+    QTest::addRow("2007 button 73") << 2007 << QSize(73, 73) << int(F::Stretch);
+}
+
+void TestPictures::controlShowsThePicture() {
+    QFETCH(int, number);
+    QFETCH(QSize, size);
+    QFETCH(int, fit);
+    const QRgb parentColour = 0xFF123456;
+    QWidget parent;
+    parent.resize(size);
+    parent.setStyleSheet(QStringLiteral("background: #123456"));
+    auto* control =
+        new TImage(&parent, QRect(QPoint(), size), TImage::Fit(fit), TImage::Key::Transparent);
+    LoadBitmapResource(number, *control);
+    const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const QImage picture = Picture(number);
+    const QRgb key = TImage::KeyColour(picture);
+    const QRect area = TImage::PictureRect(size, picture.size(), TImage::Fit(fit));
+    const QImage scaled =
+        picture.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            QRgb expected = parentColour;
+            if (area.contains(x, y)) {
+                const QRgb pixel = scaled.pixel(x - area.x(), y - area.y()) | 0xFF000000u;
+                if (pixel != key)
+                    expected = pixel;
+            }
+            if (shot.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shot.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+}
+
+void TestPictures::controlsShareOnePicture() {
+    QWidget field;
+    auto* first =
+        new TImage(&field, {0, 0, 90, 90}, TImage::Fit::Stretch, TImage::Key::Transparent);
+    auto* second =
+        new TImage(&field, {100, 0, 90, 90}, TImage::Fit::Stretch, TImage::Key::Transparent);
+    auto* opaque = new TImage(&field, {200, 0, 90, 90}, TImage::Fit::Stretch);
+    LoadBitmapResource(2005, *first);
+    LoadBitmapResource(2005, *second);
+    LoadBitmapResource(2005, *opaque);
+    QCOMPARE(first->Picture().constBits(), second->Picture().constBits());
+    QCOMPARE(first->Shown().constBits(), second->Shown().constBits());
+    QVERIFY(first->Shown().constBits() != opaque->Shown().constBits()); // keyed differently
+    // The opaque form of a 24-bit bitmap is the decoded picture itself.
+    QCOMPARE(opaque->Shown().constBits(), opaque->Picture().constBits());
+
+    TImage background, other;
+    LoadJpegResource(Pictures::Background, background);
+    LoadJpegResource(Pictures::Background, other);
+    QCOMPARE(background.Picture().constBits(), other.Picture().constBits());
 }
 
 MORVANI_TEST_MAIN(TestPictures)

@@ -8,7 +8,7 @@
 //   morvani_server_bench --ok-server THREADS   the ceiling (started by the run)
 
 #include "ServerProcesses.h"
-#include "bench/BenchSupport.h"
+#include "bench/Statistics.h"
 #include "server/HttpServer.h"
 
 #include <QCoreApplication>

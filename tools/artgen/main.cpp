@@ -60,6 +60,28 @@ std::vector<KeyedPicture> keyedPictures() {
     return list;
 }
 
+// The same drawing at `scale` times the size, for high-density screens.
+Drawing scaled(const Drawing& draw, int scale) {
+    return [draw, scale](QPainter& p) {
+        p.scale(scale, scale);
+        draw(p);
+    };
+}
+
+// "2005.bmp" -> "2005@2x.png": Qt's name for the double-size form.
+QString sharpName(const char* file) {
+    QString name = QString::fromLatin1(file);
+    return name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("@2x.png");
+}
+
+QByteArray encodePng(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 // The game keys on the corners and on the first stored (bottom-left) pixel.
 bool keyFillsCorners(const QImage& img, QRgb key) {
     const int r = img.width() - 1, b = img.height() - 1;
@@ -71,16 +93,16 @@ bool keyFillsCorners(const QImage& img, QRgb key) {
 
 // Large, pale and soft 2005 logo for the side panel; its edges stay exactly
 // the panel colour so it blends in seamlessly.
-QImage panelPicture() {
-    const QSize size(486, 463);
+QImage panelPicture(int scale) {
+    const QSize size(486 * scale, 463 * scale);
     QImage layer = renderLayer(size, [&](QPainter& p) {
-        const qreal scale = 4.6;
+        const qreal logoScale = 4.6 * scale;
         p.translate(size.width() / 2.0, size.height() / 2.0);
-        p.scale(scale, scale);
+        p.scale(logoScale, logoScale);
         p.translate(-45, -45);
         drawLogo2005(p, true);
     });
-    blur(layer, 3);
+    blur(layer, 3 * scale);
     return renderOpaque(size, kPlayField, [&](QPainter& p) {
         p.setOpacity(0.35);
         p.drawImage(0, 0, layer);
@@ -131,25 +153,32 @@ int main(int argc, char* argv[]) {
         }
     };
 
+    // Each picture twice: the catalogue's own size and, as "@2x" PNG beside
+    // it, the same motif with the same key at double size for sharp
+    // high-density screens.
     for (const KeyedPicture& pic : keyedPictures()) {
-        const QImage img = renderKeyed({pic.width, pic.height}, pic.key, pic.draw);
-        if (!keyFillsCorners(img, pic.key)) {
-            std::fprintf(stderr, "artgen: %s: motif touches a corner\n", pic.file);
-            ok = false;
+        for (int scale : {1, 2}) {
+            const QImage img = renderKeyed({pic.width * scale, pic.height * scale}, pic.key,
+                                           scaled(pic.draw, scale));
+            if (!keyFillsCorners(img, pic.key)) {
+                std::fprintf(stderr, "artgen: %s: motif touches a corner\n", pic.file);
+                ok = false;
+            }
+            if (scale == 1)
+                save(pictures, QString::fromLatin1(pic.file), encodeBmp24(img));
+            else
+                save(pictures, sharpName(pic.file), encodePng(img));
         }
-        save(pictures, QString::fromLatin1(pic.file), encodeBmp24(img));
     }
     save(pictures, QStringLiteral("banner.bmp"),
          encodeBmp24(renderOpaque({369, 101}, kBannerField, drawBanner)));
-    save(pictures, QStringLiteral("1.jpg"), encodeJpegWithExif(panelPicture(), 90));
+    save(pictures, sharpName("banner.bmp"),
+         encodePng(renderOpaque({369 * 2, 101 * 2}, kBannerField, scaled(drawBanner, 2))));
+    save(pictures, QStringLiteral("1.jpg"), encodeJpegWithExif(panelPicture(1), 90));
+    save(pictures, sharpName("1.jpg"), encodePng(panelPicture(2)));
 
     save(icons, QStringLiteral("morvanispiel.ico"), encodeIco8(icon(64)));
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        icon(size).save(&buffer, "PNG");
-        save(icons, QStringLiteral("morvanispiel-%1.png").arg(size), png);
-    }
+    for (int size : {16, 32, 48, 64, 128, 256})
+        save(icons, QStringLiteral("morvanispiel-%1.png").arg(size), encodePng(icon(size)));
     return ok ? 0 : 1;
 }

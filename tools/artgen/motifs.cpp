@@ -45,33 +45,20 @@ const QColor kDoveInk(0x2B, 0x3A, 0x55);
 
 // --- Lives display and jubilee mark --------------------------------------
 
-void drawLives(QPainter& p, int doves) {
-    // Positions per count on the 101 x 101 tile; doves shrink as more fit.
-    struct Layout {
-        qreal width;
-        std::array<QPointF, 4> at;
-    };
-    static const std::array<Layout, 4> layouts{{
-        {88, {{{50.5, 50.5}}}},
-        {56, {{{29, 34}, {72, 67}}}},
-        {46, {{{26, 28}, {75, 28}, {50.5, 73}}}},
-        {44, {{{26, 27}, {75, 27}, {26, 74}, {75, 74}}}},
-    }};
-    const Layout& l = layouts.at(static_cast<size_t>(qBound(1, doves, 4) - 1));
-    for (int i = 0; i < doves; ++i)
-        drawDove(p, l.at.at(static_cast<size_t>(i)), l.width, Qt::white, kDoveInk);
+void drawJubileeRing(QPainter& p) {
+    drawLives(p, 5);
 }
 
-void drawJubileeRing(QPainter& p) {
+void drawLives(QPainter& p, int doves) {
     const QPointF c(50.5, 50.5);
-    // A thin golden ring holds the five doves together.
+    // A thin white ring holds the doves together.
     p.setPen(QPen(Qt::white, 3.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, 31, 31);
     static const std::array<QColor, 5> colours{QColor(0xE5, 0x39, 0x35), QColor(0xFB, 0x8C, 0x00),
                                                QColor(0xFD, 0xD8, 0x35), QColor(0x43, 0xA0, 0x47),
                                                QColor(0x1E, 0x88, 0xE5)};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < qBound(0, doves, 5); ++i) {
         const qreal angle = -90.0 + i * 72.0;
         // Doves stay upright (readable at a glance) and only lean a little
         // along the ring, so none of them flies upside down.
@@ -377,7 +364,8 @@ void drawAustralia2008(QPainter& p) {
                  QPainterPath(roundedRect({sydney.x() - 2.5, sydney.y() - 9, 5, 17}, 1))
                      .united(roundedRect({sydney.x() - 7, sydney.y() - 4.5, 14, 5}, 1)),
                  Qt::white, QColor(0xC6, 0x28, 0x28), 1.4);
-    drawLabel(p, QStringLiteral("2008"), {44, 43}, 23, Qt::white, ink, 2);
+    // The year stands left of the cross and clear of it, whole at 90 px.
+    drawLabel(p, QStringLiteral("2008"), {39, 38}, 22, Qt::white, ink, 2);
 }
 
 void drawBanner(QPainter& p) {

@@ -6,8 +6,10 @@ class QPainter;
 
 namespace art {
 
-void drawLives(QPainter& p, int doves);               // 101..104.bmp, 101 x 101
-void drawJubileeRing(QPainter& p);                    // 105.bmp, 101 x 101
+// The lives display: the jubilee ring with its first `doves` doves of five
+// (101..104.bmp), so losing a life takes one dove away and changes nothing else.
+void drawLives(QPainter& p, int doves);
+void drawJubileeRing(QPainter& p);                    // 105.bmp, 101 x 101: all five doves
 void drawCross1984(QPainter& p);                      // 1985.bmp
 void drawLogo1987(QPainter& p);                       // sun
 void drawLogo1989(QPainter& p);                       // scallop shell

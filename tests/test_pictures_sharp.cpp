@@ -1,0 +1,175 @@
+// Pictures on a high-density screen (this test runs with QT_SCALE_FACTOR=2):
+// the double-size artwork shows, the key colour never shows, and presses land
+// as they do at normal density.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGeschafft.h"
+
+#include <QTimer>
+
+namespace {
+constexpr QRgb Pink = 0xFF00FF, Green = 0x00FF00;
+
+QImage Shot(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of a window's shot that shows `part`, in device pixels.
+QImage ShotOf(QWidget* window, QWidget* part) {
+    const QImage shot = Shot(window);
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect area(part->mapTo(window, QPoint()) * ratio, part->size() * ratio);
+    return shot.copy(area);
+}
+
+int PixelsOf(const QImage& shot, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += (shot.pixel(x, y) & 0xFFFFFF) == colour;
+    return count;
+}
+
+// 2 x 2 blocks (on the even grid) whose four pixels are not all alike: none
+// at all where a normal-density picture is merely doubled.
+int MixedBlocks(const QImage& shot) {
+    int mixed = 0;
+    for (int y = 0; y + 1 < shot.height(); y += 2)
+        for (int x = 0; x + 1 < shot.width(); x += 2) {
+            const QRgb first = shot.pixel(x, y);
+            mixed += shot.pixel(x + 1, y) != first || shot.pixel(x, y + 1) != first ||
+                     shot.pixel(x + 1, y + 1) != first;
+        }
+    return mixed;
+}
+
+struct LevelScreen {
+    LevelScreen() { ShowAndWait(Auswahlform); }
+    ~LevelScreen() { Auswahlform->hide(); }
+    ProgramWindows windows;
+};
+} // namespace
+
+class TestSharpPictures : public QObject {
+    Q_OBJECT
+private slots:
+    void screenHasTwoDevicePixelsPerPixel();
+    // Every picture's double-size form: twice the size, the same key in the corners.
+    void sharpCatalogue_data();
+    void sharpCatalogue();
+    // The 2005 button is drawn from the double-size picture, not doubled.
+    void levelButtonShowsFineDetail();
+    // Nowhere on the screens does a key-coloured pixel show.
+    void levelScreenShowsNoKey();
+    void successScreenShowsNoKey();
+    void playFieldShowsNoKey();
+    // The transparent corner shows the field beneath and still takes the press.
+    void pressOnTransparentCornerCatches();
+    void levelButtonCornerChooses();
+};
+
+void TestSharpPictures::screenHasTwoDevicePixelsPerPixel() {
+    LevelScreen screen;
+    QCOMPARE(Auswahlform->devicePixelRatioF(), 2.0);
+}
+
+void TestSharpPictures::sharpCatalogue_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("key"); // -1: opaque
+    for (int n = 101; n <= 105; ++n)
+        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(101, 101) << int(Pink);
+    for (int n : {1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006})
+        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(90, 90) << int(Pink);
+    QTest::addRow("2007") << Pictures::BitmapPath(2007) << QSize(90, 90) << int(Green);
+    QTest::addRow("car") << Pictures::LayoutPicturePath(Pictures::Car) << QSize(138, 52)
+                         << int(Pink);
+    QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
+                            << -1;
+    QTest::addRow("background") << Pictures::JpegPath(Pictures::Background) << QSize(486, 463)
+                                << -1;
+}
+
+void TestSharpPictures::sharpCatalogue() {
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(int, key);
+    const QImage sharp = Pictures::ReadPicture(Pictures::SharpPath(path), "png");
+    QCOMPARE(sharp.size(), size * 2);
+    if (key < 0)
+        return;
+    const int r = sharp.width() - 1, b = sharp.height() - 1;
+    for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
+        QCOMPARE(sharp.pixel(corner) & 0xFFFFFF, QRgb(key));
+}
+
+void TestSharpPictures::levelButtonShowsFineDetail() {
+    LevelScreen screen;
+    const QImage button = ShotOf(Auswahlform, Auswahlform->RLK2005IMAGE);
+    QCOMPARE(button.size(), QSize(180, 180));
+    // The logo's outlines and lettering fall between the blocks: hundreds of
+    // mixed blocks, where a doubled 90 x 90 picture has none.
+    QVERIFY2(MixedBlocks(button) > 500, qPrintable(QString::number(MixedBlocks(button))));
+}
+
+void TestSharpPictures::levelScreenShowsNoKey() {
+    LevelScreen screen;
+    QCOMPARE(PixelsOf(Shot(Auswahlform), Pink), 0);
+}
+
+void TestSharpPictures::successScreenShowsNoKey() {
+    GameFixture game(1);
+    ShowAndWait(FormGeschafft);
+    const QImage shot = Shot(FormGeschafft);
+    QCOMPARE(PixelsOf(shot, Green), 0);
+    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QVERIFY(MixedBlocks(ShotOf(FormGeschafft, FormGeschafft->SydneyImage)) > 200);
+    FormGeschafft->hide();
+}
+
+void TestSharpPictures::playFieldShowsNoKey() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    // One symbol of each kind side by side, the next event's logo among them.
+    SpawnRate = 100; // room for all of them
+    const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
+                         82,        88,          92,       95,       97, 99};
+    int x = 0;
+    for (int kind : kinds) {
+        SpawnSymbol(draws, 0, kind).Image->move(x % 700, 100 + x / 700 * 95);
+        x += 95;
+    }
+    GoalLeft = EndlessGoal;
+    SpawnSymbol(draws, 0, Kind2005).Image->move(300, 300);
+    QCOMPARE(FallingList.back()->Image->Picture(), Picture(Pictures::NextEventLogo));
+    const QImage shot = Shot(Form1);
+    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QCOMPARE(PixelsOf(shot, Green), 0);
+}
+
+void TestSharpPictures::pressOnTransparentCornerCatches() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    const QImage field = ShotOf(Form1, Form1->MainPanel).copy(200 * 2, 150 * 2, 4, 4);
+    symbol.Image->move(200, 150);
+    // The corner's device pixels show the field beneath, untouched.
+    QCOMPARE(ShotOf(Form1, symbol.Image).copy(0, 0, 4, 4), field);
+    Click(symbol.Image, QPoint(0, 0));
+    QVERIFY(FallingList.empty());
+    QCOMPARE(Score, 25);
+}
+
+void TestSharpPictures::levelButtonCornerChooses() {
+    LevelScreen screen;
+    QTimer::singleShot(0, [] { Click(Auswahlform->RLK2002IMAGE, QPoint(89, 89)); });
+    QCOMPARE(Auswahlform->exec(), 2);
+}
+
+MORVANI_TEST_MAIN(TestSharpPictures)
+#include "test_pictures_sharp.moc"
