@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
@@ -76,6 +78,8 @@ private slots:
     void cannotStart_data();
     void cannotStart();
     void portInUse();
+    // A database from a later version of the program is left alone.
+    void newerSchemaIsRefused();
     void helpAndVersion();
 
 private:
@@ -399,6 +403,28 @@ void TestServer::portInUse() {
                  QByteArray("cannot listen on 127.0.0.1:" + QByteArray::number(first.Port()))),
              second.err.constData());
     QCOMPARE(first.Stop(), 0);
+}
+
+void TestServer::newerSchemaIsRefused() {
+    const QStringList database{QStringLiteral("--database"), Database()};
+    QCOMPARE(
+        RunHighscoreProgram(database + QStringList{QStringLiteral("--list"), QStringLiteral("1")})
+            .exitCode,
+        0);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("later"));
+        db.setDatabaseName(folder_->filePath(QStringLiteral("highscore.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 2")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("later"));
+    const ProgramRun run = RunHighscoreProgram(
+        database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}, 10000);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("schema version 2 is newer"), run.err.constData());
 }
 
 void TestServer::helpAndVersion() {
