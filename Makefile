@@ -7,7 +7,7 @@ BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-libera
 PACKAGE_PACKAGES := dpkg-dev
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
-                  postgresql libqt6sql6-psql nginx chromium
+                  postgresql libqt6sql6-psql nginx chromium systemd
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
