@@ -16,9 +16,11 @@ int RunProgram(QApplication& app);
 // when the program ends.
 class ProgramWindows {
 public:
-    ProgramWindows();        // the level selection screen and the help screen
+    // The level selection screen; the help screen follows right after the
+    // level screen's first paint, so the player sees the level screen sooner.
+    ProgramWindows();
     ~ProgramWindows();       // every window made here, in reverse order
-    void CreateMainWindow(); // made and shown: the first game starts
+    void CreateMainWindow(); // the help screen if not yet made, then the main window, shown
     void CreateEndScreens(); // game over and success screens, hidden
 
     ProgramWindows(const ProgramWindows&) = delete;

@@ -81,6 +81,7 @@ void TAuswahlform::Label3Click() {
 }
 
 void TAuswahlform::Label4Click() {
+    CreateHilfeForm();
     HilfeForm->exec();
 }
 

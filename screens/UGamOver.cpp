@@ -49,6 +49,7 @@ TFormGameOver::TFormGameOver(QWidget* parent)
     connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
     connect(RetryImage, &TImage::mouseMoved, this, &TFormGameOver::RetryImageMouseMove);
     connect(MainImage, &TImage::mouseMoved, this, &TFormGameOver::MainImageMouseMove);
+    OnReturnKey([this] { RetryImageClick(); });
 
     FormCreate();
 }

@@ -64,6 +64,11 @@ TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, in
 // One tick that makes no new symbol.
 void QuietTick(ScriptedRandom& draws);
 
+// A score submission as the server must receive it, byte for byte.
+// `hostLine` and `cookieLine` end in CRLF; `cookieLine` is empty without cookies.
+QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,
+                           const QByteArray& body);
+
 // The confirmation box's button with that text (e.g. "&Ja").
 QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text);
 

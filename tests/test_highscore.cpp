@@ -86,6 +86,8 @@ private slots:
     void cookies();
     // Check box cleared: nothing sent, no browser, the screen closes at once.
     void checkBoxCleared();
+    // Return on the game-over screen sends and opens the list as the button does.
+    void returnKeySendsLikeTheButton();
     // "Highscore" on the level screen opens the level-1 list; the screen stays.
     void highscoreLinkOnLevelScreen();
 
@@ -112,20 +114,10 @@ void TestHighscore::wholeRequestFromRetryButton() {
     Score = 123;
 
     QCOMPARE(ClickRetry(), 1);
-    const QByteArray expected =
-        "POST /highscore/add_score.php HTTP/1.0\r\n"
-        "Connection: keep-alive\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n"
-        "Content-Length: 74\r\n"
-        "Host: 127.0.0.1:" +
-        QByteArray::number(server.Port()) +
-        "\r\n"
-        "Accept: text/html, */*\r\n"
-        "Accept-Encoding: identity\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-        "\r\n"
+    const QByteArray body =
         "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
-    QCOMPARE(server.Request(0), expected);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n";
+    QCOMPARE(server.Request(0), WholeSubmission(host, QByteArray(), body));
     QCOMPARE(server.Connections(), 1);
     QCOMPARE(pointerWhileSending.load(), int(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -390,6 +382,21 @@ void TestHighscore::checkBoxCleared() {
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
     QCOMPARE(Score, -5); // nothing sent, so nothing raised
+}
+
+void TestHighscore::returnKeySendsLikeTheButton() {
+    ScriptedHttpServer server({Taken});
+    GameFixture game(3);
+    UseServer(server.BaseUrl());
+    FormGameOver->NameEDIT->setText(QStringLiteral("Ute"));
+    FormGameOver->GemeindeEDIT->setText(QStringLiteral("West"));
+    Score = -12;
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(BodyOf(server.Request(0)),
+             QByteArray("stufe=highscore_3&name=Ute&gemeinde=West&score=1"));
+    QCOMPARE(Score, 1);
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
 }
 
 void TestHighscore::highscoreLinkOnLevelScreen() {
