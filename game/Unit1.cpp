@@ -1,10 +1,11 @@
 #include "game/Unit1.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
+#include "game/Termination.h"
+#include "game/TickTimer.h"
 #include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -143,10 +144,8 @@ TForm1::TForm1() : QWidget(nullptr) {
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 
     IdHTTP1 = new THighscoreHttp(this);
-    Timer1 = new QTimer(this);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TickMilliseconds);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1 = new TickTimer(TickMilliseconds, this);
+    connect(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
 
     FormCreate();
 }
@@ -192,6 +191,14 @@ void TForm1::showEvent(QShowEvent* event) {
             move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
     }
     FormShow();
+    TakeKeyboardFocus();
+}
+
+void TForm1::TakeKeyboardFocus() {
+    // Shown after a level choice or back from the success screen: also where
+    // the focus does not follow the mouse, the keys must reach the game.
+    activateWindow();
+    raise();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -316,6 +323,7 @@ void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
 void TForm1::GameOver(bool won) {
     if (won) {
         FormGeschafft->exec();
+        TakeKeyboardFocus();
         // Endless mode: on towards the next event, with its logo falling.
         GoalLeft = EndlessGoal;
         FallingList.clear();

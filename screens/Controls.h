@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 
 class QFont;
 
@@ -65,6 +66,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Return and Enter do what `action` does: the screen's one way on.
+    void OnReturnKey(std::function<void()> action);
 
     // The pointer over the whole screen: the hand over an active element.
     void ShowHandPointer();
@@ -72,4 +77,5 @@ protected:
 
 private:
     Frame frame_;
+    std::function<void()> returnAction_;
 };

@@ -3,6 +3,7 @@
 
 #include "TestDoubles.h"
 #include "app/Program.h"
+#include "game/Termination.h"
 
 #include <QApplication>
 #include <QImage>

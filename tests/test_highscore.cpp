@@ -86,6 +86,8 @@ private slots:
     void cookies();
     // Check box cleared: nothing sent, no browser, the screen closes at once.
     void checkBoxCleared();
+    // Return on the game-over screen sends and opens the list as the button does.
+    void returnKeySendsLikeTheButton();
     // "Highscore" on the level screen opens the level-1 list; the screen stays.
     void highscoreLinkOnLevelScreen();
 
@@ -317,7 +319,7 @@ void TestHighscore::cookies_data() {
     QTest::newRow("replaced in a later answer")
         << Answers{"Set-Cookie: s=1\r\nSet-Cookie: t=1\r\n", "Set-Cookie: s=2\r\n"} << QByteArray("t=1; s=2");
     // The server's address has no parent domain to widen a cookie to.
-    QTest::newRow("domain of part of the address") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
+    QTest::newRow("domain of the address's last numbers") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
     QTest::newRow("domain of the address itself") << Answers{"Set-Cookie: hier=1; Domain=127.0.0.1\r\n"} << QByteArray("hier=1");
     // 32 for the whole run, the newest win (one answer brings 32 at most).
     QTest::newRow("the newest 32 of the run")
@@ -380,6 +382,21 @@ void TestHighscore::checkBoxCleared() {
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
     QCOMPARE(Score, -5); // nothing sent, so nothing raised
+}
+
+void TestHighscore::returnKeySendsLikeTheButton() {
+    ScriptedHttpServer server({Taken});
+    GameFixture game(3);
+    UseServer(server.BaseUrl());
+    FormGameOver->NameEDIT->setText(QStringLiteral("Ute"));
+    FormGameOver->GemeindeEDIT->setText(QStringLiteral("West"));
+    Score = -12;
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(BodyOf(server.Request(0)),
+             QByteArray("stufe=highscore_3&name=Ute&gemeinde=West&score=1"));
+    QCOMPARE(Score, 1);
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
 }
 
 void TestHighscore::highscoreLinkOnLevelScreen() {

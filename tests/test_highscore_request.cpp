@@ -96,7 +96,7 @@ void TestHighscoreRequest::formBody_data() {
     QTest::addColumn<int>("score");
     QTest::addColumn<QByteArray>("body");
     // clang-format off
-    QTest::newRow("example") << 2 << "Die Zwölf" << "Nord & Süd" << 123
+    QTest::newRow("blanks, umlauts and an ampersand") << 2 << "Die Zwölf" << "Nord & Süd" << 123
         << QByteArray("stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123");
     QTest::newRow("empty name") << 1 << "" << "Brunnfeld" << 5
         << QByteArray("stufe=highscore_1&name=&gemeinde=Brunnfeld&score=5");

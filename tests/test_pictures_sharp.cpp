@@ -10,6 +10,8 @@
 #include "screens/UAuswahl.h"
 #include "screens/UGeschafft.h"
 
+#include <QTimer>
+
 namespace {
 constexpr QRgb Pink = 0xFF00FF, Green = 0x00FF00;
 
