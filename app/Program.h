@@ -9,7 +9,9 @@ class QApplication;
 // Fonts, tool tip timing, icon: what every window of the game relies on.
 void SetUpApplication(QApplication& app);
 
-// Runs the whole program; returns its exit code.
+// Runs the whole program; returns its exit code. An installation that cannot
+// read the game's pictures (e.g. without Qt's JPEG plugin) is reported and
+// ends the program with 1.
 int RunProgram(QApplication& app);
 
 // Asks the application to end: open screens close and the message loop stops
