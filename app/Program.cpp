@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "assets/Style.h"
+#include "game/Termination.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -16,10 +17,37 @@
 #include <QProxyStyle>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 namespace {
-bool terminated = false;
+// Runs `then` once, right after the first paint of `watched` has gone to the
+// screen; ends with `watched`, unrun if it never painted.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* watched, std::function<void()> then)
+        : QObject(watched), watched_(watched), then_(std::move(then)) {
+        // The screen's own children paint it too: watch every paint.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->window() == watched_) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                then_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    std::function<void()> then_;
+};
 
 // Tool tips wake half a second after the mouse comes to rest.
 class GameStyle final : public QProxyStyle {
@@ -71,21 +99,13 @@ void SetUpApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
 }
 
-void TerminateApplication() {
-    terminated = true;
-    QCoreApplication::quit();
-}
-
-bool ApplicationTerminated() {
-    return terminated;
-}
-
 ProgramWindows::ProgramWindows() {
     Auswahlform = new TAuswahlform;
-    HilfeForm = new THilfeForm;
+    new AfterFirstPaint(Auswahlform, CreateHilfeForm);
 }
 
 void ProgramWindows::CreateMainWindow() {
+    CreateHilfeForm();
     Form1 = new TForm1;
     Form1->show();
 }
@@ -110,14 +130,15 @@ ProgramWindows::~ProgramWindows() {
 
 namespace {
 int RunGame(QApplication& app) {
-    terminated = false;
+    ClearTermination();
     ProgramWindows windows;
     Level = Auswahlform->exec();
     windows.CreateMainWindow();
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts.
-    if (terminated)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // "Ende" on the first level screen: the loop ends as soon as it starts,
+    // before the game's timer (running since the window was made) can tick.
+    if (ApplicationTerminated())
+        return 0;
     return app.exec();
 }
 

@@ -1,10 +1,11 @@
 #include "game/Unit1.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
+#include "game/Termination.h"
+#include "game/TickTimer.h"
 #include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -142,10 +143,8 @@ TForm1::TForm1() : QWidget(nullptr) {
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 
     IdHTTP1 = new THighscoreHttp(this);
-    Timer1 = new QTimer(this);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TickMilliseconds);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1 = new TickTimer(TickMilliseconds, this);
+    connect(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
 
     FormCreate();
 }

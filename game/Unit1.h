@@ -2,8 +2,8 @@
 // The main window and the one game state of the process.
 
 #include "game/Rules.h"
+#include "game/TickTimer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -76,11 +76,11 @@ public:
     TImage* MainImage;
     QWidget* Panel1;
     QWidget* AnzeigePanel;
-    TImage* Image1;    // banner
-    TImage* LifeIMAGE; // doves, one per life
-    QLabel* Label1;    // score
-    TImage* AutoBild;  // progress car
-    QTimer* Timer1;
+    TImage* Image1;          // banner
+    TImage* LifeIMAGE;       // doves, one per life
+    QLabel* Label1;          // score
+    TImage* AutoBild;        // progress car
+    TickTimer* Timer1;       // the 20 ms tick, one full interval after the tick before
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
     void Timer1Timer();

@@ -43,7 +43,7 @@ private:
     bool focusedByPress_ = false; // that press selects rather than places the cursor
 };
 
-// Gives a control its name from the layout, so it can be found by name.
+// Gives a control its designed name, so it can be found by name.
 template <class Control> Control* Named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
     return control;

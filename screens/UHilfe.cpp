@@ -12,6 +12,11 @@
 
 THilfeForm* HilfeForm = nullptr;
 
+void CreateHilfeForm() {
+    if (!HilfeForm)
+        HilfeForm = new THilfeForm;
+}
+
 namespace {
 const QString MakersWebAddress = QStringLiteral("www.morvani-brunnfeld.de");
 

@@ -114,20 +114,10 @@ void TestHighscore::wholeRequestFromRetryButton() {
     Score = 123;
 
     QCOMPARE(ClickRetry(), 1);
-    const QByteArray expected =
-        "POST /highscore/add_score.php HTTP/1.0\r\n"
-        "Connection: keep-alive\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n"
-        "Content-Length: 74\r\n"
-        "Host: 127.0.0.1:" +
-        QByteArray::number(server.Port()) +
-        "\r\n"
-        "Accept: text/html, */*\r\n"
-        "Accept-Encoding: identity\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-        "\r\n"
+    const QByteArray body =
         "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
-    QCOMPARE(server.Request(0), expected);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n";
+    QCOMPARE(server.Request(0), WholeSubmission(host, QByteArray(), body));
     QCOMPARE(server.Connections(), 1);
     QCOMPARE(pointerWhileSending.load(), int(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -329,7 +319,7 @@ void TestHighscore::cookies_data() {
     QTest::newRow("replaced in a later answer")
         << Answers{"Set-Cookie: s=1\r\nSet-Cookie: t=1\r\n", "Set-Cookie: s=2\r\n"} << QByteArray("t=1; s=2");
     // The server's address has no parent domain to widen a cookie to.
-    QTest::newRow("domain of part of the address") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
+    QTest::newRow("domain of the address's last numbers") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
     QTest::newRow("domain of the address itself") << Answers{"Set-Cookie: hier=1; Domain=127.0.0.1\r\n"} << QByteArray("hier=1");
     // 32 for the whole run, the newest win (one answer brings 32 at most).
     QTest::newRow("the newest 32 of the run")

@@ -9,6 +9,7 @@
 #include "screens/UAuswahl.h"
 
 #include <QLabel>
+#include <QTimer>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -42,7 +43,6 @@ void TestMainWindow::layout() {
     QCOMPARE(Form1->Label1->font().pixelSize(), 19);
     QVERIFY(Form1->Label1->font().bold());
     QCOMPARE(Form1->Timer1->interval(), 20);
-    QCOMPARE(Form1->Timer1->timerType(), Qt::PreciseTimer);
 
     // Light blue field with the pale logo centred, navy line, light blue bar.
     const QImage shot = Form1->grab().toImage();

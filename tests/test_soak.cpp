@@ -31,14 +31,14 @@ namespace {
 // still starts and stops it, and the soak checks that it does so rightly.
 class TimerHeld final : public QObject {
 public:
-    explicit TimerHeld(QTimer* timer) : timer_(timer) { timer_->installEventFilter(this); }
+    explicit TimerHeld(QObject* timer) : timer_(timer) { timer_->installEventFilter(this); }
     ~TimerHeld() override { timer_->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
 
 private:
-    QTimer* timer_;
+    QObject* timer_;
 };
 
 struct Tally {
