@@ -156,9 +156,9 @@ bool FillTable(const QString& driver, const QString& connectOptions,
                              qPrintable(query.lastError().text()));
             else
                 query.exec(QStringLiteral("ANALYZE"));
-            std::fprintf(stderr, "%s: %d entries in %.1f s\n", qPrintable(driver), TableEntries,
-                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                             .count());
+            std::fprintf(
+                stderr, "%s: %d entries in %.1f s\n", qPrintable(driver), TableEntries,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         } else {
             std::fprintf(stderr, "the table could not be opened: %s\n",
                          qPrintable(db.lastError().text()));
