@@ -148,10 +148,6 @@ private:
     size_t begin_ = 0, end_ = 0;
 };
 
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
-
 void Answer(const httplib::Request& request, httplib::Response& response, int status,
             const std::string& body, const char* type = PlainText) {
     response.status = status;
@@ -215,8 +211,9 @@ public:
                 const auto best = storage_.Best(level, ListLength);
                 if (!best)
                     return Answer(request, response, 503,
-                                  Utf8(QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                                      "erreichbar. Bitte später noch einmal.")));
+                                  QStringLiteral("Die Highscore-Liste ist gerade nicht "
+                                                 "erreichbar. Bitte später noch einmal.")
+                                      .toStdString());
                 Answer(request, response, 200, ListPage(level, *best).toStdString(),
                        "text/html; charset=utf-8");
             });
@@ -241,7 +238,7 @@ private:
                           "too many submissions from this address, try again in a minute");
         const auto parsed = ParseSubmission(QByteArray::fromStdString(request.body));
         if (const auto* reason = std::get_if<QString>(&parsed))
-            return Answer(request, response, 400, Utf8(*reason));
+            return Answer(request, response, 400, reason->toStdString());
         if (!storage_.Add(std::get<Submission>(parsed), QDateTime::currentDateTimeUtc()))
             return Answer(request, response, 503,
                           "the highscore list cannot take scores now, try again later");
