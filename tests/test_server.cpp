@@ -168,6 +168,12 @@ void TestServer::answers() {
                  QByteArray("\r\nContent-Length: " + QByteArray::number(received.size()) + "\r\n")),
              answer->constData());
     QVERIFY(answer->contains(QByteArray("\r\nContent-Type: " + type + "\r\n")));
+    // The answer says the connection ends, once, and an HTTP/1.0 answer
+    // announces nothing else.
+    const QByteArray head = answer->left(answer->indexOf("\r\n\r\n") + 2);
+    QCOMPARE(head.count("\r\nConnection: close\r\n"), 1);
+    if (request.left(request.indexOf("\r\n")).endsWith(" HTTP/1.0"))
+        QVERIFY2(!head.contains("Keep-Alive"), head.constData());
     if (type == "image/png")
         QVERIFY(received.startsWith("\x89PNG"));
     QCOMPARE(server.Stop(), 0);
