@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
@@ -68,7 +70,9 @@ private slots:
     // 500 submissions from 50 clients at once: every one answered and kept.
     void nothingLostUnderLoad();
     // Clients trickling one byte a second hold their workers only until the
-    // read time-out; a normal submission is still answered.
+    // read time-out; a normal submission is still answered: at once while
+    // workers are free, by the time-out when the tricklers took them all.
+    void tricklingClientsDoNotHoldTheServer_data();
     void tricklingClientsDoNotHoldTheServer();
     // A restart keeps every entry; --list shows them, --remove deletes one.
     void restartKeepsEntriesAndMakersTools();
@@ -76,6 +80,8 @@ private slots:
     void cannotStart_data();
     void cannotStart();
     void portInUse();
+    // A database from a later version of the program is left alone.
+    void newerSchemaIsRefused();
     void helpAndVersion();
 
 private:
@@ -244,11 +250,19 @@ void TestServer::nothingLostUnderLoad() {
     QVERIFY(list.out.split('\t').value(1) == "500");
 }
 
+void TestServer::tricklingClientsDoNotHoldTheServer_data() {
+    QTest::addColumn<QStringList>("threads");
+    QTest::addColumn<int>("answeredWithin"); // generous bounds on a shared machine
+    QTest::newRow("more workers than tricklers (the default)") << QStringList() << 3000;
+    QTest::newRow("fewer workers than tricklers")
+        << QStringList{QStringLiteral("--threads"), QStringLiteral("8")} << 9000;
+}
+
 void TestServer::tricklingClientsDoNotHoldTheServer() {
+    QFETCH(QStringList, threads);
+    QFETCH(int, answeredWithin);
     HighscoreServerProcess server;
-    // Fewer workers than trickling clients: the read time-out must free them.
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--threads"),
-                           QStringLiteral("8")}),
+    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), Database()} + threads),
              server.Log().constData());
     constexpr int Tricklers = 50;
     const QByteArray request = SubmissionRequest(GameBody(1, "langsam", 9));
@@ -287,8 +301,7 @@ void TestServer::tricklingClientsDoNotHoldTheServer() {
         thread.join();
     QVERIFY(answer);
     QCOMPARE(StatusOf(*answer), 200);
-    // Generous bounds on a shared machine: the read time-out is 5 s.
-    QVERIFY2(answeredAfter < 9000, QByteArray::number(answeredAfter).constData());
+    QVERIFY2(answeredAfter < answeredWithin, QByteArray::number(answeredAfter).constData());
     for (const qint64 closed : closedAfter)
         QVERIFY2(closed >= 0 && closed < 12000, QByteArray::number(closed).constData());
     QCOMPARE(server.Stop(), 0);
@@ -399,6 +412,28 @@ void TestServer::portInUse() {
                  QByteArray("cannot listen on 127.0.0.1:" + QByteArray::number(first.Port()))),
              second.err.constData());
     QCOMPARE(first.Stop(), 0);
+}
+
+void TestServer::newerSchemaIsRefused() {
+    const QStringList database{QStringLiteral("--database"), Database()};
+    QCOMPARE(
+        RunHighscoreProgram(database + QStringList{QStringLiteral("--list"), QStringLiteral("1")})
+            .exitCode,
+        0);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("later"));
+        db.setDatabaseName(folder_->filePath(QStringLiteral("highscore.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 2")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("later"));
+    const ProgramRun run = RunHighscoreProgram(
+        database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}, 10000);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains("schema version 2 is newer"), run.err.constData());
 }
 
 void TestServer::helpAndVersion() {

@@ -9,6 +9,7 @@
 
 #include "ServerProcesses.h"
 #include "bench/Statistics.h"
+#include "server/HttpServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,8 +36,9 @@ namespace {
 
 // Entries in the table while the figures are taken.
 constexpr int TableEntries = 1000000;
-// Worker threads of every server measured, the ceiling's included.
-constexpr int ServerThreads = 8;
+// Worker threads of every server measured, the ceiling's included: the
+// server's default.
+const int ServerThreads = Highscore::ServerSettings().threads;
 // Clients that submit at the same time, each with a new connection per request.
 constexpr int SubmittingClients = 8;
 // List pages fetched one after another for the latency figures.
@@ -146,6 +148,7 @@ bool FillTable(const QString& driver, const QString& connectOptions,
         configure(db);
         db.setConnectOptions(connectOptions);
         if (db.open()) {
+            const auto start = std::chrono::steady_clock::now();
             QSqlQuery query(db);
             filled = query.exec(fillSql.arg(TableEntries));
             if (!filled)
@@ -153,6 +156,9 @@ bool FillTable(const QString& driver, const QString& connectOptions,
                              qPrintable(query.lastError().text()));
             else
                 query.exec(QStringLiteral("ANALYZE"));
+            std::fprintf(
+                stderr, "%s: %d entries in %.1f s\n", qPrintable(driver), TableEntries,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         } else {
             std::fprintf(stderr, "the table could not be opened: %s\n",
                          qPrintable(db.lastError().text()));
