@@ -55,7 +55,7 @@ package: build
 # (offscreen); then the play-field figures and start-up again on a real X
 # display of the benchmark's own (Xvfb). About four minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
-BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|StartUp)
+BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|EndlessGame|StartUp)
 
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON
