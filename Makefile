@@ -5,13 +5,16 @@
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2 \
                   pkgconf libcpp-httplib-dev libqt6sql6-sqlite
 PACKAGE_PACKAGES := dpkg-dev
+# Formatting and Qt-specific checks in CI.
+CHECK_PACKAGES := clang-format clazy
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
-                  postgresql libqt6sql6-psql nginx chromium
+                  postgresql libqt6sql6-psql nginx chromium systemd $(CHECK_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run serve test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench
+.PHONY: run serve test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench \
+        format-check clazy layer-check
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -65,7 +68,7 @@ package: build
 # submissions and list page with a million entries, on SQLite and PostgreSQL,
 # beside a bare cpp-httplib server. About six minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
-BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|StartUp)
+BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|EndlessGame|StartUp)
 
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON
@@ -79,19 +82,36 @@ bench: deps-test
 gui-test: deps-test build
 	bash tests/gui/real_window.sh build/morvanispiel build
 
-# The reader of the highscore server's answer under libFuzzer for about 30 s;
-# a crash fails the target. New inputs go to build-fuzz/, the seeds stay as they are.
+# The reader of the highscore server's answer under libFuzzer for about 30 s
+# (the fuzz preset: clang-14, ASan + UBSan); a crash fails the target. New
+# inputs go to build-fuzz/corpus, the seeds stay as they are.
 FUZZ_DIR := build-fuzz
-FUZZ_FLAGS := -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-              -Wall -Wextra -Wpedantic -Werror -I.
 
 fuzz: deps-test
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 	mkdir -p $(FUZZ_DIR)/corpus
-	clang++-14 $(FUZZ_FLAGS) $$(pkg-config --cflags Qt6Core) \
-	  fuzz/HttpAnswerReaderFuzz.cpp net/HttpAnswerReader.cpp \
-	  -o $(FUZZ_DIR)/answer_reader_fuzz $$(pkg-config --libs Qt6Core)
-	$(FUZZ_DIR)/answer_reader_fuzz -max_total_time=30 -dict=fuzz/answer.dict \
+	$(FUZZ_DIR)/fuzz/answer_reader_fuzz -max_total_time=30 -dict=fuzz/answer.dict \
 	  -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus fuzz/corpus
 
+# Every C++ source of ours formatted as .clang-format says; nothing is changed.
+CXX_SOURCES = $(shell find . \( -path './build*' -o -path ./.git \) -prune -o \
+                \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+
+format-check: deps-test
+	clang-format --dry-run -Werror $(CXX_SOURCES)
+
+# Dependencies point one way: app -> screens -> game -> net, assets at the
+# bottom. Lists every include that points up and fails if there is one.
+layer-check:
+	@! grep -n '#include "\(app\|screens\|game\)/' net/*.h net/*.cpp
+	@! grep -n '#include "app/' game/*.h game/*.cpp screens/*.h screens/*.cpp
+	@! grep -n '#include "\(app\|screens\|game\|net\)/' assets/*.h assets/*.cpp
+
+# The game's and the server's libraries through clazy (level 1), its warnings as errors.
+clazy: deps-test
+	cmake --preset clazy
+	cmake --build --preset clazy -j $(JOBS)
+
 clean:
-	rm -rf build build-sanitize $(FUZZ_DIR)
+	rm -rf build build-sanitize build-clazy $(FUZZ_DIR)

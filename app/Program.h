@@ -9,7 +9,9 @@ class QApplication;
 // Fonts, tool tip timing, icon: what every window of the game relies on.
 void SetUpApplication(QApplication& app);
 
-// Runs the whole program; returns its exit code.
+// Runs the whole program; returns its exit code. An installation that cannot
+// read the game's pictures (e.g. without Qt's JPEG plugin) is reported and
+// ends the program with 1.
 int RunProgram(QApplication& app);
 
 // The game's windows, created once in start-up order and destroyed together

@@ -5,13 +5,14 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 class FirstPaintReporter final : public QObject {
+    static constexpr QEvent::Type Shown = QEvent::User;
+
 public:
     explicit FirstPaintReporter(std::function<bool(const QWidget*)> watched)
         : watched_(std::move(watched)) {
@@ -26,13 +27,17 @@ protected:
             return false;
         reported_ = true;
         // After this paint and the rest of its pass (on X: the frame sent), as
-        // the player sees it.
-        QTimer::singleShot(0, [] {
-            std::fputs("shown\n", stdout);
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
+        // the player sees it, and before any work the program queued behind it.
+        QCoreApplication::postEvent(this, new QEvent(Shown), Qt::HighEventPriority);
         return false;
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != Shown)
+            return QObject::event(event);
+        std::fputs("shown\n", stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
     }
 
 private:

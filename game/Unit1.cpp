@@ -26,8 +26,8 @@ int Lives = Rules::StartLives;
 int SpawnCount = 0;
 int SpeedBase = 0;
 int SlowDown = 0;
-int SpeedDivisor = 70; // the level table sets it; never 0, it divides
-int SpawnRate = 5;
+int SpeedDivisor = Rules::StartSpeedDivisor;
+int SpawnRate = Rules::StartSpawnRate;
 int GoalLeft = Rules::GoalStart;
 TObjectList<TBierFlasche> FallingList;
 TObjectList<TPunktAnzeige> PopupList;
@@ -40,6 +40,7 @@ constexpr int DesignedHeight = 566;
 constexpr int BarHeight = 101;
 constexpr int LineHeight = 4;
 constexpr int TickMilliseconds = 20;
+constexpr QRgb WindowColour = 0x000000; // never seen: the panels cover the window
 // The bottom bar: banner on the right, doves on the left under the score,
 // the car between them.
 constexpr QRect BannerBox{416, 0, 384, BarHeight};
@@ -49,7 +50,7 @@ constexpr int ScorePixelSize = 19;
 constexpr int CarTop = 48;
 constexpr int CarWidth = 138;
 constexpr int CarHeight = 52;
-// A popup starts a little right of the caught symbol's left edge, over its middle.
+// A popup starts a little right of the caught symbol's left edge.
 constexpr int PopupOffset = 20;
 constexpr int PopupPointSize = 14;
 constexpr char EscapeKey = 27;
@@ -75,6 +76,7 @@ TBierFlasche::TBierFlasche() {
     Points = kind.Points;
     LifeBonus = kind.LifeBonus;
     SlowBonus = kind.SlowBonus;
+    Form1->MainImage->Adopt(Image);
     LoadBitmapResource(kind.Picture, *Image);
     Image->move(random(Form1->MainPanel->width() - Rules::SpawnMarginRight), Rules::SymbolStartTop);
     TImage* picture = Image;
@@ -85,6 +87,7 @@ TBierFlasche::TBierFlasche() {
 
 TBierFlasche::~TBierFlasche() {
     if (Image) {
+        Image->hide(); // the field draws it no more
         Image->ClearPicture();
         delete Image;
     }
@@ -99,6 +102,7 @@ void TBierFlasche::DestroyImageLater() {
 
 TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1) {
     ScoreLabel = new QLabel(Form1->MainPanel);
+    Form1->MainImage->Adopt(ScoreLabel);
     ScoreLabel->move(x, top);
     ScoreLabel->setFont(Style::SansSerifInPoints(PopupPointSize, true));
     QPalette palette = ScoreLabel->palette();
@@ -110,6 +114,7 @@ TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1)
 }
 
 TPunktAnzeige::~TPunktAnzeige() {
+    ScoreLabel->hide(); // the field draws it no more
     delete ScoreLabel;
 }
 
@@ -118,13 +123,13 @@ TPunktAnzeige::~TPunktAnzeige() {
 TForm1::TForm1() : QWidget(nullptr) {
     setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
-    Style::PaintBackground(*this, 0x000000);
+    Style::PaintBackground(*this, WindowColour);
     setFocusPolicy(Qt::StrongFocus);
 
     const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
     MainPanel = new QWidget(this);
     MainPanel->setGeometry(0, 0, DesignedWidth, fieldHeight);
-    MainImage = new TImage(MainPanel, MainPanel->rect(), TImage::Fit::Center);
+    MainImage = new TPlayField(MainPanel);
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, fieldHeight, DesignedWidth, LineHeight);
@@ -160,12 +165,9 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     Randomize();
-    SpawnRate = 5; // until the level table applies
+    SpawnRate = Rules::StartSpawnRate;
     ResetGame();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
-    // The background picture paints the field's colour around itself too:
-    // an opaque widget spares Qt painting the panel beneath it every tick.
-    Style::PaintBackground(*MainImage, Style::FieldBlue);
     Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
     LoadJpegResource(Pictures::Background, *MainImage);
     Timer1->start();

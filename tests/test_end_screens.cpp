@@ -47,7 +47,7 @@ QPoint Centre(const QRect& rect) {
 class TestEndScreens : public QObject {
     Q_OBJECT
 private slots:
-    // Caption, size, frame, texts and the continue button as laid out.
+    // Caption, size, frame, texts and the continue button in their places.
     void successLayout();
     // Over the continue button "Auf nach Sydney!" and the hand; over the
     // background an empty text and the arrow.

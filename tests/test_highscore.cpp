@@ -328,7 +328,7 @@ void TestHighscore::cookies_data() {
     QTest::newRow("the newest 32, over three answers")
         << Answers{numbered("a", 20, "1"), numbered("b", 10, "1"), numbered("c", 10, "1")}
         << QByteArray(pairs("a", 8, 20, "1") + "; " + pairs("b", 0, 10, "1") + "; " + pairs("c", 0, 10, "1"));
-    // At most 4 KiB of Cookie header: whatever does not fit stays behind.
+    // At most 4 KiB of Cookie header line: whatever does not fit stays behind.
     QTest::newRow("as many as fit in 4 KiB")
         << Answers{numbered("a", 40, kilobyte), numbered("b", 40, kilobyte), numbered("c", 40, kilobyte)}
         << pairs("c", 0, 4, kilobyte);
@@ -336,9 +336,9 @@ void TestHighscore::cookies_data() {
         << Answers{"Set-Cookie: gross=" + QByteArray(3000, 'g') + "\r\nSet-Cookie: mittel=" + QByteArray(2000, 'm') +
                    "\r\nSet-Cookie: klein=1\r\n"}
         << QByteArray("gross=" + QByteArray(3000, 'g') + "; klein=1");
-    QTest::newRow("larger than 4 KiB alone") << Answers{"Set-Cookie: riesig=" + QByteArray(4090, 'r') + "\r\n"} << QByteArray();
-    QTest::newRow("exactly 4 KiB") << Answers{"Set-Cookie: voll=" + QByteArray(4091, 'v') + "\r\n"}
-                                   << QByteArray("voll=" + QByteArray(4091, 'v'));
+    QTest::newRow("larger than 4 KiB alone") << Answers{"Set-Cookie: riesig=" + QByteArray(4082, 'r') + "\r\n"} << QByteArray();
+    QTest::newRow("exactly 4 KiB") << Answers{"Set-Cookie: voll=" + QByteArray(4083, 'v') + "\r\n"}
+                                   << QByteArray("voll=" + QByteArray(4083, 'v'));
     // clang-format on
 }
 
