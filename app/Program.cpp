@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "assets/Style.h"
+#include "game/Termination.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -8,12 +9,45 @@
 #include "screens/UHilfe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
 
 namespace {
-bool terminated = false;
+// Runs `then` once, right after the first paint of `watched` has gone to the
+// screen; ends with `watched`, unrun if it never painted.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget* watched, std::function<void()> then)
+        : QObject(watched), watched_(watched), then_(std::move(then)) {
+        // The screen's own children paint it too: watch every paint.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->window() == watched_) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                then_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* watched_;
+    std::function<void()> then_;
+};
 
 // Tool tips wake half a second after the mouse comes to rest.
 class GameStyle final : public QProxyStyle {
@@ -25,32 +59,53 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// The second press of a double click counts only in the window that had its
+// first press. A screen that appears under the pointer between the two (the
+// level screen after the game-over button or "Ja") would otherwise take the
+// player's second half for a choice the player never saw.
+class StrayDoubleClickFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!receiver->isWindowType())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            // The window system sends a double click as a press followed by
+            // the double click itself, both to the window under the pointer.
+            pressBefore_ = lastPress_;
+            lastPress_ = receiver;
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            return pressBefore_ != receiver;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> lastPress_;   // window of the latest press
+    QPointer<QObject> pressBefore_; // window of the press before it
+};
 } // namespace
 
 void SetUpApplication(QApplication& app) {
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
+    app.installEventFilter(new StrayDoubleClickFilter(&app));
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // The program ends when the main window closes or "Ende" is chosen, not
     // when the main window hides for the level choice.
     app.setQuitOnLastWindowClosed(false);
 }
 
-void TerminateApplication() {
-    terminated = true;
-    QCoreApplication::quit();
-}
-
-bool ApplicationTerminated() {
-    return terminated;
-}
-
 ProgramWindows::ProgramWindows() {
     Auswahlform = new TAuswahlform;
-    HilfeForm = new THilfeForm;
+    new AfterFirstPaint(Auswahlform, CreateHilfeForm);
 }
 
 void ProgramWindows::CreateMainWindow() {
+    CreateHilfeForm();
     Form1 = new TForm1;
     Form1->show();
 }
@@ -73,14 +128,53 @@ ProgramWindows::~ProgramWindows() {
     Auswahlform = nullptr;
 }
 
-int RunProgram(QApplication& app) {
-    terminated = false;
+namespace {
+int RunGame(QApplication& app) {
+    ClearTermination();
     ProgramWindows windows;
     Level = Auswahlform->exec();
     windows.CreateMainWindow();
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts.
-    if (terminated)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // "Ende" on the first level screen: the loop ends as soon as it starts,
+    // before the game's timer (running since the window was made) can tick.
+    if (ApplicationTerminated())
+        return 0;
     return app.exec();
+}
+
+// The first picture of the catalogue that this installation cannot read (its
+// name, "1" for 1.jpg), empty when it can read them all. Only asked after a
+// failure, so a sound start reads nothing twice.
+QString UnreadablePicture() {
+    const QFileInfoList pictures =
+        QDir(QStringLiteral(":/pictures")).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& picture : pictures)
+        if (QImageReader(picture.filePath()).read().isNull())
+            return picture.completeBaseName();
+    return QString();
+}
+
+// Says on stderr and in a message box that `picture` cannot be read.
+void ReportIncompleteInstallation(const QString& picture) {
+    const QString line =
+        QStringLiteral(
+            "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden.")
+            .arg(picture);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QMessageBox::critical(nullptr, QStringLiteral("Das Morvanispiel"), line);
+}
+} // namespace
+
+int RunProgram(QApplication& app) {
+    try {
+        return RunGame(app);
+    } catch (const std::runtime_error&) {
+        // Typically Qt's JPEG plugin left out of a copied program folder.
+        const QString picture = UnreadablePicture();
+        if (picture.isEmpty())
+            throw;
+        ReportIncompleteInstallation(picture);
+        return 1;
+    }
 }

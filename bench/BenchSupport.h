@@ -1,68 +1,87 @@
 #pragma once
 // Helpers shared by the benchmarks and their helper program.
 
-#include "game/Random.h"
+#include "assets/TImage.h"
+#include "bench/Statistics.h"
+#include "game/Rules.h"
+#include "game/TickTimer.h"
+#include "game/Unit1.h"
+#include "tests/TestDoubles.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <initializer_list>
 #include <random>
 #include <vector>
 
-// The game's random source while something is measured: the scripted draws
-// first, then either the quietest draw (n - 1: a tick makes no new symbol) or
-// the draws of a generator with a fixed seed, so every run plays the same game.
-class BenchRandom final : public RandomSource {
-public:
-    enum class Then { Quiet, Seeded };
-    explicit BenchRandom(Then then = Then::Quiet, unsigned seed = 1)
-        : then_(then), generator_(seed) {
-        SetRandomSource(this);
-    }
-    ~BenchRandom() override { SetRandomSource(nullptr); }
-    BenchRandom(const BenchRandom&) = delete;
-    BenchRandom& operator=(const BenchRandom&) = delete;
+using Clock = std::chrono::steady_clock;
 
-    void Script(std::initializer_list<int> draws) { draws_.insert(draws_.end(), draws); }
-
-    int Next(int n) override {
-        if (!draws_.empty()) {
-            const int value = std::clamp(draws_.front(), 0, n - 1);
-            draws_.pop_front();
-            return value;
-        }
-        if (then_ == Then::Quiet)
-            return n - 1;
-        return std::uniform_int_distribution<int>(0, n - 1)(generator_);
-    }
-
-private:
-    Then then_;
-    std::mt19937 generator_;
-    std::deque<int> draws_;
-};
-
-// The value below which `share` (0..1) of the samples lie (nearest rank).
-inline double Percentile(std::vector<double> samples, double share) {
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto rank = static_cast<size_t>(std::ceil(share * double(samples.size())));
-    return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
+inline double Microseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-inline double Mean(const std::vector<double>& samples) {
-    double sum = 0;
-    for (double sample : samples)
-        sum += sample;
-    return samples.empty() ? 0 : sum / double(samples.size());
+// The game's pause between two ticks: the event loop asleep for `ms`, as the
+// player's machine runs other things and the caches go cold.
+inline void IdleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-// A duration in seconds from the environment, for a quick run; `fallback` otherwise.
-inline double SecondsFromEnvironment(const char* name, double fallback) {
-    bool ok = false;
-    const double seconds = qEnvironmentVariable(name).toDouble(&ok);
-    return ok && seconds > 0 ? seconds : fallback;
+// What the event loop does after a handler: deferred deletions, then the
+// repaint of whatever the handler moved, made or removed.
+inline void RunEventLoopOnce() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The process's resident memory now, in kilobytes (Linux).
+inline double ResidentKb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * 4;
+}
+
+// One draw for every row of the symbol table, so every picture takes its turn.
+constexpr int KindDraws[] = {2, 50, 63, 75, 82, 88, 92, 95, 97, 99, 0, 1};
+constexpr int KindCount = int(std::size(KindDraws));
+constexpr int Kind2005 = 2; // the current logo, the common symbol
+
+// `count` symbols of every kind spread over the field's width and depth.
+inline void FillField(ScriptedRandom& chance, int count) {
+    const int depth = Form1->MainImage->height();
+    const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
+    for (int i = 0; i < count; ++i) {
+        chance.Script({i % 3, KindDraws[i % KindCount], (i * 137) % xRange});
+        FallingList.push_back(std::make_unique<TBierFlasche>());
+        TImage& image = *FallingList.back()->Image;
+        image.move(image.x(), -Rules::SymbolSize + i * (depth + Rules::SymbolSize - 1) / count);
+    }
+}
+
+// Keeps every symbol on the field: one near the bottom starts again above it,
+// so nothing is missed and no life is lost however long the measurement runs.
+inline void KeepOnField() {
+    const int depth = Form1->MainImage->height();
+    for (const auto& symbol : FallingList)
+        if (symbol->Image->y() > depth - Rules::SymbolSize)
+            symbol->Image->move(symbol->Image->x(), -Rules::SymbolSize);
+}
+
+// A fresh level-1 game with the timer stopped: the benchmark decides every tick.
+inline void FreshGame() {
+    Form1->Timer1->stop();
+    Form1->ResetGame();
+    RunEventLoopOnce();
 }

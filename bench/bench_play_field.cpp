@@ -1,67 +1,18 @@
-// What the game does on the play field, measured on the real main window:
-// one tick with the repaint it causes, making a symbol, a catch, and the
-// cadence of the real 20 ms timer in a real event loop.
+// What the game does on the play field, measured on the real main window as
+// the player gets it: every timed tick, symbol or catch comes after 20 ms of
+// idle, as in the game; the cadence of the real tick timer beside a bare Qt
+// timer restarted the same way; and a long endless game.
 
 #include "BenchSupport.h"
 
 #include "assets/Pictures.h"
-#include "assets/TImage.h"
-#include "game/Rules.h"
-#include "game/Unit1.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QPaintEvent>
-#include <QTimer>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <optional>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double Microseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::micro>(duration).count();
-}
-
-// One draw for every row of the symbol table, so every picture takes its turn.
-constexpr int KindDraws[] = {2, 50, 63, 75, 82, 88, 92, 95, 97, 99, 0, 1};
-constexpr int KindCount = int(std::size(KindDraws));
-constexpr int Kind2005 = 2; // the current logo, the common symbol
-
-// What the event loop does after a handler: deferred deletions, then the
-// repaint of whatever the handler moved, made or removed.
-void RunEventLoopOnce() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-// A fresh level-1 game with the timer stopped: the benchmark decides every tick.
-void FreshGame() {
-    Form1->Timer1->stop();
-    Form1->ResetGame();
-    RunEventLoopOnce();
-}
-
-// `count` symbols of every kind spread over the field's width and depth.
-void FillField(BenchRandom& chance, int count) {
-    const int depth = Form1->MainImage->height();
-    const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
-    for (int i = 0; i < count; ++i) {
-        chance.Script({i % 3, KindDraws[i % KindCount], (i * 137) % xRange});
-        FallingList.push_back(std::make_unique<TBierFlasche>());
-        TImage& image = *FallingList.back()->Image;
-        image.move(image.x(), -Rules::SymbolSize + i * (depth + Rules::SymbolSize - 1) / count);
-    }
-}
-
-// Keeps every symbol on the field: one near the bottom starts again above it,
-// so nothing is missed and no life is lost however long the measurement runs.
-void KeepOnField() {
-    const int depth = Form1->MainImage->height();
-    for (const auto& symbol : FallingList)
-        if (symbol->Image->y() > depth - Rules::SymbolSize)
-            symbol->Image->move(symbol->Image->x(), -Rules::SymbolSize);
-}
+constexpr int IntervalMs = 20; // the game's tick interval
 
 // Adds up the area of the play field's background that is repainted.
 class RepaintedArea final : public QObject {
@@ -87,10 +38,24 @@ void ReportSpread(benchmark::State& state, const char* name, const std::vector<d
     state.counters[std::string(name) + "_p99_us"] = Percentile(us, 0.99);
 }
 
-// One tick with 0, 10 or 30 symbols falling, and the repaint that follows it.
+// One tick and the repaint that follows it, after 20 ms of idle.
+struct TickTimes {
+    double tickUs, repaintUs;
+};
+TickTimes IdleThenTick() {
+    IdleFor(IntervalMs);
+    const auto start = Clock::now();
+    Form1->Timer1Timer();
+    Form1->Timer1->stop(); // no real tick may come in between
+    const auto ticked = Clock::now();
+    RunEventLoopOnce();
+    return {Microseconds(ticked - start), Microseconds(Clock::now() - ticked)};
+}
+
+// One tick with 0, 10, 30 or 300 symbols falling, and the repaint that follows it.
 void BM_Tick(benchmark::State& state) {
     const int count = int(state.range(0));
-    BenchRandom chance; // quiet: the spawn test never makes a symbol
+    ScriptedRandom chance; // quiet: the spawn test never makes a symbol
     FreshGame();
     FillField(chance, count);
     RunEventLoopOnce();
@@ -98,15 +63,10 @@ void BM_Tick(benchmark::State& state) {
     std::vector<double> tickUs, repaintUs, totalUs;
     for (auto _ : state) {
         KeepOnField();
-        const auto start = Clock::now();
-        Form1->Timer1Timer();
-        Form1->Timer1->stop(); // no real tick may come in between
-        const auto ticked = Clock::now();
-        RunEventLoopOnce();
-        const auto end = Clock::now();
-        tickUs.push_back(Microseconds(ticked - start));
-        repaintUs.push_back(Microseconds(end - ticked));
-        totalUs.push_back(Microseconds(end - start));
+        const TickTimes times = IdleThenTick();
+        tickUs.push_back(times.tickUs);
+        repaintUs.push_back(times.repaintUs);
+        totalUs.push_back(times.tickUs + times.repaintUs);
         state.SetIterationTime(totalUs.back() / 1e6);
     }
     if (int(FallingList.size()) != count || Lives != Rules::StartLives)
@@ -118,29 +78,37 @@ void BM_Tick(benchmark::State& state) {
         repainted.Pixels / double(std::max<size_t>(totalUs.size(), 1));
     FreshGame();
 }
-BENCHMARK(BM_Tick)->ArgName("symbols")->Arg(0)->Arg(10)->Arg(30)->UseManualTime()->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_Tick)
+    ->ArgName("symbols")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(300)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// Making one symbol: widget, picture loaded from the catalogue, keyed, placed.
+// Making one symbol, after 20 ms of idle: widget, picture from the catalogue,
+// keyed, placed, and its first paint.
 void BM_MakeSymbol(benchmark::State& state) {
-    BenchRandom chance;
+    ScriptedRandom chance;
     FreshGame();
     std::vector<double> us;
     int kind = 0;
     for (auto _ : state) {
         chance.Script({1, KindDraws[kind++ % KindCount], 300});
+        IdleFor(IntervalMs);
         const auto start = Clock::now();
-        auto symbol = std::make_unique<TBierFlasche>();
-        const auto end = Clock::now();
-        benchmark::DoNotOptimize(symbol.get());
-        symbol.reset();
+        FallingList.push_back(std::make_unique<TBierFlasche>());
         RunEventLoopOnce();
-        us.push_back(Microseconds(end - start));
+        us.push_back(Microseconds(Clock::now() - start));
+        FallingList.clear();
+        RunEventLoopOnce();
         state.SetIterationTime(us.back() / 1e6);
     }
     ReportSpread(state, "make", us);
 }
-BENCHMARK(BM_MakeSymbol)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MakeSymbol)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The part of making a symbol that reads the picture: the BMP decoded from the catalogue.
 void BM_DecodeSymbolPicture(benchmark::State& state) {
@@ -162,10 +130,10 @@ void BM_LoadSymbolPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSymbolPicture)->Unit(benchmark::kMicrosecond);
 
-// One catch: the press handler with its popup, the deferred deletion of the
-// picture and the repaint that follows.
+// One catch after 20 ms of idle: the press handler with its popup, the
+// deferred deletion of the picture and the repaint that follows.
 void BM_Catch(benchmark::State& state) {
-    BenchRandom chance;
+    ScriptedRandom chance;
     FreshGame();
     std::vector<double> us;
     for (auto _ : state) {
@@ -174,6 +142,7 @@ void BM_Catch(benchmark::State& state) {
         TImage* picture = FallingList.back()->Image;
         picture->move(300, 200);
         RunEventLoopOnce();
+        IdleFor(IntervalMs);
 
         const auto start = Clock::now();
         Form1->IMAGEMouseDown(picture, Qt::LeftButton);
@@ -191,13 +160,15 @@ void BM_Catch(benchmark::State& state) {
     ReportSpread(state, "catch", us);
     FreshGame();
 }
-BENCHMARK(BM_Catch)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Catch)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Stamps every expiry of the game timer as it arrives, before the tick runs.
-class TickArrivals final : public QObject {
+// ---- Cadence -------------------------------------------------------------
+
+// Stamps every expiry of a timer as it arrives, before its handler runs.
+class Arrivals final : public QObject {
 public:
-    explicit TickArrivals(QTimer* timer) : timer_(timer) { timer_->installEventFilter(this); }
-    ~TickArrivals() override { timer_->removeEventFilter(this); }
+    explicit Arrivals(QObject* timer) : timer_(timer) { timer_->installEventFilter(this); }
+    ~Arrivals() override { timer_->removeEventFilter(this); }
     std::vector<Clock::time_point> Times;
 
 protected:
@@ -208,53 +179,187 @@ protected:
     }
 
 private:
-    QTimer* timer_;
+    QObject* timer_;
 };
 
-// The real timer in a real event loop for 10 seconds of a level-1 game, with
-// the symbols it makes falling, a few at a time (the oldest goes as if caught):
-// the period from one tick to the next.
-void BM_TickCadence(benchmark::State& state) {
-    constexpr size_t FewSymbols = 5;
-    const double seconds = SecondsFromEnvironment("MORVANI_BENCH_CADENCE_SECONDS", 10);
-    constexpr double IntervalMs = 20;
+struct Cadence {
+    double meanMs = 0, p99Ms = 0, maxMs = 0;
+    double shortestGapMs = 0; // from a handler's end to the next expiry
+    size_t ticks = 0;
+};
+
+// Runs the event loop for `seconds` while `start` has a timer running whose
+// expiries `arrivals` stamps and whose handler's ends `handlerEnds` holds.
+Cadence MeasureCadence(double seconds, const Arrivals& arrivals,
+                       const std::vector<Clock::time_point>& handlerEnds,
+                       const std::function<void()>& start, const std::function<void()>& stop) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    start();
+    loop.exec();
+    stop();
     std::vector<double> periodsMs;
-    size_t mostSymbols = 0;
+    const auto& times = arrivals.Times;
+    for (size_t i = 1; i < times.size(); ++i)
+        periodsMs.push_back(Microseconds(times[i] - times[i - 1]) / 1000);
+    Cadence cadence;
+    cadence.ticks = times.size();
+    cadence.meanMs = Mean(periodsMs);
+    cadence.p99Ms = Percentile(periodsMs, 0.99);
+    cadence.maxMs = Percentile(periodsMs, 1);
+    cadence.shortestGapMs = 1e9;
+    // Handler i ended before expiry i + 1 arrived.
+    for (size_t i = 0; i + 1 < times.size() && i < handlerEnds.size(); ++i)
+        cadence.shortestGapMs =
+            std::min(cadence.shortestGapMs, Microseconds(times[i + 1] - handlerEnds[i]) / 1000);
+    return cadence;
+}
+
+double CadenceSeconds() {
+    return SecondsFromEnvironment("MORVANI_BENCH_CADENCE_SECONDS", 10);
+}
+
+// The limit of the cadence: a bare Qt timer of 20 ms, as precise as Qt makes
+// it, stopped on each expiry and started again at once, as the game's tick
+// does. Measured once per run, for every cadence figure of the run.
+const Cadence& BareTimerCadence() {
+    static std::optional<Cadence> measured;
+    if (!measured) {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(IntervalMs);
+        std::vector<Clock::time_point> handlerEnds;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            timer.stop();
+            timer.start();
+            handlerEnds.push_back(Clock::now());
+        });
+        Arrivals arrivals(&timer);
+        measured = MeasureCadence(
+            CadenceSeconds(), arrivals, handlerEnds, [&] { timer.start(); }, [&] { timer.stop(); });
+    }
+    return *measured;
+}
+
+void ReportCadence(benchmark::State& state, const Cadence& cadence) {
+    state.counters["ticks"] = double(cadence.ticks);
+    state.counters["period_mean_ms"] = cadence.meanMs;
+    state.counters["period_p99_ms"] = cadence.p99Ms;
+    state.counters["period_max_ms"] = cadence.maxMs;
+    state.counters["shortest_gap_ms"] = cadence.shortestGapMs;
+    state.counters["p99_per_interval"] = cadence.p99Ms / IntervalMs;
+    state.counters["mean_per_interval"] = cadence.meanMs / IntervalMs;
+}
+
+void BM_BareTimerCadence(benchmark::State& state) {
+    for (auto _ : state)
+        state.SetIterationTime(CadenceSeconds());
+    ReportCadence(state, BareTimerCadence());
+}
+BENCHMARK(BM_BareTimerCadence)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game's real tick timer in a real event loop for 10 seconds of a
+// level-1 game with 10 or 30 symbols falling (held on the field, the oldest
+// going as if caught when a new one comes): the period from one tick to the
+// next beside the bare timer's, and the shortest gap from a tick's end to the
+// next tick, which must never be below the interval.
+void BM_TickCadence(benchmark::State& state) {
+    const size_t count = size_t(state.range(0));
+    const Cadence& bare = BareTimerCadence();
+    Cadence cadence;
     for (auto _ : state) {
-        BenchRandom chance(BenchRandom::Then::Seeded, 1985);
+        ScriptedRandom chance(1985);
         FreshGame();
-        TickArrivals arrivals(Form1->Timer1);
+        FillField(chance, int(count));
+        RunEventLoopOnce();
+        Arrivals arrivals(Form1->Timer1);
+        std::vector<Clock::time_point> handlerEnds;
+        // After the tick's own handler: part of the handler, so it ends here.
         const QMetaObject::Connection keep =
-            QObject::connect(Form1->Timer1, &QTimer::timeout, Form1, [&] {
+            QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [&] {
                 KeepOnField();
-                while (FallingList.size() > FewSymbols)
+                while (FallingList.size() > count)
                     FallingList.erase(FallingList.begin());
-                mostSymbols = std::max(mostSymbols, FallingList.size());
+                handlerEnds.push_back(Clock::now());
             });
-        QEventLoop loop;
-        QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        const auto start = Clock::now();
-        Form1->Timer1->start();
-        loop.exec();
-        Form1->Timer1->stop();
-        const auto end = Clock::now();
+        cadence = MeasureCadence(
+            CadenceSeconds(), arrivals, handlerEnds, [] { Form1->Timer1->start(); },
+            [] { Form1->Timer1->stop(); });
         QObject::disconnect(keep);
-        for (size_t i = 1; i < arrivals.Times.size(); ++i)
-            periodsMs.push_back(Microseconds(arrivals.Times[i] - arrivals.Times[i - 1]) / 1000);
-        state.SetIterationTime(Microseconds(end - start) / 1e6);
+        state.SetIterationTime(CadenceSeconds());
     }
     if (GoalLeft != Rules::GoalStart || Lives != Rules::StartLives)
         state.SkipWithError("the game ended during the measurement");
-    const double mean = Mean(periodsMs), p99 = Percentile(periodsMs, 0.99);
-    state.counters["ticks"] = double(periodsMs.size() + 1);
-    state.counters["most_symbols"] = double(mostSymbols);
-    state.counters["period_mean_ms"] = mean;
-    state.counters["period_p99_ms"] = p99;
-    state.counters["period_max_ms"] = Percentile(periodsMs, 1);
-    state.counters["mean_ratio"] = mean / IntervalMs;
-    state.counters["p99_ratio"] = p99 / IntervalMs;
+    if (cadence.shortestGapMs < IntervalMs)
+        state.SkipWithError("a tick came less than one interval after the handler before");
+    ReportCadence(state, cadence);
+    state.counters["bare_timer_mean_ms"] = bare.meanMs;
+    state.counters["mean_per_bare_timer"] = cadence.meanMs / bare.meanMs;
     FreshGame();
 }
-BENCHMARK(BM_TickCadence)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickCadence)
+    ->ArgName("symbols")
+    ->Arg(10)
+    ->Arg(30)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- Growth --------------------------------------------------------------
+
+// An endless level-1 game of 100,000 ticks with a catch of the newest symbol
+// every 12 ticks, the lives held at five so that it never ends. Untimed ticks
+// run back to back (with their repaints); around tick 10,000 and at the end
+// 200 ticks are timed, each after 20 ms of idle. The tick's median and the
+// process's memory at the end beside those at tick 10,000.
+void BM_EndlessGame(benchmark::State& state) {
+    constexpr long Ticks = 100000, Early = 10000, CatchEvery = 12, Timed = 200;
+    std::vector<double> earlyUs, lateUs;
+    double earlyKb = 0, lateKb = 0;
+    long catches = 0;
+    for (auto _ : state) {
+        ScriptedRandom chance(2007);
+        FreshGame();
+        GoalLeft = EndlessGoal;
+        const auto start = Clock::now();
+        for (long tick = 1; tick <= Ticks; ++tick) {
+            Lives = Rules::StartLives;
+            std::vector<double>* timed = nullptr;
+            if (tick > Early - Timed && tick <= Early)
+                timed = &earlyUs;
+            else if (tick > Ticks - Timed)
+                timed = &lateUs;
+            if (timed) {
+                const TickTimes times = IdleThenTick();
+                timed->push_back(times.tickUs + times.repaintUs);
+            } else {
+                Form1->Timer1Timer();
+                Form1->Timer1->stop();
+                RunEventLoopOnce();
+            }
+            if (tick % CatchEvery == 0 && !FallingList.empty()) {
+                Form1->IMAGEMouseDown(FallingList.back()->Image, Qt::LeftButton);
+                Form1->Timer1->stop();
+                RunEventLoopOnce();
+                ++catches;
+            }
+            if (tick == Early)
+                earlyKb = ResidentKb();
+        }
+        lateKb = ResidentKb();
+        state.SetIterationTime(Microseconds(Clock::now() - start) / 1e6);
+    }
+    const double early = Percentile(earlyUs, 0.5), late = Percentile(lateUs, 0.5);
+    state.counters["catches"] = double(catches);
+    state.counters["spawned"] = double(SpawnCount);
+    state.counters["tick_median_10k_us"] = early;
+    state.counters["tick_median_100k_us"] = late;
+    state.counters["tick_median_100k_per_10k"] = early > 0 ? late / early : 0;
+    state.counters["memory_10k_MB"] = earlyKb / 1024;
+    state.counters["memory_100k_MB"] = lateKb / 1024;
+    state.counters["memory_100k_per_10k"] = earlyKb > 0 ? lateKb / earlyKb : 0;
+    FreshGame();
+}
+BENCHMARK(BM_EndlessGame)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -1,106 +1,62 @@
-// The benchmarks' helper program, started by them as a child process:
-//   morvani_bench_probe bare  a bare Qt Widgets window; prints "shown" after its first paint
-//   morvani_bench_probe text  the same with one line of text: what any window with text pays
-//   morvani_bench_probe game  the game's own start-up; prints "shown" once the level
-//                             screen has painted
-//   morvani_bench_probe play  a level-1 game, its timer really running, played by
-//                             clicks on the newest symbol now and then, for
-//                             MORVANI_BENCH_PLAY_SECONDS seconds (60); prints what it did
-//   morvani_bench_probe measure MODE
-//                             runs MODE as its child and prints its peak memory and
-//                             CPU time from wait4()
-// The benchmarks time "shown" from their side.
+// The benchmarks' helper program for the game, started by them as a child
+// process (the plain baselines are morvani_bench_window):
+//   morvani_bench_probe game     the game's own start-up; prints "shown" once
+//                                the level screen has painted
+//   morvani_bench_probe play     a level-1 game, its timer really running, played
+//                                by clicks on the newest symbol now and then, for
+//                                MORVANI_BENCH_PLAY_SECONDS seconds (60); prints
+//                                what it did
+//   morvani_bench_probe field N  the main window with N symbols falling for a
+//                                second (held on the field), then ends
+//   morvani_bench_probe measure PROGRAM ARGS...
+//                                runs PROGRAM as its child and prints its peak
+//                                memory and CPU time from wait4()
 
 #include "BenchSupport.h"
+#include "FirstPaint.h"
 
 #include "app/Program.h"
 #include "assets/TImage.h"
+#include "game/Rules.h"
+#include "game/TickTimer.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
 #include "screens/UGeschafft.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QTest>
-#include <QTimer>
-#include <QUrl>
+#include <QMouseEvent>
 #include <QWindow>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// Prints "shown" right after the first paint of the watched window and ends
-// the process there: start-up is measured, not teardown.
-class FirstPaintReporter final : public QObject {
-public:
-    explicit FirstPaintReporter(std::function<bool(const QWidget*)> watched)
-        : watched_(std::move(watched)) {}
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() != QEvent::Paint || reported_ || !object->isWidgetType())
-            return false;
-        if (!watched_(static_cast<QWidget*>(object)->window()))
-            return false;
-        reported_ = true;
-        // After this paint and the rest of its pass, as the player sees it.
-        QTimer::singleShot(0, [] {
-            std::fputs("shown\n", stdout);
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
-        return false;
-    }
-
-private:
-    std::function<bool(const QWidget*)> watched_;
-    bool reported_ = false;
-};
-
-int Bare(QApplication& app, bool withText) {
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Auswahl"));
-    window.resize(440, 248);
-    if (withText)
-        (new QLabel(QStringLiteral("Schwierigkeitsgrad auswählen"), &window))->move(96, 16);
-    FirstPaintReporter reporter([&window](const QWidget* shown) { return shown == &window; });
-    app.installEventFilter(&reporter);
-    window.show();
-    return app.exec();
-}
-
 int Game(QApplication& app) {
     FirstPaintReporter reporter([](const QWidget* shown) { return shown == Auswahlform; });
-    app.installEventFilter(&reporter);
     SetUpApplication(app);
     return RunProgram(app);
 }
 
-// The player's browser: nothing ever opens.
-class NoBrowser final : public QObject {
-    Q_OBJECT
-public:
-    NoBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
-    ~NoBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-public slots:
-    void openUrl(const QUrl&) {}
-};
-
+// A left click as the window system hands it to the window, which passes it
+// to whatever widget lies under the point.
 void ClickThroughWindow(QWidget* widget, QPoint at) {
-    if (QWindow* window = widget->window()->windowHandle())
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          widget->mapTo(widget->window(), at));
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return;
+    const QPointF local = widget->mapTo(top, at);
+    const QPointF global = top->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
 }
 
 double CpuSeconds(const rusage& usage) {
@@ -123,7 +79,7 @@ public:
     ScriptedPlayer() {
         connect(&clicker_, &QTimer::timeout, this, &ScriptedPlayer::Act);
         clicker_.start(250);
-        connect(Form1->Timer1, &QTimer::timeout, this, [this] { ++ticks_; });
+        connect(Form1->Timer1, &TickTimer::timeout, this, [this] { ++ticks_; });
     }
 
     QString Summary() const {
@@ -177,8 +133,8 @@ private:
 int Play(QApplication& app) {
     const double seconds = SecondsFromEnvironment("MORVANI_BENCH_PLAY_SECONDS", 60);
     SetUpApplication(app);
-    NoBrowser noBrowser;
-    BenchRandom chance(BenchRandom::Then::Seeded, 2005);
+    BrowserStandIn noBrowser;
+    ScriptedRandom chance(2005);
     ProgramWindows windows;
     Level = 1;
     windows.CreateMainWindow();
@@ -198,15 +154,36 @@ int Play(QApplication& app) {
     return app.exec();
 }
 
+// `count` symbols on the field of a level-1 game for a second of real ticks,
+// held on it: what they cost in memory.
+int Field(QApplication& app, int count) {
+    SetUpApplication(app);
+    ScriptedRandom chance;
+    ProgramWindows windows;
+    Level = 1;
+    windows.CreateMainWindow();
+    windows.CreateEndScreens();
+    Form1->Timer1->stop();
+    FillField(chance, count);
+    QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [] { KeepOnField(); });
+    Form1->Timer1->start();
+    QTimer::singleShot(1000, Qt::PreciseTimer, &app, [count] {
+        std::printf("symbols=%d\n", int(FallingList.size()));
+        std::fflush(stdout);
+        QCoreApplication::exit(int(FallingList.size()) == count ? 0 : 1);
+    });
+    return app.exec();
+}
+
 // A process started straight from the benchmarks takes their memory
 // high-water mark over through exec (the kernel counts the mm it leaves), so
 // their figure would be theirs; a child of this small process starts afresh.
-int Measure(const char* mode) {
+int Measure(char** command) {
     QElapsedTimer wall;
     wall.start();
     const pid_t child = fork();
     if (child == 0) {
-        execl("/proc/self/exe", "morvani_bench_probe", mode, static_cast<char*>(nullptr));
+        execv(command[0], command);
         _exit(127);
     }
     if (child < 0)
@@ -225,18 +202,14 @@ int Measure(const char* mode) {
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "measure") == 0 && argc > 2)
-        return Measure(argv[2]); // before Qt, while this process is small
+        return Measure(argv + 2); // before Qt, while this process is small
     QApplication app(argc, argv);
-    if (std::strcmp(mode, "bare") == 0)
-        return Bare(app, false);
-    if (std::strcmp(mode, "text") == 0)
-        return Bare(app, true);
     if (std::strcmp(mode, "game") == 0)
         return Game(app);
     if (std::strcmp(mode, "play") == 0)
         return Play(app);
-    std::fprintf(stderr, "usage: %s bare|text|game|play|measure MODE\n", argv[0]);
+    if (std::strcmp(mode, "field") == 0 && argc > 2)
+        return Field(app, std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: %s game|play|field N|measure PROGRAM ARGS...\n", argv[0]);
     return 2;
 }
-
-#include "bench_probe.moc"

@@ -3,8 +3,8 @@
 
 #include "game/PlayField.h"
 #include "game/Rules.h"
+#include "game/TickTimer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -77,11 +77,11 @@ public:
     TPlayField* MainImage; // the background; draws the symbols and popups too
     QWidget* Panel1;
     QWidget* AnzeigePanel;
-    TImage* Image1;    // banner
-    TImage* LifeIMAGE; // doves, one per life
-    QLabel* Label1;    // score
-    TImage* AutoBild;  // progress car
-    QTimer* Timer1;
+    TImage* Image1;          // banner
+    TImage* LifeIMAGE;       // doves, one per life
+    QLabel* Label1;          // score
+    TImage* AutoBild;        // progress car
+    TickTimer* Timer1;       // the 20 ms tick, one full interval after the tick before
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
     void Timer1Timer();
@@ -106,6 +106,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void TakeKeyboardFocus(); // the blank and Escape work at once
     void ShowScore();
     bool ConfirmAbort();
     // The steps of a tick, in order; false when the step ended the game.

@@ -1,6 +1,6 @@
 #include "net/HighscoreRequest.h"
 
-#include <array>
+#include "common/Windows1252.h"
 
 #ifndef MORVANI_HIGHSCORE_BASE_URL
 #error "MORVANI_HIGHSCORE_BASE_URL comes from the build setting HIGHSCORE_BASE_URL"
@@ -10,24 +10,6 @@ const char HighscoreBaseUrl[] = MORVANI_HIGHSCORE_BASE_URL;
 namespace Highscore {
 
 namespace {
-// Windows-1252 bytes 0x80 to 0x9F and the characters they stand for. The five
-// bytes Windows leaves unassigned map to the C1 controls of the same number.
-constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
-};
-
-char Windows1252Byte(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (size_t i = 0; i < Windows1252High.size(); ++i)
-        if (Windows1252High[i] == c)
-            return static_cast<char>(0x80 + i);
-    return '?';
-}
-
 bool Escaped(unsigned char byte) {
     if (byte <= 0x20 || byte >= 0x81)
         return true;
@@ -68,14 +50,16 @@ QByteArray ToWindows1252(const QString& text) {
         // A character beyond the 16-bit range is one character, one "?".
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
-        bytes.append(c.isSurrogate() ? '?' : Windows1252Byte(c.unicode()));
+        const auto byte = c.isSurrogate() ? std::nullopt : Windows1252::FromUnicode(c.unicode());
+        bytes.append(byte ? static_cast<char>(*byte) : '?');
     }
     return bytes;
 }
 
 QByteArray EncodeFormValue(const QString& value) {
     QByteArray encoded;
-    for (const char b : ToWindows1252(value)) {
+    const QByteArray bytes = ToWindows1252(value);
+    for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
         if (Escaped(byte)) {
             encoded.append('%');

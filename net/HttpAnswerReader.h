@@ -15,8 +15,10 @@ public:
     enum class Outcome { Pending, Success, Failure };
 
     static constexpr qsizetype MaxLineLength = 8192; // any line, without its line end
-    static constexpr int MaxHeaderLines = 100;       // per answer
-    static constexpr int MaxCookies = 32;            // Set-Cookie values kept per exchange
+    // Header lines of the whole answer: of every head, interim ones (each
+    // counting its status line too) and the trailer after a chunked body.
+    static constexpr int MaxHeaderLines = 100;
+    static constexpr int MaxCookies = 32; // Set-Cookie values kept per exchange
 
     // The next bytes from the server. Once decided, later bytes change nothing.
     Outcome Feed(QByteArrayView bytes);
@@ -29,7 +31,7 @@ public:
     const QList<QByteArray>& SetCookies() const { return setCookies_; }
 
 private:
-    enum class Part {
+    enum class Reading { // what comes next in the answer
         StatusLine,
         HeaderLine,
         BodyByLength,   // Content-Length
@@ -46,18 +48,19 @@ private:
     void HeaderLineRead();
     void HeadRead();
     void ChunkSizeLineRead();
+    bool CountHeaderLine(); // false, and failed, once there are too many
     void Fail() { outcome_ = Outcome::Failure; }
     void Succeed() { outcome_ = Outcome::Success; }
 
     Outcome outcome_ = Outcome::Pending;
-    Part part_ = Part::StatusLine;
+    Reading reading_ = Reading::StatusLine;
     QByteArray line_;
     bool lineComplete_ = false;
     quint64 bodyLeft_ = 0; // of the body or the current chunk
+    int headerLines_ = 0;  // so far, in the whole answer
 
     // The answer whose head is being read.
     int status_ = 0;
-    int headerLines_ = 0;
     bool hasLocation_ = false;
     bool hasContentLength_ = false;
     quint64 contentLength_ = 0;

@@ -3,6 +3,7 @@
 #include "net/HttpAnswerReader.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -105,8 +106,11 @@ THttpAnswerReader::Outcome ReadAnswer(QTcpSocket& socket, THttpAnswerReader& ans
     return answer.Result();
 }
 
-// Cookies as the Cookie header lists them. One whose name or value holds a
-// control character would break the request's lines, so it stays behind.
+constexpr QByteArrayView CookieFieldName = "Cookie: ";
+
+// Cookies as the Cookie header lists them, within its bound. One whose name or
+// value holds a control character would break the request's lines, so it stays
+// behind, as does one that no longer fits.
 QByteArray CookieHeader(const QList<QNetworkCookie>& cookies) {
     QByteArray header;
     for (const QNetworkCookie& cookie : cookies) {
@@ -114,18 +118,77 @@ QByteArray CookieHeader(const QList<QNetworkCookie>& cookies) {
         if (std::any_of(pair.begin(), pair.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
             continue;
-        if (!header.isEmpty())
-            header += "; ";
+        const QByteArrayView separator = header.isEmpty() ? "" : "; ";
+        if (CookieFieldName.size() + header.size() + separator.size() + pair.size() >
+            THighscoreHttp::MaxCookieHeader)
+            continue;
+        header += separator;
         header += pair;
     }
     return header;
 }
+
+// The path a cookie without one gets from the address that set it: the
+// address's path up to, not including, its last slash ("/highscore" for
+// "/highscore/add_score.php"), and "/" at the top.
+QString DefaultCookiePath(const QUrl& url) {
+    const QString path = url.path();
+    const qsizetype lastSlash = path.lastIndexOf(QLatin1Char('/'));
+    if (!path.startsWith(QLatin1Char('/')) || lastSlash <= 0)
+        return QStringLiteral("/");
+    return path.left(lastSlash);
+}
 } // namespace
+
+// Qt's jar as the game needs it: bounded for the whole run, and strict about
+// where a cookie belongs.
+class THighscoreHttp::CookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override {
+        const bool numericHost = !QHostAddress(url.host()).isNull();
+        QList<QNetworkCookie> accepted;
+        for (QNetworkCookie cookie : cookies) {
+            // Set without a path and again with the one it defaults to: the same cookie.
+            if (cookie.path().isEmpty())
+                cookie.setPath(DefaultCookiePath(url));
+            // An address has no parent domains: a Domain is the host itself, or
+            // the cookie is not for us.
+            if (numericHost && !cookie.domain().isEmpty()) {
+                QString domain = cookie.domain();
+                if (domain.startsWith(QLatin1Char('.')))
+                    domain.remove(0, 1);
+                if (domain.compare(url.host(), Qt::CaseInsensitive) != 0)
+                    continue;
+                cookie.setDomain(QString());
+            }
+            accepted.append(cookie);
+        }
+        return QNetworkCookieJar::setCookiesFromUrl(accepted, url);
+    }
+
+protected:
+    bool insertCookie(const QNetworkCookie& cookie) override {
+        const bool inserted = QNetworkCookieJar::insertCookie(cookie);
+        // Qt keeps its cookies oldest first, a replaced one moved to the end.
+        QList<QNetworkCookie> kept = allCookies();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        kept.removeIf([&now](const QNetworkCookie& c) {
+            return !c.isSessionCookie() && c.expirationDate() < now;
+        });
+        if (kept.size() > MaxCookies)
+            kept.remove(0, kept.size() - MaxCookies);
+        if (kept.size() != allCookies().size())
+            setAllCookies(kept);
+        return inserted;
+    }
+};
 
 THighscoreHttp::THighscoreHttp(QObject* parent, QString baseUrl, int timeoutMilliseconds)
     : QObject(parent), baseUrl_(std::move(baseUrl)),
       timeoutMilliseconds_(std::clamp(timeoutMilliseconds, 0, LongestTimeoutMilliseconds)),
-      cookies_(new QNetworkCookieJar(this)) {}
+      cookies_(new CookieJar(this)) {}
 
 bool THighscoreHttp::Post(int level, const QString& name, const QString& gemeinde, int score) {
     const BusyPointer busy;

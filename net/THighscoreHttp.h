@@ -8,14 +8,17 @@
 #include <QObject>
 #include <QString>
 
-class QNetworkCookieJar;
-
 class THighscoreHttp : public QObject {
     Q_OBJECT
 public:
     // Name lookup, connect, sending and the whole answer together may take
     // this long; then the submission has failed.
     static constexpr int DefaultTimeoutMilliseconds = 8000;
+    // Cookies kept for the whole run; beyond that the oldest go.
+    static constexpr int MaxCookies = 32;
+    // Bytes of the whole Cookie header line at most, "Cookie: " included and
+    // its line end not; cookies that do not fit stay behind.
+    static constexpr qsizetype MaxCookieHeader = 4096;
 
     explicit THighscoreHttp(QObject* parent,
                             QString baseUrl = QString::fromLatin1(HighscoreBaseUrl),
@@ -29,5 +32,6 @@ private:
     QString baseUrl_;
     int timeoutMilliseconds_;
     // Cookies the server set, for this run only; sent back where they match.
-    QNetworkCookieJar* cookies_;
+    class CookieJar;
+    CookieJar* cookies_;
 };

@@ -2,7 +2,10 @@
 
 #include "assets/Style.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
@@ -27,6 +30,29 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
 void TLabel::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     emit mouseMoved();
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Back from its own context menu the edit never lost the focus for the
+    // player: the selection stays as it was.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    selectAll();
+    focusedByPress_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    focusedByPress_ = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void TEdit::mousePressEvent(QMouseEvent* event) {
+    if (std::exchange(focusedByPress_, false) && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
 }
 
 TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const QFont& font) {
@@ -64,6 +90,21 @@ void TScreen::showEvent(QShowEvent* event) {
     // Centred the first time; from then on the screen reappears where the
     // player left it (Qt would centre it anew at every showing).
     setAttribute(Qt::WA_Moved);
+}
+
+void TScreen::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // A key held down since before the screen opened does not choose for the player.
+    if (returnKey && plain && !event->isAutoRepeat() && returnAction_) {
+        returnAction_();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TScreen::OnReturnKey(std::function<void()> action) {
+    returnAction_ = std::move(action);
 }
 
 void TScreen::ShowHandPointer() {

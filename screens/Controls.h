@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <functional>
 
 class QFont;
 
@@ -25,7 +27,23 @@ private:
     bool leftPressed_ = false;
 };
 
-// Gives a control its name from the layout, so it can be found by name.
+// A one-line edit that selects its whole text whenever it gets the focus (by
+// Tab, by a click, when its screen opens), so that typing replaces the text.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool focusedByPress_ = false; // that press selects rather than places the cursor
+};
+
+// Gives a control its designed name, so it can be found by name.
 template <class Control> Control* Named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
     return control;
@@ -48,6 +66,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Return and Enter do what `action` does: the screen's one way on.
+    void OnReturnKey(std::function<void()> action);
 
     // The pointer over the whole screen: the hand over an active element.
     void ShowHandPointer();
@@ -55,4 +77,5 @@ protected:
 
 private:
     Frame frame_;
+    std::function<void()> returnAction_;
 };

@@ -7,13 +7,12 @@
 #include "net/Highscore.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 
 TFormGameOver* FormGameOver = nullptr;
 
 namespace {
-QLineEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
-    auto* edit = new QLineEdit(text, parent);
+TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
+    auto* edit = new TEdit(text, parent);
     edit->setGeometry(88, y, 121, 21);
     return edit;
 }
@@ -50,6 +49,7 @@ TFormGameOver::TFormGameOver(QWidget* parent)
     connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
     connect(RetryImage, &TImage::mouseMoved, this, &TFormGameOver::RetryImageMouseMove);
     connect(MainImage, &TImage::mouseMoved, this, &TFormGameOver::MainImageMouseMove);
+    OnReturnKey([this] { RetryImageClick(); });
 
     FormCreate();
 }
@@ -70,6 +70,8 @@ void TFormGameOver::showEvent(QShowEvent* event) {
 
 void TFormGameOver::FormShow() {
     SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(Score));
+    // Wherever the player left it last time, the screen opens on the name.
+    NameEDIT->setFocus();
 }
 
 void TFormGameOver::RetryImageClick() {
@@ -77,7 +79,10 @@ void TFormGameOver::RetryImageClick() {
         if (Score <= 0)
             Score = 1; // the list never receives less than 1
         // Each on its own: the list opens even when sending failed.
-        IgnoringFailures([] { SubmitScore(); });
+        IgnoringFailures([this] {
+            if (Form1)
+                SubmitScore(*Form1->IdHTTP1, Level, NameEDIT->text(), GemeindeEDIT->text(), Score);
+        });
         IgnoringFailures([this] { OpenHighscoreList(Level, this); });
     }
     done(1);

@@ -5,7 +5,6 @@
 #include "screens/Controls.h"
 
 class QCheckBox;
-class QLineEdit;
 class TImage;
 
 class TFormGameOver : public TScreen {
@@ -19,8 +18,8 @@ public:
     TLabel* Label2; // "Name"
     TLabel* Label3; // "Gemeinde"
     TLabel* PunkteLBL;
-    QLineEdit* GemeindeEDIT;
-    QLineEdit* NameEDIT;
+    TEdit* GemeindeEDIT;
+    TEdit* NameEDIT;
     QCheckBox* OnlineCBOX;
 
     void RetryImageClick();

@@ -47,3 +47,6 @@ private:
 };
 
 extern THilfeForm* HilfeForm;
+// Makes the help screen once; later calls do nothing. Start-up makes it right
+// after the level screen's first paint, or when "- ? -" is clicked before that.
+void CreateHilfeForm();

@@ -63,6 +63,7 @@ private:
         qsizetype dripped = 0;
         qint64 moreLeft = 0;
         bool closing = false;
+        QByteArray filler; // the script's bytes after the answer, repeated to about a piece
     };
 
     void Accept() {
@@ -81,6 +82,10 @@ private:
                 shared_->changed.wakeAll();
             }
             connection->moreLeft = connection->script.moreBodyBytes;
+            connection->filler = connection->script.more.repeated(
+                FillerPiece / std::max<qsizetype>(connection->script.more.size(), 1) + 1);
+            if (connection->filler.isEmpty())
+                connection->moreLeft = 0;
             connect(socket, &QTcpSocket::readyRead, socket,
                     [this, connection] { Received(*connection); });
             connect(socket, &QTcpSocket::bytesWritten, socket,
@@ -143,9 +148,10 @@ private:
         QTcpSocket& socket = *connection.socket;
         while (connection.moreLeft != 0 && socket.bytesToWrite() < MostQueued &&
                socket.state() == QAbstractSocket::ConnectedState) {
+            const qint64 whole = connection.filler.size();
             const qint64 piece =
-                connection.moreLeft < 0 ? FillerPiece : std::min(FillerPiece, connection.moreLeft);
-            socket.write(QByteArray(piece, 'x'));
+                connection.moreLeft < 0 ? whole : std::min(whole, connection.moreLeft);
+            socket.write(connection.filler.left(piece));
             if (connection.moreLeft > 0)
                 connection.moreLeft -= piece;
         }

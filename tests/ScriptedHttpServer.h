@@ -13,10 +13,11 @@
 class ScriptedHttpServer {
 public:
     struct Script {
-        QByteArray answer;        // sent once the whole request is in
-        int dripMilliseconds = 0; // > 0: the answer one byte at a time, this far apart
-        qint64 moreBodyBytes = 0; // then as many bytes more; -1: without end
-        bool closeAfter = true;   // then close; false: stay open and silent
+        QByteArray answer;                 // sent once the whole request is in
+        int dripMilliseconds = 0;          // > 0: the answer one byte at a time, this far apart
+        qint64 moreBodyBytes = 0;          // then as many bytes more; -1: without end
+        bool closeAfter = true;            // then close; false: stay open and silent
+        QByteArray more = QByteArray("x"); // the bytes that follow the answer, over and over
     };
 
     // Connection i follows scripts[i], the last script all later ones.

@@ -1,23 +1,14 @@
 #include "TestSupport.h"
 
+#include "assets/Pictures.h"
 #include "game/Unit1.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-
-int ScriptedRandom::Next(int n) {
-    Ranges.push_back(n);
-    if (draws_.empty())
-        return n - 1;
-    const int value = draws_.front();
-    draws_.pop_front();
-    if (value < 0 || value >= n)
-        qFatal("scripted draw %d is outside 0..%d", value, n - 1);
-    return value;
-}
 
 void WhenModal(std::function<void(QWidget*)> action) {
     // A screen already open when this is called counts only once it has closed
@@ -63,12 +54,59 @@ void DoubleClick(QWidget* widget, std::optional<QPoint> at) {
     QTest::mouseDClick(WindowOf(widget), Qt::LeftButton, Qt::NoModifier, InWindow(widget, at));
 }
 
+QImage Picture(int number) {
+    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
+}
+
+void ShowAndWait(QWidget* window) {
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("window %s not shown", qPrintable(window->windowTitle()));
+}
+
+QStringList LabelsCutOff(QWidget* screen) {
+    QStringList cutOff;
+    for (const QLabel* label : screen->findChildren<QLabel*>())
+        if (!screen->rect().contains(label->geometry()))
+            cutOff.append(label->text());
+    return cutOff;
+}
+
+namespace {
+// Press and release as the window system sends them, a few milliseconds apart.
+void PressAndRelease(QWindow* window, QPoint inWindow) {
+    const QPoint onDesktop = window->mapToGlobal(inWindow);
+    QTest::lastMouseTimestamp += 20;
+    qt_handleMouseEvent(window, inWindow, onDesktop, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, Qt::NoModifier, QTest::lastMouseTimestamp);
+    QTest::lastMouseTimestamp += 20;
+    qt_handleMouseEvent(window, inWindow, onDesktop, Qt::NoButton, Qt::LeftButton,
+                        QEvent::MouseButtonRelease, Qt::NoModifier, QTest::lastMouseTimestamp);
+}
+} // namespace
+
+QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at) {
+    QWindow* window = WindowOf(widget);
+    const QPoint inWindow = InWindow(widget, at);
+    PressAndRelease(window, inWindow);
+    return window->mapToGlobal(inWindow);
+}
+
+void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop) {
+    QWindow* window = WindowOf(screen);
+    PressAndRelease(window, window->mapFromGlobal(onDesktop));
+    // Later clicks of the test are clicks of their own.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    QApplication::processEvents();
+}
+
 GameFixture::GameFixture(int level) {
     Level = level;
     windows.CreateMainWindow();
     windows.CreateEndScreens();
     Form1->Timer1->stop();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    if (!QTest::qWaitForWindowExposed(Form1))
+        qFatal("main window not shown");
 }
 
 GameFixture::~GameFixture() = default;
@@ -87,6 +125,19 @@ void QuietTick(ScriptedRandom& draws) {
     draws.Script({99});
     Form1->Timer1Timer();
     Form1->Timer1->stop();
+}
+
+QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,
+                           const QByteArray& body) {
+    return "POST /highscore/add_score.php HTTP/1.0\r\n"
+           "Connection: keep-alive\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n" + hostLine +
+           "Accept: text/html, */*\r\n"
+           "Accept-Encoding: identity\r\n"
+           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n" +
+           cookieLine + "\r\n" + body;
 }
 
 QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {

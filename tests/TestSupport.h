@@ -1,33 +1,16 @@
 #pragma once
 // Test doubles and helpers shared by the tests.
 
+#include "TestDoubles.h"
 #include "app/Program.h"
-#include "game/Random.h"
+#include "game/Termination.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QStringList>
 #include <QTest>
-#include <deque>
 #include <functional>
 #include <optional>
-
-// A random source that answers with the scripted values, in order. Once the
-// script runs dry it answers n - 1, the quietest draw: no new symbol.
-class ScriptedRandom final : public RandomSource {
-public:
-    ScriptedRandom() { SetRandomSource(this); }
-    ~ScriptedRandom() override { SetRandomSource(nullptr); }
-    ScriptedRandom(const ScriptedRandom&) = delete;
-    ScriptedRandom& operator=(const ScriptedRandom&) = delete;
-
-    void Script(std::initializer_list<int> draws) { draws_.insert(draws_.end(), draws); }
-    int Next(int n) override;
-    bool Dry() const { return draws_.empty(); }
-    // Every range asked for, in order.
-    std::vector<int> Ranges;
-
-private:
-    std::deque<int> draws_;
-};
 
 // Run `action` on the next modal screen that opens (polled from the event
 // loop), then return. Call before the code that opens the screen.
@@ -40,6 +23,23 @@ void Hover(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 void Click(QWidget* widget, std::optional<QPoint> at = std::nullopt,
            Qt::MouseButton button = Qt::LeftButton);
 void DoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+// A double click whose halves land in two windows, as when a window appears
+// under the pointer between them. The first half (press and release) goes to
+// `widget`'s window; it returns the point on the desktop. The second half goes
+// to the window of `screen` at that same point, soon enough to be a double click.
+QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop);
+
+// Numbered picture `number` (BMP) as the catalogue holds it.
+QImage Picture(int number);
+
+// Shows a window and waits until it is on the screen; a window that never
+// shows ends the test program.
+void ShowAndWait(QWidget* window);
+
+// The texts of the labels that do not lie wholly inside `screen`: none when
+// every text fits.
+QStringList LabelsCutOff(QWidget* screen);
 
 // All the game's windows, made as the program makes them, for one test.
 // The main window is shown for `level`; its timer is stopped so that the test
@@ -63,6 +63,11 @@ constexpr int KindDoves = 0, KindCarLogo = 1, Kind2005 = 2, Kind2002 = 50;
 TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
 // One tick that makes no new symbol.
 void QuietTick(ScriptedRandom& draws);
+
+// A score submission as the server must receive it, byte for byte.
+// `hostLine` and `cookieLine` end in CRLF; `cookieLine` is empty without cookies.
+QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,
+                           const QByteArray& body);
 
 // The confirmation box's button with that text (e.g. "&Ja").
 QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text);

@@ -77,15 +77,22 @@ void TestCatching::pointsAndPopup() {
     QCOMPARE(popup->pos(), QPoint(220, 150));
     QCOMPARE(PopupList.back()->StartTop, 150);
     QCOMPARE(popup->palette().color(QPalette::WindowText), QColor(0x000080));
+    QCOMPARE(popup->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(popup->font().pointSize(), 14);
     QVERIFY(popup->font().bold());
     QVERIFY(popup->isVisible());
-    // And it is drawn over the field: navy lettering where it stands.
-    const QImage field = Form1->MainPanel->grab(popup->geometry()).toImage();
+    // And it is drawn over the field: navy lettering where it stands, and
+    // the field itself around the lettering (the top row has none).
+    const QRect box = popup->geometry();
+    const QImage field = Form1->MainPanel->grab(box).toImage();
     int navy = 0;
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
             navy += (field.pixel(x, y) & 0xFFFFFF) == 0x000080u;
     QVERIFY2(navy > 10, qPrintable(QString::number(navy)));
+    PopupList.back()->ScoreLabel->hide();
+    const QImage beneath = Form1->MainPanel->grab(box).toImage();
+    QCOMPARE(field.copy(0, 0, box.width(), 1), beneath.copy(0, 0, box.width(), 1));
 }
 
 void TestCatching::scoreGoesNegative() {
@@ -147,8 +154,7 @@ void TestCatching::extraLife() {
     Form1->ShowLives();
     Click(SymbolAt(draws, KindDoves, {100, 100}).Image);
     QCOMPARE(Lives, livesAfter);
-    QCOMPARE(Form1->LifeIMAGE->Picture(),
-             Pictures::ReadPicture(Pictures::BitmapPath(100 + livesAfter), "bmp"));
+    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(100 + livesAfter));
     QCOMPARE(Score, 200);
 }
 

@@ -15,36 +15,28 @@
 #include <QWindow>
 
 namespace {
-QImage Picture(int number) {
-    return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
-}
-
-void ShowAndWait(QWidget* screen) {
-    screen->show();
-    if (!QTest::qWaitForWindowExposed(screen))
-        qFatal("screen not shown");
-}
-
-// Every label lies wholly inside its screen: no text is cut off.
-void VerifyLabelsFit(QWidget* screen) {
-    for (QLabel* label : screen->findChildren<QLabel*>())
-        QVERIFY2(screen->rect().contains(label->geometry()), qPrintable(label->text()));
-}
-
 // Click the check box until it shows `checked`, as the player would.
+// The screen stays open after this, so a box that does not follow ends the
+// test program rather than send a score.
 void SetOnline(bool checked) {
     if (FormGameOver->OnlineCBOX->isChecked() != checked)
         Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
-    QCOMPARE(FormGameOver->OnlineCBOX->isChecked(), checked);
+    if (FormGameOver->OnlineCBOX->isChecked() != checked)
+        qFatal("the check box did not follow the click");
 }
 
-// The player empties an edit and types a new text into it, umlauts too.
+// Typed letter by letter into `widget`, umlauts too.
+void TypeLetters(QWidget* widget, const QString& text) {
+    for (QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(letter.toUpper().unicode()),
+                            QString(letter), Qt::NoModifier);
+}
+
+// The player empties an edit and types a new text into it.
 void TypeInto(QLineEdit* edit, const QString& text) {
     Click(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    for (QChar letter : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(letter.toUpper().unicode()),
-                            QString(letter), Qt::NoModifier);
+    TypeLetters(edit, text);
 }
 
 QPoint Centre(const QRect& rect) {
@@ -55,7 +47,7 @@ QPoint Centre(const QRect& rect) {
 class TestEndScreens : public QObject {
     Q_OBJECT
 private slots:
-    // Caption, size, frame, texts and the continue button as laid out.
+    // Caption, size, frame, texts and the continue button in their places.
     void successLayout();
     // Over the continue button "Auf nach Sydney!" and the hand; over the
     // background an empty text and the arrow.
@@ -64,13 +56,26 @@ private slots:
     void successContinues();
     // The hover text is still there at the next showing.
     void successKeepsHoverText();
-    // Centred over the main window at first, then where the player left it.
-    void successPlacement();
+    // A double click on the field as the car reaches its goal: its second
+    // half lands on the continue button that has just appeared, and stays there.
+    void successIgnoresStrayDoubleClick();
+    // Return and Enter continue as the button does; a Return held down since
+    // before the screen opened does not, and Escape still does nothing.
+    void successReturnContinues_data();
+    void successReturnContinues();
 
     // Every control in place with its start text; light blue check box, ticked.
     void gameOverLayout();
     // Name, community, check box: the order of the Tab key.
     void gameOverTabOrder();
+    // The screen opens on the name, and an edit selects its whole text
+    // however it gets the focus: what the player types replaces it.
+    void gameOverEditSelectsAll_data();
+    void gameOverEditSelectsAll();
+    // Return and Enter lead on as the button does, wherever the focus is;
+    // the entries stay as typed, and Escape still does nothing.
+    void gameOverReturnLeadsOn_data();
+    void gameOverReturnLeadsOn();
     // Hand over the retry button, arrow over the background.
     void gameOverHover();
     // Each showing shows the score as it is then, also zero and negative.
@@ -78,8 +83,11 @@ private slots:
     void gameOverScoreLine();
     // Name, community and check box keep what the player entered.
     void gameOverKeepsEntries();
-    // Centred over the main window at first, then where the player left it.
-    void gameOverPlacement();
+
+    // Either end screen: centred over the main window at first, then where
+    // the player left it.
+    void placement_data();
+    void placement();
 };
 
 void TestEndScreens::successLayout() {
@@ -104,7 +112,7 @@ void TestEndScreens::successLayout() {
     QCOMPARE(FormGeschafft->Label2->pos(), QPoint(16, 104));
     for (QLabel* label : {FormGeschafft->Label1, FormGeschafft->Label2, FormGeschafft->Label3})
         QCOMPARE(label->font(), Style::SansSerif(19, true));
-    VerifyLabelsFit(FormGeschafft);
+    QCOMPARE(LabelsCutOff(FormGeschafft), QStringList());
     // The keyed corners of the logo show the background through.
     const QImage shot = FormGeschafft->grab().toImage();
     const QImage background = FormGeschafft->MainImage->grab().toImage();
@@ -120,7 +128,7 @@ void TestEndScreens::successHover() {
     Hover(FormGeschafft->SydneyImage);
     QCOMPARE(FormGeschafft->Label2->text(), QStringLiteral("Auf nach Sydney!"));
     QCOMPARE(FormGeschafft->cursor().shape(), Qt::PointingHandCursor);
-    VerifyLabelsFit(FormGeschafft);
+    QCOMPARE(LabelsCutOff(FormGeschafft), QStringList());
     Hover(FormGeschafft->MainImage, QPoint(200, 140));
     QCOMPARE(FormGeschafft->Label2->text(), QString());
     QCOMPARE(FormGeschafft->cursor().shape(), Qt::ArrowCursor);
@@ -151,32 +159,6 @@ void TestEndScreens::successKeepsHoverText() {
     });
     QCOMPARE(FormGeschafft->exec(), 2);
     QCOMPARE(textAtSecondShowing, QStringLiteral("Auf nach Sydney!"));
-}
-
-void TestEndScreens::successPlacement() {
-    GameFixture game;
-    Form1->move(-200, -120); // away from the desktop's centre
-    QPoint firstCentre;
-    bool dragged = false;
-    WhenModal([&firstCentre, &dragged](QWidget*) {
-        firstCentre = Centre(FormGeschafft->geometry());
-        FormGeschafft->windowHandle()->setPosition(30, 40); // the player drags it
-        dragged =
-            QTest::qWaitFor([] { return FormGeschafft->geometry().topLeft() == QPoint(30, 40); });
-        Click(FormGeschafft->SydneyImage);
-    });
-    QCOMPARE(FormGeschafft->exec(), 2);
-    // Centred over the main window, give or take the frame Qt allows for.
-    QVERIFY(dragged);
-    QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
-             qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
-    QPoint secondPosition;
-    WhenModal([&secondPosition](QWidget*) {
-        secondPosition = FormGeschafft->geometry().topLeft();
-        Click(FormGeschafft->SydneyImage);
-    });
-    QCOMPARE(FormGeschafft->exec(), 2);
-    QCOMPARE(secondPosition, QPoint(30, 40));
 }
 
 void TestEndScreens::gameOverLayout() {
@@ -215,7 +197,7 @@ void TestEndScreens::gameOverLayout() {
     QCOMPARE(FormGameOver->OnlineCBOX->text(),
              QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"));
     QVERIFY(FormGameOver->OnlineCBOX->isChecked());
-    VerifyLabelsFit(FormGameOver);
+    QCOMPARE(LabelsCutOff(FormGameOver), QStringList());
     // The check box is light blue, the background behind it is not.
     const QPoint boxTop = FormGameOver->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
     QCOMPARE(FormGameOver->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
@@ -240,6 +222,63 @@ void TestEndScreens::gameOverTabOrder() {
     QCOMPARE(FormGameOver->focusWidget(), FormGameOver->OnlineCBOX);
     QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
     QCOMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
+}
+
+void TestEndScreens::gameOverEditSelectsAll_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("screen opens") << "open"
+                                  << "NameEDIT";
+    QTest::newRow("Tab") << "Tab"
+                         << "GemeindeEDIT";
+    QTest::newRow("Shift+Tab") << "Shift+Tab"
+                               << "NameEDIT";
+    QTest::newRow("click") << "click"
+                           << "GemeindeEDIT";
+    QTest::newRow("click back on the first letter") << "click back"
+                                                    << "NameEDIT";
+}
+
+void TestEndScreens::gameOverEditSelectsAll() {
+    QFETCH(QString, way);
+    QFETCH(QString, edit);
+    GameFixture game;
+    // The game over before left the focus on the check box.
+    WhenModal([](QWidget*) {
+        FormGameOver->OnlineCBOX->setFocus();
+        SetOnline(false);
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    auto* expected = FormGameOver->findChild<QLineEdit*>(edit);
+    const QString before = expected->text();
+    bool openedOnName = false, focused = false;
+    QString selected, typed;
+    WhenModal([&](QWidget* modal) {
+        openedOnName = QTest::qWaitFor([] { return FormGameOver->NameEDIT->hasFocus(); });
+        QWindow* window = modal->windowHandle();
+        if (way == QLatin1String("Tab")) {
+            QTest::keyClick(window, Qt::Key_Tab);
+        } else if (way == QLatin1String("Shift+Tab")) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (way == QLatin1String("click")) {
+            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+        } else if (way == QLatin1String("click back")) {
+            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+            Click(FormGameOver->NameEDIT, QPoint(4, 10));
+        }
+        focused = expected->hasFocus();
+        selected = expected->selectedText();
+        TypeLetters(FormGameOver->focusWidget(), QStringLiteral("Jürgen"));
+        typed = expected->text();
+        Click(FormGameOver->RetryImage, QPoint(0, 0)); // not where the next test hovers
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QVERIFY(openedOnName);
+    QVERIFY(focused);
+    QCOMPARE(selected, before);
+    QCOMPARE(typed, QStringLiteral("Jürgen"));
 }
 
 void TestEndScreens::gameOverHover() {
@@ -308,30 +347,129 @@ void TestEndScreens::gameOverKeepsEntries() {
     QCOMPARE(line, QStringLiteral("Deine Punkttzahl: -10"));
 }
 
-void TestEndScreens::gameOverPlacement() {
+void TestEndScreens::placement_data() {
+    QTest::addColumn<bool>("success");
+    QTest::newRow("success") << true;
+    QTest::newRow("game over") << false;
+}
+
+void TestEndScreens::placement() {
+    QFETCH(bool, success);
     GameFixture game;
+    TScreen* const screen = success ? static_cast<TScreen*>(FormGeschafft) : FormGameOver;
+    TImage* const onward = success ? FormGeschafft->SydneyImage : FormGameOver->RetryImage;
+    const int result = success ? 2 : 1;
     Form1->move(-200, -120); // away from the desktop's centre
     QPoint firstCentre;
     bool dragged = false;
-    WhenModal([&firstCentre, &dragged](QWidget*) {
-        firstCentre = Centre(FormGameOver->geometry());
-        FormGameOver->windowHandle()->setPosition(30, 40); // the player drags it
+    WhenModal([&, success](QWidget*) {
+        firstCentre = Centre(screen->geometry());
+        screen->windowHandle()->setPosition(30, 40); // the player drags it
         dragged =
-            QTest::qWaitFor([] { return FormGameOver->geometry().topLeft() == QPoint(30, 40); });
-        SetOnline(false);
-        Click(FormGameOver->RetryImage);
+            QTest::qWaitFor([screen] { return screen->geometry().topLeft() == QPoint(30, 40); });
+        if (!success)
+            SetOnline(false);
+        Click(onward);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(screen->exec(), result);
+    // Centred over the main window, give or take the frame Qt allows for.
     QVERIFY(dragged);
     QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
              qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
     QPoint secondPosition;
-    WhenModal([&secondPosition](QWidget*) {
-        secondPosition = FormGameOver->geometry().topLeft();
-        Click(FormGameOver->RetryImage);
+    WhenModal([&](QWidget*) {
+        secondPosition = screen->geometry().topLeft();
+        Click(onward);
+    });
+    QCOMPARE(screen->exec(), result);
+    QCOMPARE(secondPosition, QPoint(30, 40));
+}
+
+void TestEndScreens::successIgnoresStrayDoubleClick() {
+    GameFixture game;
+    ScriptedRandom draws;
+    ShowAndWait(FormGeschafft); // from now on it reappears here
+    const QPoint button =
+        FormGeschafft->SydneyImage->mapToGlobal(FormGeschafft->SydneyImage->rect().center());
+    FormGeschafft->hide();
+    const QPoint onDesktop = FirstHalfOfDoubleClick(Form1, Form1->mapFromGlobal(button));
+    bool stillOpen = false;
+    WhenModal([&stillOpen, onDesktop](QWidget*) {
+        SecondHalfOfDoubleClick(FormGeschafft, onDesktop);
+        stillOpen = FormGeschafft->isVisible();
+        Click(FormGeschafft->SydneyImage);
+    });
+    GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+    draws.Script({0, 0, Kind2005, 0});
+    Form1->Timer1Timer();
+    QCOMPARE(onDesktop, button);
+    QVERIFY(stillOpen);
+    QCOMPARE(GoalLeft, EndlessGoal);
+}
+
+void TestEndScreens::successReturnContinues_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("continues");
+    QTest::newRow("Return") << int(Qt::Key_Return) << false << true;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false << true;
+    QTest::newRow("Return held down") << int(Qt::Key_Return) << true << false;
+}
+
+void TestEndScreens::successReturnContinues() {
+    QFETCH(int, key);
+    QFETCH(bool, held);
+    QFETCH(bool, continues);
+    GameFixture game;
+    bool escapeIgnored = false, continued = false;
+    WhenModal([&](QWidget* modal) {
+        QWindow* window = modal->windowHandle();
+        QTest::keyClick(window, Qt::Key_Escape);
+        escapeIgnored = modal->isVisible();
+        const Qt::KeyboardModifiers keypad =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::simulateEvent(window, true, key, keypad, QStringLiteral("\r"), held);
+        QTest::simulateEvent(window, false, key, keypad, QStringLiteral("\r"), held);
+        continued = !modal->isVisible();
+        if (!continued)
+            Click(FormGeschafft->SydneyImage);
+    });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    QVERIFY(escapeIgnored);
+    QCOMPARE(continued, continues);
+}
+
+void TestEndScreens::gameOverReturnLeadsOn_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the name") << "NameEDIT" << int(Qt::Key_Return);
+    QTest::newRow("Enter in the community") << "GemeindeEDIT" << int(Qt::Key_Enter);
+    QTest::newRow("Return on the check box") << "OnlineCBOX" << int(Qt::Key_Return);
+}
+
+void TestEndScreens::gameOverReturnLeadsOn() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    GameFixture game;
+    bool escapeIgnored = false, ledOn = false;
+    WhenModal([&](QWidget* modal) {
+        SetOnline(false);
+        TypeInto(FormGameOver->NameEDIT, QStringLiteral("Jörg"));
+        FormGameOver->findChild<QWidget*>(focus)->setFocus();
+        QWindow* window = modal->windowHandle();
+        QTest::keyClick(window, Qt::Key_Escape);
+        escapeIgnored = modal->isVisible();
+        QTest::keyClick(window, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ledOn = !modal->isVisible();
+        if (!ledOn)
+            Click(FormGameOver->RetryImage, QPoint(0, 0));
     });
     QCOMPARE(FormGameOver->exec(), 1);
-    QCOMPARE(secondPosition, QPoint(30, 40));
+    QVERIFY(escapeIgnored);
+    QVERIFY(ledOn);
+    QCOMPARE(FormGameOver->NameEDIT->text(), QStringLiteral("Jörg"));
+    QVERIFY(!FormGameOver->OnlineCBOX->isChecked());
 }
 
 MORVANI_TEST_MAIN(TestEndScreens)

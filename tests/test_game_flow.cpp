@@ -7,9 +7,11 @@
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,6 +32,14 @@ private slots:
     // A loss shows the game-over screen; its button leads to a new level
     // choice and a fresh game with the new caption.
     void lossLeadsToNewGame();
+    // A double click on the game-over button or on "&Ja": its second half
+    // lands on the level screen that has just appeared and chooses nothing.
+    void strayDoubleClickChoosesNoLevel_data();
+    void strayDoubleClickChoosesNoLevel();
+    // After a level choice and after the success screen the main window
+    // has the keys: the blank pauses at once.
+    void mainWindowTakesTheKeys_data();
+    void mainWindowTakesTheKeys();
 };
 
 void TestGameFlow::abortQuestion() {
@@ -130,7 +140,9 @@ void TestGameFlow::blankPausesAndResumes() {
     QCOMPARE(symbol.Image->pos(), where);
     QTest::keyClick(Form1, Qt::Key_Space);
     QVERIFY(Form1->Timer1->isActive());
-    QCOMPARE(symbol.Image->pos(), where);
+    Form1->Timer1->stop(); // the next tick is the test's
+    QuietTick(draws);
+    QCOMPARE(symbol.Image->pos(), where + QPoint(0, symbol.Speed));
     QCOMPARE(SpawnCount, 1);
 }
 
@@ -141,6 +153,17 @@ void TestGameFlow::otherKeysIgnored() {
     QTest::keyClick(Form1, Qt::Key_Return);
     QVERIFY(Form1->Timer1->isActive());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // Keys the game leaves alone go on to whatever else may want them.
+    for (const auto& [key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")},
+                                    std::pair{Qt::Key_Return, QStringLiteral("\r")}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(Form1, &press);
+        QVERIFY2(!press.isAccepted(), qPrintable(text));
+    }
+    QKeyEvent blank(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(Form1, &blank);
+    QVERIFY(blank.isAccepted());
+    QVERIFY(!Form1->Timer1->isActive()); // the blank paused
 }
 
 void TestGameFlow::lossLeadsToNewGame() {
@@ -148,6 +171,7 @@ void TestGameFlow::lossLeadsToNewGame() {
     ScriptedRandom draws;
     Lives = 0;
     Score = 140;
+    GoalLeft = EndlessGoal; // lost after a win
     SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
     QWidget* endScreen = nullptr;
     QWidget* nextScreen = nullptr;
@@ -174,6 +198,76 @@ void TestGameFlow::lossLeadsToNewGame() {
     QVERIFY(FallingList.empty());
     QCOMPARE(Form1->AutoBild->x(), 80);
     QVERIFY(Form1->Timer1->isActive());
+}
+
+void TestGameFlow::strayDoubleClickChoosesNoLevel_data() {
+    QTest::addColumn<bool>("afterLoss");
+    QTest::newRow("game-over button") << true;
+    QTest::newRow("abort box, Ja") << false;
+}
+
+void TestGameFlow::strayDoubleClickChoosesNoLevel() {
+    QFETCH(bool, afterLoss);
+    GameFixture game(3);
+    ScriptedRandom draws;
+    bool overLevelButton = false;
+    bool stillChoosing = false;
+    const auto secondHalfOnLevelScreen = [&](QPoint onDesktop) {
+        WhenModal([&, onDesktop](QWidget*) {
+            // Where the first press went, a level button now lies.
+            overLevelButton = qobject_cast<TImage*>(Auswahlform->childAt(
+                                  Auswahlform->mapFromGlobal(onDesktop))) != Auswahlform->MainImage;
+            SecondHalfOfDoubleClick(Auswahlform, onDesktop);
+            stillChoosing = Auswahlform->isVisible();
+            Click(Auswahlform->RLK2005IMAGE);
+        });
+    };
+    if (afterLoss) {
+        Lives = 0;
+        SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
+        WhenModal([&](QWidget*) {
+            FormGameOver->OnlineCBOX->setChecked(false);
+            secondHalfOnLevelScreen(FirstHalfOfDoubleClick(FormGameOver->RetryImage));
+        });
+        draws.Script({99});
+        Form1->Timer1Timer();
+    } else {
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            secondHalfOnLevelScreen(
+                FirstHalfOfDoubleClick(ButtonLabelled(box, QStringLiteral("&Ja"))));
+        });
+        QTest::keyClick(Form1, Qt::Key_Escape);
+    }
+    QVERIFY(overLevelButton);
+    QVERIFY(stillChoosing);
+    QCOMPARE(Level, 1); // the level the player chose afterwards
+    QVERIFY(Form1->isVisible());
+}
+
+void TestGameFlow::mainWindowTakesTheKeys_data() {
+    QTest::addColumn<bool>("afterWin");
+    QTest::newRow("after a level choice") << false;
+    QTest::newRow("after the success screen") << true;
+}
+
+void TestGameFlow::mainWindowTakesTheKeys() {
+    QFETCH(bool, afterWin);
+    GameFixture game(1);
+    ScriptedRandom draws;
+    if (afterWin) {
+        WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
+        GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+        draws.Script({0, 0, Kind2005, 0});
+        Form1->Timer1Timer();
+    } else {
+        WhenModal([](QWidget*) { Click(Auswahlform->RLK2000IMAGE); });
+        Form1->ReInitGame();
+    }
+    QVERIFY(Form1->Timer1->isActive());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Space);
+    QVERIFY(!Form1->Timer1->isActive());
 }
 
 MORVANI_TEST_MAIN(TestGameFlow)

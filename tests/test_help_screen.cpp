@@ -19,9 +19,8 @@ const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol
 // The help screen shown on its own, as the level screen's link shows it.
 struct HelpScreen {
     HelpScreen() {
-        HilfeForm->show();
-        if (!QTest::qWaitForWindowExposed(HilfeForm))
-            qFatal("help screen not shown");
+        CreateHilfeForm();
+        ShowAndWait(HilfeForm);
     }
     ProgramWindows windows;
 };
@@ -64,6 +63,13 @@ private slots:
     // "- ? -" on the level screen opens help; after it the level screen still
     // waits and returns the level clicked.
     void openedFromLevelScreen();
+    // Made once at start-up, right after the level screen's first paint and
+    // before the main window.
+    void madeAfterLevelScreenPainted();
+    // "- ? -" before that paint makes it at once, and only once.
+    void linkBeforeFirstPaintMakesItAtOnce();
+    // Made before the main window even if the level screen never painted.
+    void madeBeforeMainWindow();
 };
 
 void TestHelpScreen::layout() {
@@ -268,8 +274,7 @@ void TestHelpScreen::hover() {
     }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
-    for (QLabel* label : {HilfeForm->Label1, HilfeForm->Label3, HilfeForm->Label4})
-        QVERIFY2(HilfeForm->rect().contains(label->geometry()), qPrintable(label->text()));
+    QCOMPARE(LabelsCutOff(HilfeForm), QStringList());
     QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(HilfeForm->cursor().shape(), Qt::ArrowCursor);
 }
@@ -300,6 +305,7 @@ void TestHelpScreen::backToInvitation() {
 
 void TestHelpScreen::keepsDescriptionBetweenShowings() {
     ProgramWindows windows;
+    CreateHilfeForm();
     WhenModal([](QWidget*) {
         Hover(HilfeForm->Image1991);
         HilfeForm->close();
@@ -338,6 +344,48 @@ void TestHelpScreen::openedFromLevelScreen() {
     QVERIFY(levelVisibleBehind);
     QCOMPARE(modalAfterHelp, Auswahlform);
     QVERIFY(!HilfeForm->isVisible());
+}
+
+void TestHelpScreen::madeAfterLevelScreenPainted() {
+    ProgramWindows windows;
+    QVERIFY(!HilfeForm);
+    bool madeBeforePaint = true;
+    WhenModal([&](QWidget* level) {
+        QVERIFY(QTest::qWaitForWindowExposed(level));
+        QTRY_VERIFY(HilfeForm);
+        madeBeforePaint = false;
+        Click(Auswahlform->RLK2005IMAGE);
+    });
+    QCOMPARE(Auswahlform->exec(), 1);
+    QVERIFY(!madeBeforePaint);
+    THilfeForm* const made = HilfeForm;
+    windows.CreateMainWindow();
+    QCOMPARE(HilfeForm, made);
+}
+
+void TestHelpScreen::linkBeforeFirstPaintMakesItAtOnce() {
+    ProgramWindows windows;
+    QVERIFY(!HilfeForm);
+    QWidget* shown = nullptr;
+    WhenModal([&](QWidget* help) {
+        shown = help;
+        help->close();
+    });
+    Auswahlform->Label4Click();
+    QVERIFY(shown);
+    QCOMPARE(shown, HilfeForm);
+    // The level screen's first paint makes no second one.
+    ShowAndWait(Auswahlform);
+    QTest::qWait(50);
+    QCOMPARE(HilfeForm, shown);
+    Auswahlform->hide();
+}
+
+void TestHelpScreen::madeBeforeMainWindow() {
+    ProgramWindows windows;
+    QVERIFY(!HilfeForm);
+    windows.CreateMainWindow();
+    QVERIFY(HilfeForm);
 }
 
 MORVANI_TEST_MAIN(TestHelpScreen)

@@ -7,12 +7,12 @@
 #include "assets/TImage.h"
 #include "game/Unit1.h"
 #include "net/HighscoreRequest.h"
+#include "net/HttpAnswerReader.h"
 #include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QUrl>
@@ -60,17 +60,6 @@ QByteArray HeaderOf(const QByteArray& request, const QByteArray& name) {
 }
 } // namespace
 
-// Stands in for the player's browser: no test ever starts a real one.
-class BrowserSpy : public QObject {
-    Q_OBJECT
-public:
-    BrowserSpy() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
-    ~BrowserSpy() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> Opened;
-public slots:
-    void openUrl(const QUrl& url) { Opened.append(url); }
-};
-
 class TestHighscore : public QObject {
     Q_OBJECT
 private slots:
@@ -97,11 +86,13 @@ private slots:
     void cookies();
     // Check box cleared: nothing sent, no browser, the screen closes at once.
     void checkBoxCleared();
+    // Return on the game-over screen sends and opens the list as the button does.
+    void returnKeySendsLikeTheButton();
     // "Highscore" on the level screen opens the level-1 list; the screen stays.
     void highscoreLinkOnLevelScreen();
 
 private:
-    BrowserSpy browser_;
+    BrowserStandIn browser_;
 };
 
 void TestHighscore::init() {
@@ -123,20 +114,10 @@ void TestHighscore::wholeRequestFromRetryButton() {
     Score = 123;
 
     QCOMPARE(ClickRetry(), 1);
-    const QByteArray expected =
-        "POST /highscore/add_score.php HTTP/1.0\r\n"
-        "Connection: keep-alive\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n"
-        "Content-Length: 74\r\n"
-        "Host: 127.0.0.1:" +
-        QByteArray::number(server.Port()) +
-        "\r\n"
-        "Accept: text/html, */*\r\n"
-        "Accept-Encoding: identity\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-        "\r\n"
+    const QByteArray body =
         "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
-    QCOMPARE(server.Request(0), expected);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n";
+    QCOMPARE(server.Request(0), WholeSubmission(host, QByteArray(), body));
     QCOMPARE(server.Connections(), 1);
     QCOMPARE(pointerWhileSending.load(), int(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -235,6 +216,14 @@ void TestHighscore::serverBehaviours_data() {
         << Script{ok + "Content-Length: 2\r\n\r\nok", 1000} << false << false << cutOff;
     QTest::newRow("endless body")
         << Script{ok + "Content-Length: 999999999999\r\n\r\n", noDrip, -1} << false << false << cutOff;
+    QTest::newRow("endless interim heads")
+        << Script{QByteArray(), noDrip, -1, leftOpen, "HTTP/1.1 100 Continue\r\n\r\n"} << false << false << prompt;
+    QTest::newRow("endless trailer")
+        << Script{ok + "Transfer-Encoding: chunked\r\n\r\n0\r\n", noDrip, -1, leftOpen, "X-Mehr: 1\r\n"}
+        << false << false << prompt;
+    QTest::newRow("status line over the bound, then silence")
+        << Script{"HTTP/1.1 200 " + QByteArray(THttpAnswerReader::MaxLineLength - 12, 'x'), noDrip, 0, leftOpen}
+        << false << false << prompt;
     // clang-format on
 }
 
@@ -292,40 +281,87 @@ void TestHighscore::connectionClosedAfterSubmission() {
 }
 
 void TestHighscore::cookies_data() {
-    QTest::addColumn<QByteArray>("setCookies"); // header lines of the first answer
-    QTest::addColumn<QByteArray>("sentBack");   // Cookie header of the second request
+    QTest::addColumn<QByteArrayList>(
+        "setCookies");                        // header lines of each answer before the last request
+    QTest::addColumn<QByteArray>("sentBack"); // Cookie header of the last request
+    using Answers = QByteArrayList;
+    // Cookies of `count` lines "Set-Cookie: <prefix><i>=<value>", i from 0.
+    const auto numbered = [](const QByteArray& prefix, int count, const QByteArray& value) {
+        QByteArray lines;
+        for (int i = 0; i < count; ++i)
+            lines += "Set-Cookie: " + prefix + QByteArray::number(i) + "=" + value + "\r\n";
+        return lines;
+    };
+    const auto pairs = [](const QByteArray& prefix, int from, int to, const QByteArray& value) {
+        QByteArrayList list;
+        for (int i = from; i < to; ++i)
+            list += prefix + QByteArray::number(i) + "=" + value;
+        return list.join("; ");
+    };
+    const QByteArray kilobyte(1000, 'k');
     // clang-format off
-    QTest::newRow("none set") << QByteArray() << QByteArray();
-    QTest::newRow("for this host") << QByteArray("Set-Cookie: sitzung=abc123\r\n") << QByteArray("sitzung=abc123");
+    QTest::newRow("none set") << Answers{QByteArray()} << QByteArray();
+    QTest::newRow("for this host") << Answers{"Set-Cookie: sitzung=abc123\r\n"} << QByteArray("sitzung=abc123");
     QTest::newRow("two, for the whole site and the path")
-        << QByteArray("Set-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; Path=/highscore\r\n") << QByteArray("b=2; a=1");
-    QTest::newRow("for another path") << QByteArray("Set-Cookie: liste=1; Path=/html\r\n") << QByteArray();
-    QTest::newRow("for another host") << QByteArray("Set-Cookie: fremd=1; Domain=example.org\r\n") << QByteArray();
-    QTest::newRow("only over https") << QByteArray("Set-Cookie: geheim=1; Secure\r\n") << QByteArray();
+        << Answers{"Set-Cookie: a=1; Path=/\r\nSet-Cookie: b=2; Path=/highscore\r\n"} << QByteArray("b=2; a=1");
+    QTest::newRow("for another path") << Answers{"Set-Cookie: liste=1; Path=/html\r\n"} << QByteArray();
+    QTest::newRow("for another host") << Answers{"Set-Cookie: fremd=1; Domain=example.org\r\n"} << QByteArray();
+    QTest::newRow("only over https") << Answers{"Set-Cookie: geheim=1; Secure\r\n"} << QByteArray();
     QTest::newRow("matching and not")
-        << QByteArray("Set-Cookie: liste=1; Path=/html\r\nSet-Cookie: ja=1\r\nSet-Cookie: fremd=1; Domain=example.org\r\n")
+        << Answers{"Set-Cookie: liste=1; Path=/html\r\nSet-Cookie: ja=1\r\nSet-Cookie: fremd=1; Domain=example.org\r\n"}
         << QByteArray("ja=1");
-    QTest::newRow("expired at once") << QByteArray("Set-Cookie: alt=1; Max-Age=0\r\n") << QByteArray();
+    QTest::newRow("expired at once") << Answers{"Set-Cookie: alt=1; Max-Age=0\r\n"} << QByteArray();
+    // Without a path a cookie belongs to /highscore, so the second one replaces it.
+    QTest::newRow("no path, then its default path")
+        << Answers{"Set-Cookie: s=1\r\nSet-Cookie: s=2; Path=/highscore\r\n"} << QByteArray("s=2");
+    QTest::newRow("no path, then its default path, one answer later")
+        << Answers{"Set-Cookie: s=1\r\n", "Set-Cookie: s=2; Path=/highscore\r\n"} << QByteArray("s=2");
+    QTest::newRow("replaced in a later answer")
+        << Answers{"Set-Cookie: s=1\r\nSet-Cookie: t=1\r\n", "Set-Cookie: s=2\r\n"} << QByteArray("t=1; s=2");
+    // The server's address has no parent domain to widen a cookie to.
+    QTest::newRow("domain of the address's last numbers") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
+    QTest::newRow("domain of the address itself") << Answers{"Set-Cookie: hier=1; Domain=127.0.0.1\r\n"} << QByteArray("hier=1");
+    // 32 for the whole run, the newest win (one answer brings 32 at most).
+    QTest::newRow("the newest 32 of the run")
+        << Answers{numbered("a", 40, "1"), numbered("b", 10, "1")}
+        << QByteArray(pairs("a", 10, 32, "1") + "; " + pairs("b", 0, 10, "1"));
+    QTest::newRow("the newest 32, over three answers")
+        << Answers{numbered("a", 20, "1"), numbered("b", 10, "1"), numbered("c", 10, "1")}
+        << QByteArray(pairs("a", 8, 20, "1") + "; " + pairs("b", 0, 10, "1") + "; " + pairs("c", 0, 10, "1"));
+    // At most 4 KiB of Cookie header line: whatever does not fit stays behind.
+    QTest::newRow("as many as fit in 4 KiB")
+        << Answers{numbered("a", 40, kilobyte), numbered("b", 40, kilobyte), numbered("c", 40, kilobyte)}
+        << pairs("c", 0, 4, kilobyte);
+    QTest::newRow("one too large, a smaller one after it")
+        << Answers{"Set-Cookie: gross=" + QByteArray(3000, 'g') + "\r\nSet-Cookie: mittel=" + QByteArray(2000, 'm') +
+                   "\r\nSet-Cookie: klein=1\r\n"}
+        << QByteArray("gross=" + QByteArray(3000, 'g') + "; klein=1");
+    QTest::newRow("larger than 4 KiB alone") << Answers{"Set-Cookie: riesig=" + QByteArray(4082, 'r') + "\r\n"} << QByteArray();
+    QTest::newRow("exactly 4 KiB") << Answers{"Set-Cookie: voll=" + QByteArray(4083, 'v') + "\r\n"}
+                                   << QByteArray("voll=" + QByteArray(4083, 'v'));
     // clang-format on
 }
 
 void TestHighscore::cookies() {
-    QFETCH(QByteArray, setCookies);
+    QFETCH(QByteArrayList, setCookies);
     QFETCH(QByteArray, sentBack);
-    ScriptedHttpServer server(
-        {Script{"HTTP/1.1 200 OK\r\n" + setCookies + "Content-Length: 0\r\n\r\n"}, Taken});
+    QList<Script> scripts;
+    for (const QByteArray& lines : setCookies)
+        scripts.append(Script{"HTTP/1.1 200 OK\r\n" + lines + "Content-Length: 0\r\n\r\n"});
+    scripts.append(Taken);
+    ScriptedHttpServer server(scripts);
     GameFixture game(1);
     UseServer(server.BaseUrl());
-    QCOMPARE(ClickRetry(), 1);
-    QCOMPARE(ClickRetry(), 1);
+    for (qsizetype i = 0; i < scripts.size(); ++i)
+        QCOMPARE(ClickRetry(), 1);
     const QByteArray first = server.Request(0);
-    const QByteArray second = server.Request(1);
+    const QByteArray last = server.Request(static_cast<int>(setCookies.size()));
     QVERIFY(!first.contains("\r\nCookie:"));
-    QCOMPARE(HeaderOf(second, "Cookie"), sentBack);
-    QCOMPARE(second.contains("\r\nCookie:"), !sentBack.isEmpty());
+    QCOMPARE(HeaderOf(last, "Cookie"), sentBack);
+    QCOMPARE(last.contains("\r\nCookie:"), !sentBack.isEmpty());
     // The header sits between User-Agent and the empty line.
     if (!sentBack.isEmpty())
-        QVERIFY(second.contains(
+        QVERIFY(last.contains(
             QByteArray("(compatible; Indy Library)\r\nCookie: " + sentBack + "\r\n\r\nstufe=")));
 }
 
@@ -346,6 +382,21 @@ void TestHighscore::checkBoxCleared() {
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
     QCOMPARE(Score, -5); // nothing sent, so nothing raised
+}
+
+void TestHighscore::returnKeySendsLikeTheButton() {
+    ScriptedHttpServer server({Taken});
+    GameFixture game(3);
+    UseServer(server.BaseUrl());
+    FormGameOver->NameEDIT->setText(QStringLiteral("Ute"));
+    FormGameOver->GemeindeEDIT->setText(QStringLiteral("West"));
+    Score = -12;
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(BodyOf(server.Request(0)),
+             QByteArray("stufe=highscore_3&name=Ute&gemeinde=West&score=1"));
+    QCOMPARE(Score, 1);
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
 }
 
 void TestHighscore::highscoreLinkOnLevelScreen() {

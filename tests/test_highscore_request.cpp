@@ -96,7 +96,7 @@ void TestHighscoreRequest::formBody_data() {
     QTest::addColumn<int>("score");
     QTest::addColumn<QByteArray>("body");
     // clang-format off
-    QTest::newRow("example") << 2 << "Die Zwölf" << "Nord & Süd" << 123
+    QTest::newRow("blanks, umlauts and an ampersand") << 2 << "Die Zwölf" << "Nord & Süd" << 123
         << QByteArray("stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123");
     QTest::newRow("empty name") << 1 << "" << "Brunnfeld" << 5
         << QByteArray("stufe=highscore_1&name=&gemeinde=Brunnfeld&score=5");
@@ -144,17 +144,9 @@ void TestHighscoreRequest::request() {
     QFETCH(QByteArray, cookieLine);
     const QByteArray body =
         Highscore::FormBody(2, QStringLiteral("Die Zwölf"), QStringLiteral("Nord & Süd"), 123);
-    const QByteArray expected = "POST /highscore/add_score.php HTTP/1.0\r\n"
-                                "Connection: keep-alive\r\n"
-                                "Content-Type: application/x-www-form-urlencoded\r\n"
-                                "Content-Length: 74\r\n" +
-                                hostLine +
-                                "Accept: text/html, */*\r\n"
-                                "Accept-Encoding: identity\r\n"
-                                "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n" +
-                                cookieLine + "\r\n" + body;
     QCOMPARE(body.size(), 74);
-    QCOMPARE(Highscore::Request(host, port, body, cookies), expected);
+    QCOMPARE(Highscore::Request(host, port, body, cookies),
+             WholeSubmission(hostLine, cookieLine, body));
 }
 
 void TestHighscoreRequest::addresses() {
@@ -245,9 +237,22 @@ void TestHighscoreRequest::answer_data() {
     QTest::newRow("longest header line") << ok200 + "X: " + longLine.sliced(3) + "\r\nContent-Length: 0\r\n\r\n" << ok << ok;
     QTest::newRow("header line too long") << ok200 + "X: " + longLine + "\r\n\r\n" << fail << fail;
     QTest::newRow("status line too long") << "HTTP/1.1 200 " + longLine << fail << fail;
+    QTest::newRow("longest status line") << "HTTP/1.1 200 " + longLine.sliced(13) + "\r\nContent-Length: 0\r\n\r\n" << ok << ok;
+    QTest::newRow("longest status line, line end to come") << "HTTP/1.1 200 " + longLine.sliced(13) + "\r" << pending << fail;
+    QTest::newRow("status line over the bound, no line end yet") << "HTTP/1.1 200 " + longLine.sliced(12) << fail << fail;
+    QTest::newRow("header line over the bound, no line end yet") << ok200 + "X: " + longLine.sliced(2) << fail << fail;
     QTest::newRow("chunk size line too long") << chunked + QByteArray(longLine.size() + 2, '0') << fail << fail;
     QTest::newRow("most header lines") << ok200 + Lines(mostLines - 1, "X: 1") + "Content-Length: 0\r\n\r\n" << ok << ok;
     QTest::newRow("too many header lines") << ok200 + Lines(mostLines, "X: 1") + "Content-Length: 0\r\n\r\n" << fail << fail;
+    // Interim heads and trailers count towards the same bound; each interim head counts its status line.
+    QTest::newRow("most interim heads") << Lines(mostLines - 1, "HTTP/1.1 100 Continue\r\n") + ok200 + "Content-Length: 0\r\n\r\n" << ok << ok;
+    QTest::newRow("too many interim heads") << Lines(mostLines, "HTTP/1.1 100 Continue\r\n") + ok200 + "Content-Length: 0\r\n\r\n" << fail << fail;
+    QTest::newRow("most lines with an interim head")
+        << "HTTP/1.1 100 Continue\r\n" + Lines(mostLines - 2, "X: 1") + "\r\n" + ok200 + "Content-Length: 0\r\n\r\n" << ok << ok;
+    QTest::newRow("too many lines with an interim head")
+        << "HTTP/1.1 100 Continue\r\n" + Lines(mostLines - 1, "X: 1") + "\r\n" + ok200 + "Content-Length: 0\r\n\r\n" << fail << fail;
+    QTest::newRow("most trailer lines") << chunked + "0\r\n" + Lines(mostLines - 1, "X: 1") + "\r\n" << ok << ok;
+    QTest::newRow("too many trailer lines") << chunked + "0\r\n" + Lines(mostLines, "X: 1") + "\r\n" << fail << fail;
     // clang-format on
 }
 

@@ -2,11 +2,11 @@
 
 #include "TestSupport.h"
 
+#include "assets/Pictures.h"
 #include "assets/TImage.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -14,9 +14,7 @@ namespace {
 struct LevelScreen {
     LevelScreen() {
         windows.emplace();
-        Auswahlform->show();
-        if (!QTest::qWaitForWindowExposed(Auswahlform))
-            qFatal("level screen not shown");
+        ShowAndWait(Auswahlform);
     }
     std::optional<ProgramWindows> windows;
 };
@@ -54,12 +52,26 @@ void TestLevelScreen::layout() {
     QVERIFY(!(Auswahlform->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(Auswahlform->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
     QCOMPARE(Auswahlform->Label2->text(), QString());
-    QCOMPARE(Auswahlform->RLK2005IMAGE->geometry(), QRect(32, 72, 90, 90));
-    QCOMPARE(Auswahlform->RLKallesIMAGE->geometry(), QRect(320, 72, 90, 90));
+    // The four level buttons from left to right, youngest logo first.
+    const std::pair<TImage*, int> buttons[] = {{Auswahlform->RLK2005IMAGE, Pictures::CurrentLogo},
+                                               {Auswahlform->RLK2002IMAGE, Pictures::Logo2002},
+                                               {Auswahlform->RLK2000IMAGE, Pictures::Logo2000},
+                                               {Auswahlform->RLKallesIMAGE, Pictures::Logo1985}};
+    for (int i = 0; i < 4; ++i) {
+        const auto [button, picture] = buttons[i];
+        QCOMPARE(button->geometry(), QRect(32 + 96 * i, 72, 90, 90));
+        QCOMPARE(button->Picture(), Picture(picture));
+        QVERIFY(button->Transparent());
+    }
+    // Every text in bold.
+    for (const TLabel* label : {Auswahlform->Label1, Auswahlform->Label2, Auswahlform->Label3,
+                                Auswahlform->Label4, Auswahlform->Label5}) {
+        QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(label->font().pixelSize(), 16);
+        QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
+    }
     QCOMPARE(Auswahlform->MainImage->geometry(), QRect(0, 0, 440, 248));
-    // Every text fits the screen.
-    for (QLabel* label : Auswahlform->findChildren<QLabel*>())
-        QVERIFY2(Auswahlform->rect().contains(label->geometry()), qPrintable(label->text()));
+    QCOMPARE(LabelsCutOff(Auswahlform), QStringList());
     // Escape does not leave the screen.
     QTest::keyClick(Auswahlform, Qt::Key_Escape);
     QVERIFY(Auswahlform->isVisible());
@@ -128,8 +140,6 @@ void TestLevelScreen::levelButtons() {
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
     ScriptedRandom draws;
     WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(RunProgram(*qApp), 0);
     QVERIFY(ApplicationTerminated());
     QVERIFY(draws.Ranges.empty()); // not a single tick ran

@@ -9,16 +9,18 @@
 #include "screens/UAuswahl.h"
 
 #include <QLabel>
+#include <QTimer>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void layout();
-    // Score "0", five doves, the car at x = 80, the timer running.
+    // Whatever a game before left: score "0", five doves, the car at x = 80.
     void stateRightAfterStart();
     void captionFollowsLevel_data();
     void captionFollowsLevel();
-    // A second level choice brings the new level's caption and settings.
+    // A second level choice brings the new level's caption and settings, and
+    // a new game: score, doves, car, goal, field and popups as at the start.
     void captionAfterSecondLevelChoice();
     // A level outside 1 to 4 changes nothing.
     void levelOutsideTableChangesNothing();
@@ -36,8 +38,11 @@ void TestMainWindow::layout() {
     QCOMPARE(Form1->Image1->geometry(), QRect(416, 0, 384, 101));
     QCOMPARE(Form1->LifeIMAGE->geometry(), QRect(0, 24, 73, 73));
     QCOMPARE(Form1->AutoBild->geometry(), QRect(80, 48, 138, 52));
+    QCOMPARE(Form1->Label1->pos(), QPoint(8, 0));
+    QCOMPARE(Form1->Label1->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(Form1->Label1->font().pixelSize(), 19);
+    QVERIFY(Form1->Label1->font().bold());
     QCOMPARE(Form1->Timer1->interval(), 20);
-    QCOMPARE(Form1->Timer1->timerType(), Qt::PreciseTimer);
 
     // Light blue field with the pale logo centred, navy line, light blue bar.
     const QImage shot = Form1->grab().toImage();
@@ -48,15 +53,23 @@ void TestMainWindow::layout() {
 }
 
 void TestMainWindow::stateRightAfterStart() {
+    // What a previous game may have left in the process.
+    Score = 300;
+    Lives = 2;
+    SpawnCount = 40;
+    SlowDown = 9;
+    SpawnRate = 10;
+    GoalLeft = EndlessGoal;
     GameFixture game;
     QCOMPARE(Form1->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(Form1->LifeIMAGE->Picture(), Pictures::ReadPicture(Pictures::BitmapPath(105), "bmp"));
+    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
     QCOMPARE(Form1->AutoBild->x(), 80);
     QCOMPARE(Score, 0);
     QCOMPARE(Lives, 5);
     QCOMPARE(SpawnCount, 0);
     QCOMPARE(SlowDown, 0);
     QCOMPARE(GoalLeft, 654);
+    QCOMPARE(SpawnRate, 5); // level 1's
     QVERIFY(FallingList.empty());
     QVERIFY(PopupList.empty());
 }
@@ -79,9 +92,16 @@ void TestMainWindow::captionFollowsLevel() {
 
 void TestMainWindow::captionAfterSecondLevelChoice() {
     GameFixture game(1);
+    ScriptedRandom draws;
+    SpawnSymbol(draws, 0, Kind2005);
+    PopupList.push_back(std::make_unique<TPunktAnzeige>(100, 200, 25));
     Score = 300;
+    Form1->Label1->setText(QStringLiteral("300"));
     Lives = 2;
+    Form1->ShowLives();
     SpawnCount = 40;
+    SlowDown = 9;
+    GoalLeft = EndlessGoal; // after a win
     Form1->AutoBild->move(130, 48);
     WhenModal([](QWidget* modal) {
         QCOMPARE(modal, Auswahlform);
@@ -97,8 +117,13 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
     QCOMPARE(Score, 0);
     QCOMPARE(Lives, 5);
     QCOMPARE(SpawnCount, 0);
+    QCOMPARE(SlowDown, 0);
+    QCOMPARE(GoalLeft, 654);
+    QVERIFY(FallingList.empty());
+    QVERIFY(PopupList.empty());
     QCOMPARE(Form1->AutoBild->x(), 80);
     QCOMPARE(Form1->Label1->text(), QStringLiteral("0"));
+    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
     QVERIFY(Form1->Timer1->isActive());
 }
 

@@ -15,12 +15,10 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -29,31 +27,18 @@
 
 namespace {
 
-// The game's chance during the soak: a generator with a fixed seed.
-class SeededRandom final : public RandomSource {
-public:
-    explicit SeededRandom(unsigned seed) : generator_(seed) { SetRandomSource(this); }
-    ~SeededRandom() override { SetRandomSource(nullptr); }
-    SeededRandom(const SeededRandom&) = delete;
-    SeededRandom& operator=(const SeededRandom&) = delete;
-    int Next(int n) override { return std::uniform_int_distribution<int>(0, n - 1)(generator_); }
-
-private:
-    std::mt19937 generator_;
-};
-
 // The real timer never ticks: the soak makes every tick itself. The game
 // still starts and stops it, and the soak checks that it does so rightly.
 class TimerHeld final : public QObject {
 public:
-    explicit TimerHeld(QTimer* timer) : timer_(timer) { timer_->installEventFilter(this); }
+    explicit TimerHeld(QObject* timer) : timer_(timer) { timer_->installEventFilter(this); }
     ~TimerHeld() override { timer_->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
 
 private:
-    QTimer* timer_;
+    QObject* timer_;
 };
 
 struct Tally {
@@ -122,17 +107,6 @@ void WithoutOffscreenRemarks(QtMsgType type, const QMessageLogContext& context,
 
 } // namespace
 
-// Stands in for the player's browser: the soak never starts a real one.
-class NoBrowser : public QObject {
-    Q_OBJECT
-public:
-    NoBrowser() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl"); }
-    ~NoBrowser() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    int Opened = 0;
-public slots:
-    void openUrl(const QUrl&) { ++Opened; }
-};
-
 class TestSoak : public QObject {
     Q_OBJECT
 private slots:
@@ -190,8 +164,8 @@ void TestSoak::soak() {
     QElapsedTimer clock;
     clock.start();
 
-    NoBrowser browser;
-    SeededRandom chance(gameSeed);
+    BrowserStandIn browser;
+    ScriptedRandom chance(gameSeed);
     GameFixture game(firstLevel);
     TimerHeld held(Form1->Timer1);
     player_.seed(playerSeed);
@@ -234,7 +208,7 @@ void TestSoak::soak() {
         QVERIFY2(tally_.gamesAtLevel[size_t(level)] > 0,
                  QByteArray("no new game at level " + where).constData());
     }
-    QCOMPARE(browser.Opened, 0);
+    QVERIFY(browser.Opened.isEmpty());
 }
 
 void TestSoak::Step() {

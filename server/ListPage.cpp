@@ -1,0 +1,124 @@
+#include "server/ListPage.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLocale>
+#include <array>
+
+namespace Highscore {
+
+namespace {
+// The logo of each level: the pictures of its button on the level screen.
+constexpr std::array<const char*, LastLevel> LogoPictures = {
+    ":/logos/pictures/2005.bmp", ":/logos/pictures/2002.bmp", ":/logos/pictures/2000.bmp",
+    ":/logos/pictures/1985.bmp"};
+
+QByteArray MakeLogoPng(const char* picture) {
+    QImage image(QString::fromLatin1(picture));
+    if (image.isNull())
+        return QByteArray();
+    // As in the game: the colour of the bottom-left pixel is not drawn.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == key)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+constexpr char Style[] = "body{margin:0;padding:1em;background:#91D2FF;color:#001a33;"
+                         "font-family:'Liberation Sans',Arial,sans-serif}"
+                         "header{display:flex;align-items:center;gap:1em}"
+                         "h1{font-size:1.6em;margin:0}"
+                         "nav{margin:1em 0}nav a{margin-right:1em;color:#00306b}"
+                         "nav a[aria-current]{font-weight:bold;text-decoration:none}"
+                         "table{border-collapse:collapse;background:#fff8;min-width:32em}"
+                         "th,td{padding:.25em .75em;text-align:left}"
+                         "td.n,th.n{text-align:right}"
+                         "tbody tr:nth-child(odd){background:#ffffff80}";
+} // namespace
+
+int ListedLevel(const QString& s) {
+    bool ok = false;
+    const int level = s.toInt(&ok);
+    return ok && level >= FirstLevel && level <= LastLevel ? level : FirstLevel;
+}
+
+QString LevelName(int level) {
+    switch (level) {
+    case 1:
+        return QStringLiteral("für Einsteiger");
+    case 2:
+        return QStringLiteral("für Fortgeschrittene");
+    case 3:
+        return QStringLiteral("für alte Hasen");
+    case 4:
+        return QStringLiteral("für total Verrückte");
+    default:
+        return QString();
+    }
+}
+
+QString LogoPath(int level) {
+    return QStringLiteral("/html/logo_%1.png").arg(level);
+}
+
+QByteArray LogoPng(int level) {
+    // Made once, on first use; the same bytes for every request after.
+    static const std::array<QByteArray, LastLevel> logos = [] {
+        std::array<QByteArray, LastLevel> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = MakeLogoPng(LogoPictures[i]);
+        return made;
+    }();
+    if (level < FirstLevel || level > LastLevel)
+        return QByteArray();
+    return logos[static_cast<size_t>(level - FirstLevel)];
+}
+
+QByteArray ListPage(int level, const QList<Entry>& best) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString title = QStringLiteral("Morvanispiel-Highscore ") + LevelName(level);
+    QString page;
+    page.reserve(4096 + best.size() * 160);
+    page +=
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>") +
+        title + QStringLiteral("</title>\n<style>") + QLatin1String(Style) +
+        QStringLiteral("</style>\n</head>\n<body>\n<header><img src=\"") + LogoPath(level) +
+        QStringLiteral("\" width=\"90\" height=\"90\" alt=\"\"><h1>") + title +
+        QStringLiteral("</h1></header>\n<nav>");
+    for (int other = FirstLevel; other <= LastLevel; ++other)
+        page += QStringLiteral("<a href=\"/html/highscore.php?s=%1\"%2>")
+                    .arg(other)
+                    .arg(other == level ? QStringLiteral(" aria-current=\"page\"") : QString()) +
+                LevelName(other) + QStringLiteral("</a>");
+    page += QStringLiteral("</nav>\n");
+    if (best.isEmpty()) {
+        page += QStringLiteral("<p>Noch keine Einträge.</p>\n");
+    } else {
+        page += QStringLiteral("<table>\n<thead><tr><th class=\"n\">Platz</th><th>Name</th>"
+                               "<th>Gemeinde</th><th class=\"n\">Punkte</th><th>Datum</th></tr>"
+                               "</thead>\n<tbody>\n");
+        int rank = 0;
+        for (const Entry& entry : best)
+            page += QStringLiteral("<tr><td class=\"n\">") + QString::number(++rank) +
+                    QStringLiteral("</td><td>") + entry.submission.name.toHtmlEscaped() +
+                    QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
+                    QStringLiteral("</td><td class=\"n\">") +
+                    german.toString(entry.submission.score) + QStringLiteral("</td><td>") +
+                    entry.submittedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) +
+                    QStringLiteral("</td></tr>\n");
+        page += QStringLiteral("</tbody>\n</table>\n");
+    }
+    page += QStringLiteral("</body>\n</html>\n");
+    return page.toUtf8();
+}
+
+} // namespace Highscore

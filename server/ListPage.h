@@ -1,0 +1,31 @@
+#pragma once
+// The list page of one level and the level logos it shows, made from the
+// entries alone. Every text a player sent is escaped before it is written.
+
+#include "server/Storage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Highscore {
+
+// The list shows this many entries of a level.
+constexpr int ListLength = 100;
+
+// The level a list page asks for with its "s"; level 1 for anything else.
+int ListedLevel(const QString& s);
+
+// "für Einsteiger" and so on, as on the level screen.
+QString LevelName(int level);
+
+// Where the page finds the logo of `level`.
+QString LogoPath(int level);
+
+// The logo of `level` as PNG, its key colour transparent; empty for no level.
+QByteArray LogoPng(int level);
+
+// The whole page, HTML5 in UTF-8; dates as the server's clock shows them.
+QByteArray ListPage(int level, const QList<Entry>& best);
+
+} // namespace Highscore

@@ -1,0 +1,44 @@
+#pragma once
+// A score as the game sends it: the form body decoded from its escaped
+// Windows-1252 bytes and checked field by field. Plain functions, no I/O.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace Highscore {
+
+constexpr int FirstLevel = 1;
+constexpr int LastLevel = 4;
+// Longer names and communities are cut; the score is kept.
+constexpr int LongestText = 40;
+
+struct Submission {
+    int level = FirstLevel;
+    QString name;
+    QString community; // the game's "gemeinde"
+    int score = 1;
+};
+
+// A form value (or key) as text: each %XX is one byte, "+" a blank, every other
+// byte stands for itself, and the bytes are read as Windows-1252. None when a
+// percent sign is not followed by two hexadecimal digits.
+std::optional<QString> DecodeFormValue(const QByteArray& encoded);
+
+// Name and community as they are kept: control characters dropped, blanks
+// trimmed, at most LongestText characters.
+QString CleanText(const QString& text);
+
+// The level of "highscore_1" to "highscore_4"; none for anything else.
+std::optional<int> LevelOf(const QString& stufe);
+
+// A decimal of digits only, 1 to 2147483647; none for anything else.
+std::optional<int> ScoreOf(const QString& score);
+
+// The submission in `body`, or a one-line reason why it is refused. Each of
+// stufe, name, gemeinde and score exactly once, in any order; other fields are
+// ignored.
+std::variant<Submission, QString> ParseSubmission(const QByteArray& body);
+
+} // namespace Highscore
