@@ -1,14 +1,20 @@
-# Quick start on Debian 12: `make run` plays, `make test` runs every test headless.
-# Both install the Debian packages they miss first (with sudo when not root).
+# Quick start on Debian 12: `make run` plays, `make test` runs every test headless,
+# `make serve` runs the highscore server the game sends its scores to.
+# All install the Debian packages they miss first (with sudo when not root).
 
-BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2
+BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2 \
+                  pkgconf libcpp-httplib-dev libqt6sql6-sqlite
 PACKAGE_PACKAGES := dpkg-dev
+# Formatting and Qt-specific checks in CI.
+CHECK_PACKAGES := clang-format clazy
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
-                  clang-14 libclang-rt-14-dev pkgconf $(PACKAGE_PACKAGES) desktop-file-utils appstream
+                  clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
+                  postgresql libqt6sql6-psql nginx chromium $(CHECK_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench
+.PHONY: run serve test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench \
+        format-check clazy layer-check
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -34,6 +40,11 @@ build: deps-build
 run: build
 	./build/morvanispiel
 
+# The highscore server where the game sends its scores by default
+# (http://localhost:8080), its list in the user's data folder; Ctrl+C stops it.
+serve: build
+	./build/morvani-highscore --listen 127.0.0.1:8080
+
 test: deps-test build
 	ctest --preset default -j $(JOBS)
 
@@ -53,34 +64,54 @@ package: build
 # a symbol, a catch, the timer's cadence beside a bare Qt timer, start-up
 # beside a plain window, memory, an endless game, a one-minute game played
 # (offscreen); then the play-field figures and start-up again on a real X
-# display of the benchmark's own (Xvfb). About four minutes in all;
+# display of the benchmark's own (Xvfb); then the highscore server's
+# submissions and list page with a million entries, on SQLite and PostgreSQL,
+# beside a bare cpp-httplib server. About six minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
 BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|EndlessGame|StartUp)
 
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON
-	cmake --build --preset default -j $(JOBS) --target morvani_bench
+	cmake --build --preset default -j $(JOBS) --target morvani_bench morvani_server_bench
 	./build/bench/morvani_bench
 	./build/bench/morvani_bench --xvfb --benchmark_filter='$(BENCH_ON_X)'
+	./build/server/bench/morvani_server_bench
 
 # The real program in its own X server, played with real mouse clicks;
 # screenshots of every step land in build/gui-*.png.
 gui-test: deps-test build
 	bash tests/gui/real_window.sh build/morvanispiel build
 
-# The reader of the highscore server's answer under libFuzzer for about 30 s;
-# a crash fails the target. New inputs go to build-fuzz/, the seeds stay as they are.
+# The reader of the highscore server's answer under libFuzzer for about 30 s
+# (the fuzz preset: clang-14, ASan + UBSan); a crash fails the target. New
+# inputs go to build-fuzz/corpus, the seeds stay as they are.
 FUZZ_DIR := build-fuzz
-FUZZ_FLAGS := -std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-              -Wall -Wextra -Wpedantic -Werror -I.
 
 fuzz: deps-test
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 	mkdir -p $(FUZZ_DIR)/corpus
-	clang++-14 $(FUZZ_FLAGS) $$(pkg-config --cflags Qt6Core) \
-	  fuzz/HttpAnswerReaderFuzz.cpp net/HttpAnswerReader.cpp \
-	  -o $(FUZZ_DIR)/answer_reader_fuzz $$(pkg-config --libs Qt6Core)
-	$(FUZZ_DIR)/answer_reader_fuzz -max_total_time=30 -dict=fuzz/answer.dict \
+	$(FUZZ_DIR)/fuzz/answer_reader_fuzz -max_total_time=30 -dict=fuzz/answer.dict \
 	  -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus fuzz/corpus
 
+# Every C++ source of ours formatted as .clang-format says; nothing is changed.
+CXX_SOURCES = $(shell find . \( -path './build*' -o -path ./.git \) -prune -o \
+                \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+
+format-check: deps-test
+	clang-format --dry-run -Werror $(CXX_SOURCES)
+
+# Dependencies point one way: app -> screens -> game -> net, assets at the
+# bottom. Lists every include that points up and fails if there is one.
+layer-check:
+	@! grep -n '#include "\(app\|screens\|game\)/' net/*.h net/*.cpp
+	@! grep -n '#include "app/' game/*.h game/*.cpp screens/*.h screens/*.cpp
+	@! grep -n '#include "\(app\|screens\|game\|net\)/' assets/*.h assets/*.cpp
+
+# The game's and the server's libraries through clazy (level 1), its warnings as errors.
+clazy: deps-test
+	cmake --preset clazy
+	cmake --build --preset clazy -j $(JOBS)
+
 clean:
-	rm -rf build build-sanitize $(FUZZ_DIR)
+	rm -rf build build-sanitize build-clazy $(FUZZ_DIR)

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "assets/Style.h"
+#include "game/Termination.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -8,15 +9,18 @@
 #include "screens/UHilfe.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 namespace {
-bool terminated = false;
-
 // Runs `then` once, right after the first paint of `watched` has gone to the
 // screen; ends with `watched`, unrun if it never painted.
 class AfterFirstPaint final : public QObject {
@@ -95,15 +99,6 @@ void SetUpApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
 }
 
-void TerminateApplication() {
-    terminated = true;
-    QCoreApplication::quit();
-}
-
-bool ApplicationTerminated() {
-    return terminated;
-}
-
 ProgramWindows::ProgramWindows() {
     Auswahlform = new TAuswahlform;
     new AfterFirstPaint(Auswahlform, CreateHilfeForm);
@@ -133,14 +128,53 @@ ProgramWindows::~ProgramWindows() {
     Auswahlform = nullptr;
 }
 
-int RunProgram(QApplication& app) {
-    terminated = false;
+namespace {
+int RunGame(QApplication& app) {
+    ClearTermination();
     ProgramWindows windows;
     Level = Auswahlform->exec();
     windows.CreateMainWindow();
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts.
-    if (terminated)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // "Ende" on the first level screen: the loop ends as soon as it starts,
+    // before the game's timer (running since the window was made) can tick.
+    if (ApplicationTerminated())
+        return 0;
     return app.exec();
+}
+
+// The first picture of the catalogue that this installation cannot read (its
+// name, "1" for 1.jpg), empty when it can read them all. Only asked after a
+// failure, so a sound start reads nothing twice.
+QString UnreadablePicture() {
+    const QFileInfoList pictures =
+        QDir(QStringLiteral(":/pictures")).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& picture : pictures)
+        if (QImageReader(picture.filePath()).read().isNull())
+            return picture.completeBaseName();
+    return QString();
+}
+
+// Says on stderr and in a message box that `picture` cannot be read.
+void ReportIncompleteInstallation(const QString& picture) {
+    const QString line =
+        QStringLiteral(
+            "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden.")
+            .arg(picture);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QMessageBox::critical(nullptr, QStringLiteral("Das Morvanispiel"), line);
+}
+} // namespace
+
+int RunProgram(QApplication& app) {
+    try {
+        return RunGame(app);
+    } catch (const std::runtime_error&) {
+        // Typically Qt's JPEG plugin left out of a copied program folder.
+        const QString picture = UnreadablePicture();
+        if (picture.isEmpty())
+            throw;
+        ReportIncompleteInstallation(picture);
+        return 1;
+    }
 }

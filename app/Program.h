@@ -9,13 +9,10 @@ class QApplication;
 // Fonts, tool tip timing, icon: what every window of the game relies on.
 void SetUpApplication(QApplication& app);
 
-// Runs the whole program; returns its exit code.
+// Runs the whole program; returns its exit code. An installation that cannot
+// read the game's pictures (e.g. without Qt's JPEG plugin) is reported and
+// ends the program with 1.
 int RunProgram(QApplication& app);
-
-// Asks the application to end: open screens close and the message loop stops
-// as soon as it runs, so no further game is played.
-void TerminateApplication();
-bool ApplicationTerminated();
 
 // The game's windows, created once in start-up order and destroyed together
 // when the program ends.

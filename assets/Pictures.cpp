@@ -43,10 +43,10 @@ QImage Decode(const QString& path, const char* format) {
 QImage ReadPicture(const QString& path, const char* format) {
     // The catalogue is small and fixed: every picture stays decoded once read.
     static QHash<QString, QImage> decoded;
-    auto known = decoded.constFind(path);
-    if (known == decoded.constEnd())
-        known = decoded.insert(path, Decode(path, format));
-    return *known;
+    const auto known = decoded.constFind(path);
+    if (known != decoded.constEnd())
+        return *known;
+    return *decoded.insert(path, Decode(path, format));
 }
 
 } // namespace Pictures

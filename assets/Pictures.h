@@ -51,5 +51,5 @@ QImage ReadPicture(const QString& path, const char* format);
 void LoadBitmapResource(int number, TImage& control);
 // Load numbered picture `number` as a JPEG into the control.
 void LoadJpegResource(int number, TImage& control);
-// Load one of the layout's own pictures (banner, car) into the control.
+// Load one of the windows' own pictures (banner, car) into the control.
 void LoadLayoutPicture(const QString& name, TImage& control);

@@ -7,9 +7,15 @@
 namespace Style {
 
 namespace {
-const QString SansSerifFace = QStringLiteral("MS Sans Serif");
-const QString ArialFace = QStringLiteral("Arial");
-const QString StandIn = QStringLiteral("Liberation Sans");
+QString SansSerifFace() {
+    return QStringLiteral("MS Sans Serif");
+}
+QString ArialFace() {
+    return QStringLiteral("Arial");
+}
+QString StandIn() {
+    return QStringLiteral("Liberation Sans");
+}
 
 QFont Face(const QString& family, int pixelSize, bool bold) {
     QFont font(family);
@@ -20,15 +26,15 @@ QFont Face(const QString& family, int pixelSize, bool bold) {
 } // namespace
 
 QFont SansSerif(int pixelSize, bool bold) {
-    return Face(SansSerifFace, pixelSize, bold);
+    return Face(SansSerifFace(), pixelSize, bold);
 }
 
 QFont Arial(int pixelSize, bool bold) {
-    return Face(ArialFace, pixelSize, bold);
+    return Face(ArialFace(), pixelSize, bold);
 }
 
 QFont SansSerifInPoints(int pointSize, bool bold) {
-    QFont font(SansSerifFace);
+    QFont font(SansSerifFace());
     font.setPointSize(pointSize);
     font.setBold(bold);
     return font;
@@ -36,9 +42,9 @@ QFont SansSerifInPoints(int pointSize, bool bold) {
 
 void InstallFontSubstitutes() {
     const QStringList installed = QFontDatabase::families();
-    for (const QString& face : {SansSerifFace, ArialFace})
+    for (const QString& face : {SansSerifFace(), ArialFace()})
         if (!installed.contains(face))
-            QFont::insertSubstitution(face, StandIn);
+            QFont::insertSubstitution(face, StandIn());
 }
 
 void PaintBackground(QWidget& widget, QRgb colour) {

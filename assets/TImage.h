@@ -18,7 +18,7 @@ public:
     enum class Key { Opaque, Transparent };
 
     explicit TImage(QWidget* parent = nullptr);
-    // A control placed and set up as the layout has it.
+    // A control placed and set up as its window is designed.
     TImage(QWidget* parent, QRect geometry, Fit fit, Key key = Key::Opaque);
 
     // `sharpPath` names the same picture at twice the size, shown instead

@@ -15,19 +15,25 @@ private:
     std::mt19937 generator_{5489u};
 };
 
-ClockSeededSource builtIn;
-RandomSource* current = &builtIn;
+// Made on first use: no object with a constructor before main().
+ClockSeededSource& BuiltIn() {
+    static ClockSeededSource source;
+    return source;
+}
+RandomSource* current = nullptr; // a script of the tests; none: the built-in source
 } // namespace
 
 void Randomize() {
-    builtIn.Seed(static_cast<unsigned long long>(
+    BuiltIn().Seed(static_cast<unsigned long long>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
 void SetRandomSource(RandomSource* source) {
-    current = source ? source : &builtIn;
+    current = source;
 }
 
 int random(int n) {
-    return n <= 0 ? 0 : current->Next(n);
+    if (n <= 0)
+        return 0;
+    return current ? current->Next(n) : BuiltIn().Next(n);
 }

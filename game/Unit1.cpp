@@ -1,10 +1,10 @@
 #include "game/Unit1.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
+#include "game/Termination.h"
 #include "game/TickTimer.h"
 #include "net/THighscoreHttp.h"
 #include "screens/UAuswahl.h"
@@ -26,8 +26,8 @@ int Lives = Rules::StartLives;
 int SpawnCount = 0;
 int SpeedBase = 0;
 int SlowDown = 0;
-int SpeedDivisor = 70; // the level table sets it; never 0, it divides
-int SpawnRate = 5;
+int SpeedDivisor = Rules::StartSpeedDivisor;
+int SpawnRate = Rules::StartSpawnRate;
 int GoalLeft = Rules::GoalStart;
 TObjectList<TBierFlasche> FallingList;
 TObjectList<TPunktAnzeige> PopupList;
@@ -40,6 +40,7 @@ constexpr int DesignedHeight = 566;
 constexpr int BarHeight = 101;
 constexpr int LineHeight = 4;
 constexpr int TickMilliseconds = 20;
+constexpr QRgb WindowColour = 0x000000; // never seen: the panels cover the window
 // The bottom bar: banner on the right, doves on the left under the score,
 // the car between them.
 constexpr QRect BannerBox{416, 0, 384, BarHeight};
@@ -49,7 +50,7 @@ constexpr int ScorePixelSize = 19;
 constexpr int CarTop = 48;
 constexpr int CarWidth = 138;
 constexpr int CarHeight = 52;
-// A popup starts a little right of the caught symbol's left edge, over its middle.
+// A popup starts a little right of the caught symbol's left edge.
 constexpr int PopupOffset = 20;
 constexpr int PopupPointSize = 14;
 constexpr char EscapeKey = 27;
@@ -118,7 +119,7 @@ TPunktAnzeige::~TPunktAnzeige() {
 TForm1::TForm1() : QWidget(nullptr) {
     setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
-    Style::PaintBackground(*this, 0x000000);
+    Style::PaintBackground(*this, WindowColour);
     setFocusPolicy(Qt::StrongFocus);
 
     const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
@@ -160,7 +161,7 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     Randomize();
-    SpawnRate = 5; // until the level table applies
+    SpawnRate = Rules::StartSpawnRate;
     ResetGame();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
     // The background picture paints the field's colour around itself too:
@@ -190,6 +191,14 @@ void TForm1::showEvent(QShowEvent* event) {
             move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
     }
     FormShow();
+    TakeKeyboardFocus();
+}
+
+void TForm1::TakeKeyboardFocus() {
+    // Shown after a level choice or back from the success screen: also where
+    // the focus does not follow the mouse, the keys must reach the game.
+    activateWindow();
+    raise();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -314,6 +323,7 @@ void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
 void TForm1::GameOver(bool won) {
     if (won) {
         FormGeschafft->exec();
+        TakeKeyboardFocus();
         // Endless mode: on towards the next event, with its logo falling.
         GoalLeft = EndlessGoal;
         FallingList.clear();

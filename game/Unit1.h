@@ -105,6 +105,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void TakeKeyboardFocus(); // the blank and Escape work at once
     void ShowScore();
     bool ConfirmAbort();
     // The steps of a tick, in order; false when the step ended the game.

@@ -1,12 +1,9 @@
 #include "net/Highscore.h"
 
-#include "game/Unit1.h"
 #include "net/HighscoreRequest.h"
 #include "net/THighscoreHttp.h"
-#include "screens/UGamOver.h"
 
 #include <QDesktopServices>
-#include <QLineEdit>
 #include <QUrl>
 
 namespace {
@@ -26,11 +23,9 @@ private:
 };
 } // namespace
 
-void SubmitScore() {
-    if (!Form1 || !FormGameOver)
-        return;
-    Form1->IdHTTP1->Post(Level, FormGameOver->NameEDIT->text(), FormGameOver->GemeindeEDIT->text(),
-                         Score);
+void SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
+                 int score) {
+    client.Post(level, name, gemeinde, score);
 }
 
 void OpenHighscoreList(int level, QWidget*) {

@@ -2,11 +2,14 @@
 // The online highscore as the screens use it: send the score of the game just
 // lost, open a level's list page in the browser. Both fail silently.
 
+class QString;
 class QWidget;
+class THighscoreHttp;
 
-// Sends `Level`, `Score` and the game-over screen's name and community through
-// the main window's HTTP client. The answer is not looked at.
-void SubmitScore();
+// Sends one score with the player's name and community through `client`.
+// The answer is not looked at.
+void SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
+                 int score);
 
 // Opens the list page of `level` in the player's browser, without waiting for
 // it. `owner` is the screen asking; the browser window is not tied to it.

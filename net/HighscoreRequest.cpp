@@ -58,7 +58,8 @@ QByteArray ToWindows1252(const QString& text) {
 
 QByteArray EncodeFormValue(const QString& value) {
     QByteArray encoded;
-    for (const char b : ToWindows1252(value)) {
+    const QByteArray bytes = ToWindows1252(value);
+    for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
         if (Escaped(byte)) {
             encoded.append('%');

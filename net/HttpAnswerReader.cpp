@@ -46,21 +46,21 @@ bool SameName(QByteArrayView name, const char* expected) {
 
 THttpAnswerReader::Outcome THttpAnswerReader::Feed(QByteArrayView bytes) {
     while (outcome_ == Outcome::Pending && !bytes.isEmpty()) {
-        switch (part_) {
-        case Part::BodyByLength:
-        case Part::ChunkData: {
+        switch (reading_) {
+        case Reading::BodyByLength:
+        case Reading::ChunkData: {
             const quint64 used = std::min(bodyLeft_, static_cast<quint64>(bytes.size()));
             bodyLeft_ -= used;
             bytes = bytes.sliced(static_cast<qsizetype>(used));
             if (bodyLeft_ == 0) {
-                if (part_ == Part::BodyByLength)
+                if (reading_ == Reading::BodyByLength)
                     Succeed();
                 else
-                    part_ = Part::ChunkDataEnd;
+                    reading_ = Reading::ChunkDataEnd;
             }
             break;
         }
-        case Part::BodyUntilClose:
+        case Reading::BodyUntilClose:
             bytes = QByteArrayView();
             break;
         default:
@@ -75,7 +75,7 @@ THttpAnswerReader::Outcome THttpAnswerReader::Feed(QByteArrayView bytes) {
 
 THttpAnswerReader::Outcome THttpAnswerReader::EndOfAnswer() {
     if (outcome_ == Outcome::Pending) {
-        if (part_ == Part::BodyUntilClose)
+        if (reading_ == Reading::BodyUntilClose)
             Succeed();
         else
             Fail();
@@ -107,23 +107,23 @@ void THttpAnswerReader::LineRead() {
         Fail();
         return;
     }
-    switch (part_) {
-    case Part::StatusLine:
+    switch (reading_) {
+    case Reading::StatusLine:
         StatusLineRead();
         break;
-    case Part::HeaderLine:
+    case Reading::HeaderLine:
         HeaderLineRead();
         break;
-    case Part::ChunkSizeLine:
+    case Reading::ChunkSizeLine:
         ChunkSizeLineRead();
         break;
-    case Part::ChunkDataEnd:
+    case Reading::ChunkDataEnd:
         if (line_.isEmpty())
-            part_ = Part::ChunkSizeLine;
+            reading_ = Reading::ChunkSizeLine;
         else
             Fail();
         break;
-    case Part::TrailerLine:
+    case Reading::TrailerLine:
         if (line_.isEmpty())
             Succeed(); // trailers are of no interest
         else
@@ -160,7 +160,7 @@ void THttpAnswerReader::StatusLineRead() {
     chunked_ = false;
     hasTransferEncoding_ = false;
     headCookies_.clear();
-    part_ = Part::HeaderLine;
+    reading_ = Reading::HeaderLine;
 }
 
 void THttpAnswerReader::HeaderLineRead() {
@@ -212,21 +212,21 @@ void THttpAnswerReader::HeadRead() {
     if (hasLocation_) { // never follow the server elsewhere
         Fail();
     } else if (status_ == 100) {
-        part_ = Part::StatusLine; // the real answer follows
+        reading_ = Reading::StatusLine; // the real answer follows
     } else if (status_ < 200 || status_ > 299) {
         Fail();
     } else if (status_ == 204) {
         Succeed(); // no body by definition
     } else if (hasTransferEncoding_) {
-        part_ = chunked_ ? Part::ChunkSizeLine : Part::BodyUntilClose;
+        reading_ = chunked_ ? Reading::ChunkSizeLine : Reading::BodyUntilClose;
     } else if (hasContentLength_) {
         bodyLeft_ = contentLength_;
         if (bodyLeft_ == 0)
             Succeed();
         else
-            part_ = Part::BodyByLength;
+            reading_ = Reading::BodyByLength;
     } else {
-        part_ = Part::BodyUntilClose;
+        reading_ = Reading::BodyUntilClose;
     }
 }
 
@@ -249,10 +249,10 @@ void THttpAnswerReader::ChunkSizeLineRead() {
         return;
     }
     if (size == 0) {
-        part_ = Part::TrailerLine;
+        reading_ = Reading::TrailerLine;
     } else {
         bodyLeft_ = size;
-        part_ = Part::ChunkData;
+        reading_ = Reading::ChunkData;
     }
 }
 

@@ -31,7 +31,7 @@ public:
     const QList<QByteArray>& SetCookies() const { return setCookies_; }
 
 private:
-    enum class Part {
+    enum class Reading { // what comes next in the answer
         StatusLine,
         HeaderLine,
         BodyByLength,   // Content-Length
@@ -53,7 +53,7 @@ private:
     void Succeed() { outcome_ = Outcome::Success; }
 
     Outcome outcome_ = Outcome::Pending;
-    Part part_ = Part::StatusLine;
+    Reading reading_ = Reading::StatusLine;
     QByteArray line_;
     bool lineComplete_ = false;
     quint64 bodyLeft_ = 0; // of the body or the current chunk

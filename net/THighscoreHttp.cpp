@@ -106,6 +106,8 @@ THttpAnswerReader::Outcome ReadAnswer(QTcpSocket& socket, THttpAnswerReader& ans
     return answer.Result();
 }
 
+constexpr QByteArrayView CookieFieldName = "Cookie: ";
+
 // Cookies as the Cookie header lists them, within its bound. One whose name or
 // value holds a control character would break the request's lines, so it stays
 // behind, as does one that no longer fits.
@@ -117,7 +119,8 @@ QByteArray CookieHeader(const QList<QNetworkCookie>& cookies) {
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
             continue;
         const QByteArrayView separator = header.isEmpty() ? "" : "; ";
-        if (header.size() + separator.size() + pair.size() > THighscoreHttp::MaxCookieHeader)
+        if (CookieFieldName.size() + header.size() + separator.size() + pair.size() >
+            THighscoreHttp::MaxCookieHeader)
             continue;
         header += separator;
         header += pair;

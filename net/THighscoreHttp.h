@@ -16,7 +16,8 @@ public:
     static constexpr int DefaultTimeoutMilliseconds = 8000;
     // Cookies kept for the whole run; beyond that the oldest go.
     static constexpr int MaxCookies = 32;
-    // Bytes of the Cookie header's value at most; cookies that do not fit stay behind.
+    // Bytes of the whole Cookie header line at most, "Cookie: " included and
+    // its line end not; cookies that do not fit stay behind.
     static constexpr qsizetype MaxCookieHeader = 4096;
 
     explicit THighscoreHttp(QObject* parent,

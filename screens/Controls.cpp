@@ -3,6 +3,7 @@
 #include "assets/Style.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <utility>
 
@@ -89,6 +90,21 @@ void TScreen::showEvent(QShowEvent* event) {
     // Centred the first time; from then on the screen reappears where the
     // player left it (Qt would centre it anew at every showing).
     setAttribute(Qt::WA_Moved);
+}
+
+void TScreen::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // A key held down since before the screen opened does not choose for the player.
+    if (returnKey && plain && !event->isAutoRepeat() && returnAction_) {
+        returnAction_();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TScreen::OnReturnKey(std::function<void()> action) {
+    returnAction_ = std::move(action);
 }
 
 void TScreen::ShowHandPointer() {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <functional>
 
 class QFont;
 
@@ -42,7 +43,7 @@ private:
     bool focusedByPress_ = false; // that press selects rather than places the cursor
 };
 
-// Gives a control its name from the layout, so it can be found by name.
+// Gives a control its designed name, so it can be found by name.
 template <class Control> Control* Named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));
     return control;
@@ -65,6 +66,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Return and Enter do what `action` does: the screen's one way on.
+    void OnReturnKey(std::function<void()> action);
 
     // The pointer over the whole screen: the hand over an active element.
     void ShowHandPointer();
@@ -72,4 +77,5 @@ protected:
 
 private:
     Frame frame_;
+    std::function<void()> returnAction_;
 };

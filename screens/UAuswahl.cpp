@@ -1,9 +1,9 @@
 #include "screens/UAuswahl.h"
 
-#include "app/Program.h"
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "game/Termination.h"
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
 

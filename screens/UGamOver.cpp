@@ -49,6 +49,7 @@ TFormGameOver::TFormGameOver(QWidget* parent)
     connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
     connect(RetryImage, &TImage::mouseMoved, this, &TFormGameOver::RetryImageMouseMove);
     connect(MainImage, &TImage::mouseMoved, this, &TFormGameOver::MainImageMouseMove);
+    OnReturnKey([this] { RetryImageClick(); });
 
     FormCreate();
 }
@@ -78,7 +79,10 @@ void TFormGameOver::RetryImageClick() {
         if (Score <= 0)
             Score = 1; // the list never receives less than 1
         // Each on its own: the list opens even when sending failed.
-        IgnoringFailures([] { SubmitScore(); });
+        IgnoringFailures([this] {
+            if (Form1)
+                SubmitScore(*Form1->IdHTTP1, Level, NameEDIT->text(), GemeindeEDIT->text(), Score);
+        });
         IgnoringFailures([this] { OpenHighscoreList(Level, this); });
     }
     done(1);

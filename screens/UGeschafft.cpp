@@ -21,6 +21,7 @@ TFormGeschafft::TFormGeschafft(QWidget* parent)
     connect(SydneyImage, &TImage::clicked, this, &TFormGeschafft::SydneyImageClick);
     connect(SydneyImage, &TImage::mouseMoved, this, &TFormGeschafft::SydneyImageMouseMove);
     connect(MainImage, &TImage::mouseMoved, this, &TFormGeschafft::MainImageMouseMove);
+    OnReturnKey([this] { SydneyImageClick(); });
 
     FormCreate();
 }

@@ -18,9 +18,13 @@ void CreateHilfeForm() {
 }
 
 namespace {
-const QString MakersWebAddress = QStringLiteral("www.morvani-brunnfeld.de");
+QString MakersWebAddress() {
+    return QStringLiteral("www.morvani-brunnfeld.de");
+}
 
-const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
+QString PointAtASymbol() {
+    return QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
+}
 
 // The tags of the pictures that are no event logo.
 constexpr int DovesTag = 1;
@@ -38,7 +42,7 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
         {DovesTag, QStringLiteral("Bonus:"), QStringLiteral("Das Logo des Jubeljahres 2000"),
          QStringLiteral("- erhöht die Zahl der \"Leben\"")},
         {CarTag, QStringLiteral("Das Morvani-Mobil"),
-         QStringLiteral("- mehr Infos unter ") + MakersWebAddress,
+         QStringLiteral("- mehr Infos unter ") + MakersWebAddress(),
          QStringLiteral("- fährt öfters mal durch Brunnfeld")},
         {1985, QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
          QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur "
@@ -81,36 +85,42 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
     return table;
 }
 
-const QStringList Instructions = {
-    QStringLiteral("Spielanleitung:"),
-    QStringLiteral("------------------------------------------"),
-    QStringLiteral(
-        "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
-        "Symbol, wird ein "),
-    QStringLiteral("\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben "
-                   "abgelesen werden. "),
-    QString(),
-    QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
-    QStringLiteral(
-        "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
-    QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
-    QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
-    QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
-    QString(),
-    QStringLiteral("Pause mit [Leertaste]"),
-};
+QStringList Instructions() {
+    return {
+        QStringLiteral("Spielanleitung:"),
+        QStringLiteral("------------------------------------------"),
+        QStringLiteral(
+            "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
+            "Symbol, wird ein "),
+        QStringLiteral(
+            "\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben "
+            "abgelesen werden. "),
+        QString(),
+        QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
+        QStringLiteral(
+            "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
+        QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
+        QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
+        QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
+        QString(),
+        QStringLiteral("Pause mit [Leertaste]"),
+    };
+}
 
-const QStringList Credits = {
-    QStringLiteral("Die Rechte an den Logos und Symbolen liegen bei ihren jeweiligen Eigentümern."),
-    QString(),
-    QStringLiteral("Programmierung: Fridolin Haselbeck, Juni 2005"),
-    QStringLiteral("Entwickelt mit C++ und Qt, Grafiken selbst gezeichnet"),
-    QStringLiteral("Server-Skripte für die Online-Highscore-Liste: Benedikt Sonnleitner"),
-    QString(),
-    QStringLiteral("Die Morvanis der Pfarrgemeinde St. Ulrich"),
-    QStringLiteral("Brunnfeld"),
-    MakersWebAddress,
-};
+QStringList Credits() {
+    return {
+        QStringLiteral(
+            "Die Rechte an den Logos und Symbolen liegen bei ihren jeweiligen Eigentümern."),
+        QString(),
+        QStringLiteral("Programmierung: Fridolin Haselbeck, Juni 2005"),
+        QStringLiteral("Entwickelt mit C++ und Qt, Grafiken selbst gezeichnet"),
+        QStringLiteral("Server-Skripte für die Online-Highscore-Liste: Benedikt Sonnleitner"),
+        QString(),
+        QStringLiteral("Die Morvanis der Pfarrgemeinde St. Ulrich"),
+        QStringLiteral("Brunnfeld"),
+        MakersWebAddress(),
+    };
+}
 
 // A disabled frame: the text box in it takes no focus and cannot be scrolled.
 QFrame* MakePanel(QWidget* parent, QRect geometry) {
@@ -158,7 +168,7 @@ TImage* MakeIcon(QWidget* parent, int x, int y, int tag) {
 THilfeForm::THilfeForm(QWidget* parent)
     : TScreen(parent, QStringLiteral("Hilfe"), QSize(565, 521), Frame::CloseButtonOnly) {
     Panel1 = Named(MakePanel(this, {8, 8, 545, 169}), "Panel1");
-    Memo1 = Named(MakeMemo(Panel1, Instructions), "Memo1");
+    Memo1 = Named(MakeMemo(Panel1, Instructions()), "Memo1");
     constexpr int RowTop = 184;
     Image2005 = Named(MakeIcon(this, 16, RowTop, 2005), "Image2005");
     Image2002 = Named(MakeIcon(this, 68, RowTop, 2002), "Image2002");
@@ -178,11 +188,11 @@ THilfeForm::THilfeForm(QWidget* parent)
         "AutoBild");
     AutoBild->Tag = CarTag;
     Label1 =
-        Named(MakeLabel(this, PointAtASymbol, {16, 312}, Style::SansSerif(16, true)), "Label1");
+        Named(MakeLabel(this, PointAtASymbol(), {16, 312}, Style::SansSerif(16, true)), "Label1");
     Label3 = Named(MakeLabel(this, QString(), {16, 336}, Style::SansSerif(11)), "Label3");
     Label4 = Named(MakeLabel(this, QString(), {16, 352}, Style::SansSerif(11)), "Label4");
     Panel2 = Named(MakePanel(this, {8, 376, 545, 129}), "Panel2");
-    Memo2 = Named(MakeMemo(Panel2, Credits), "Memo2");
+    Memo2 = Named(MakeMemo(Panel2, Credits()), "Memo2");
 
     for (TImage* picture :
          {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991, Image1989,
@@ -218,7 +228,7 @@ void THilfeForm::Image2005MouseMove(TImage* sender) {
 }
 
 void THilfeForm::FormMouseMove() {
-    SetLabelText(*Label1, PointAtASymbol);
+    SetLabelText(*Label1, PointAtASymbol());
     SetLabelText(*Label3, QString());
     SetLabelText(*Label4, QString());
 }

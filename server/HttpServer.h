@@ -18,8 +18,9 @@ constexpr int BodyLimitBytes = 4096;
 
 struct ServerSettings {
     // Workers: each serves one connection at a time and keeps its own
-    // database connection.
-    int threads = 32;
+    // database connection. More than a few dozen clients trickling at once
+    // are needed to keep a submission waiting until the read time-out.
+    int threads = 64;
     // Submissions per client address and minute; 0 for no limit.
     int rateLimitPerMinute = 10;
     // The client address is the proxy's X-Real-IP header.

@@ -124,59 +124,59 @@ QString Storage::Prepare() {
     QString problem;
     const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
     const bool ready = Attempt([&](QSqlDatabase& db) {
-        const auto fail = [&](const QSqlQuery& query) {
-            problem = query.lastError().text();
-            return false;
-        };
         QSqlQuery query(db);
-        if (sqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return fail(query);
-        if (!query.exec(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")))
-            return fail(query);
-        if (!query.exec(QStringLiteral("SELECT version FROM schema_version")))
-            return fail(query);
-        if (query.next()) {
-            const int version = query.value(0).toInt();
-            if (version > SchemaVersion) {
-                problem = QStringLiteral("its schema version %1 is newer than this program's (%2)")
-                              .arg(version)
-                              .arg(SchemaVersion);
-                return false;
-            }
-            return true;
-        }
-        query.finish();
-        // The first start: the tables of schema version 1, all or nothing.
-        const QString id =
-            sqlite ? QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
-                   : QStringLiteral("id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
-        if (!db.transaction()) {
-            problem = db.lastError().text();
-            return false;
-        }
-        const bool made =
-            query.exec(QStringLiteral("CREATE TABLE entries (") + id +
-                       QStringLiteral(", level INTEGER NOT NULL CHECK (level BETWEEN 1 AND 4),"
-                                      " name TEXT NOT NULL CHECK (length(name) <= 40),"
-                                      " community TEXT NOT NULL CHECK (length(community) <= 40),"
-                                      " score INTEGER NOT NULL CHECK (score >= 1),"
-                                      " submitted_at BIGINT NOT NULL)")) &&
-            // The list page: one level, best first, the earlier of equal scores first.
-            query.exec(QStringLiteral(
-                "CREATE INDEX entries_by_rank ON entries (level, score DESC, id)")) &&
-            query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
-        if (made)
-            query.addBindValue(SchemaVersion);
-        if (!made || !query.exec()) {
-            fail(query);
+        const auto fail = [&](const QString& why) {
+            problem = why;
+            query.finish();
             db.rollback();
             return false;
+        };
+        // Outside the transaction: SQLite does not switch journals inside one.
+        if (sqlite && !query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return fail(query.lastError().text());
+        // All or nothing, and one instance at a time: several servers may
+        // start together on one new PostgreSQL database.
+        if (!db.transaction())
+            return fail(db.lastError().text());
+        if (!sqlite && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20051984)")))
+            return fail(query.lastError().text());
+        if (!query.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) ||
+            !query.exec(QStringLiteral("SELECT version FROM schema_version")))
+            return fail(query.lastError().text());
+        if (query.next()) {
+            const int version = query.value(0).toInt();
+            if (version > SchemaVersion)
+                return fail(
+                    QStringLiteral("its schema version %1 is newer than this program's (%2)")
+                        .arg(version)
+                        .arg(SchemaVersion));
+        } else {
+            // The first start: the tables of schema version 1.
+            query.finish();
+            const QString id =
+                sqlite ? QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
+                       : QStringLiteral("id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+            const bool made =
+                query.exec(
+                    QStringLiteral("CREATE TABLE entries (") + id +
+                    QStringLiteral(", level INTEGER NOT NULL CHECK (level BETWEEN 1 AND 4),"
+                                   " name TEXT NOT NULL CHECK (length(name) <= 40),"
+                                   " community TEXT NOT NULL CHECK (length(community) <= 40),"
+                                   " score INTEGER NOT NULL CHECK (score >= 1),"
+                                   " submitted_at BIGINT NOT NULL)")) &&
+                // The list page: one level, best first, the earlier of equal scores first.
+                query.exec(QStringLiteral(
+                    "CREATE INDEX entries_by_rank ON entries (level, score DESC, id)")) &&
+                query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+            if (made)
+                query.addBindValue(SchemaVersion);
+            if (!made || !query.exec())
+                return fail(query.lastError().text());
         }
-        if (!db.commit()) {
-            problem = db.lastError().text();
-            return false;
-        }
+        query.finish();
+        if (!db.commit())
+            return fail(db.lastError().text());
         return true;
     });
     if (ready)

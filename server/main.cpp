@@ -23,7 +23,7 @@ constexpr int BadStart = 2; // exit code for every way the program cannot start
 const QString Program = QStringLiteral("morvani-highscore");
 
 [[noreturn]] void Fail(const QString& why) {
-    Highscore::LogLine(Program + QStringLiteral(": ") + why);
+    Highscore::LogLine(Program + QStringLiteral(": ") + why.simplified());
     std::exit(BadStart);
 }
 

@@ -127,6 +127,19 @@ void QuietTick(ScriptedRandom& draws) {
     Form1->Timer1->stop();
 }
 
+QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,
+                           const QByteArray& body) {
+    return "POST /highscore/add_score.php HTTP/1.0\r\n"
+           "Connection: keep-alive\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n" + hostLine +
+           "Accept: text/html, */*\r\n"
+           "Accept-Encoding: identity\r\n"
+           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n" +
+           cookieLine + "\r\n" + body;
+}
+
 QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == text)

@@ -3,6 +3,7 @@
 
 #include "TestDoubles.h"
 #include "app/Program.h"
+#include "game/Termination.h"
 
 #include <QApplication>
 #include <QImage>
@@ -62,6 +63,11 @@ constexpr int KindDoves = 0, KindCarLogo = 1, Kind2005 = 2, Kind2002 = 50;
 TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
 // One tick that makes no new symbol.
 void QuietTick(ScriptedRandom& draws);
+
+// A score submission as the server must receive it, byte for byte.
+// `hostLine` and `cookieLine` end in CRLF; `cookieLine` is empty without cookies.
+QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,
+                           const QByteArray& body);
 
 // The confirmation box's button with that text (e.g. "&Ja").
 QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text);

@@ -47,7 +47,7 @@ QPoint Centre(const QRect& rect) {
 class TestEndScreens : public QObject {
     Q_OBJECT
 private slots:
-    // Caption, size, frame, texts and the continue button as laid out.
+    // Caption, size, frame, texts and the continue button in their places.
     void successLayout();
     // Over the continue button "Auf nach Sydney!" and the hand; over the
     // background an empty text and the arrow.
@@ -59,6 +59,10 @@ private slots:
     // A double click on the field as the car reaches its goal: its second
     // half lands on the continue button that has just appeared, and stays there.
     void successIgnoresStrayDoubleClick();
+    // Return and Enter continue as the button does; a Return held down since
+    // before the screen opened does not, and Escape still does nothing.
+    void successReturnContinues_data();
+    void successReturnContinues();
 
     // Every control in place with its start text; light blue check box, ticked.
     void gameOverLayout();
@@ -68,6 +72,10 @@ private slots:
     // however it gets the focus: what the player types replaces it.
     void gameOverEditSelectsAll_data();
     void gameOverEditSelectsAll();
+    // Return and Enter lead on as the button does, wherever the focus is;
+    // the entries stay as typed, and Escape still does nothing.
+    void gameOverReturnLeadsOn_data();
+    void gameOverReturnLeadsOn();
     // Hand over the retry button, arrow over the background.
     void gameOverHover();
     // Each showing shows the score as it is then, also zero and negative.
@@ -397,6 +405,71 @@ void TestEndScreens::successIgnoresStrayDoubleClick() {
     QCOMPARE(onDesktop, button);
     QVERIFY(stillOpen);
     QCOMPARE(GoalLeft, EndlessGoal);
+}
+
+void TestEndScreens::successReturnContinues_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("continues");
+    QTest::newRow("Return") << int(Qt::Key_Return) << false << true;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << false << true;
+    QTest::newRow("Return held down") << int(Qt::Key_Return) << true << false;
+}
+
+void TestEndScreens::successReturnContinues() {
+    QFETCH(int, key);
+    QFETCH(bool, held);
+    QFETCH(bool, continues);
+    GameFixture game;
+    bool escapeIgnored = false, continued = false;
+    WhenModal([&](QWidget* modal) {
+        QWindow* window = modal->windowHandle();
+        QTest::keyClick(window, Qt::Key_Escape);
+        escapeIgnored = modal->isVisible();
+        const Qt::KeyboardModifiers keypad =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::simulateEvent(window, true, key, keypad, QStringLiteral("\r"), held);
+        QTest::simulateEvent(window, false, key, keypad, QStringLiteral("\r"), held);
+        continued = !modal->isVisible();
+        if (!continued)
+            Click(FormGeschafft->SydneyImage);
+    });
+    QCOMPARE(FormGeschafft->exec(), 2);
+    QVERIFY(escapeIgnored);
+    QCOMPARE(continued, continues);
+}
+
+void TestEndScreens::gameOverReturnLeadsOn_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the name") << "NameEDIT" << int(Qt::Key_Return);
+    QTest::newRow("Enter in the community") << "GemeindeEDIT" << int(Qt::Key_Enter);
+    QTest::newRow("Return on the check box") << "OnlineCBOX" << int(Qt::Key_Return);
+}
+
+void TestEndScreens::gameOverReturnLeadsOn() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    GameFixture game;
+    bool escapeIgnored = false, ledOn = false;
+    WhenModal([&](QWidget* modal) {
+        SetOnline(false);
+        TypeInto(FormGameOver->NameEDIT, QStringLiteral("Jörg"));
+        FormGameOver->findChild<QWidget*>(focus)->setFocus();
+        QWindow* window = modal->windowHandle();
+        QTest::keyClick(window, Qt::Key_Escape);
+        escapeIgnored = modal->isVisible();
+        QTest::keyClick(window, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ledOn = !modal->isVisible();
+        if (!ledOn)
+            Click(FormGameOver->RetryImage, QPoint(0, 0));
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QVERIFY(escapeIgnored);
+    QVERIFY(ledOn);
+    QCOMPARE(FormGameOver->NameEDIT->text(), QStringLiteral("Jörg"));
+    QVERIFY(!FormGameOver->OnlineCBOX->isChecked());
 }
 
 MORVANI_TEST_MAIN(TestEndScreens)

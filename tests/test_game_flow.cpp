@@ -7,6 +7,7 @@
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -35,6 +36,10 @@ private slots:
     // lands on the level screen that has just appeared and chooses nothing.
     void strayDoubleClickChoosesNoLevel_data();
     void strayDoubleClickChoosesNoLevel();
+    // After a level choice and after the success screen the main window
+    // has the keys: the blank pauses at once.
+    void mainWindowTakesTheKeys_data();
+    void mainWindowTakesTheKeys();
 };
 
 void TestGameFlow::abortQuestion() {
@@ -238,6 +243,31 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     QVERIFY(stillChoosing);
     QCOMPARE(Level, 1); // the level the player chose afterwards
     QVERIFY(Form1->isVisible());
+}
+
+void TestGameFlow::mainWindowTakesTheKeys_data() {
+    QTest::addColumn<bool>("afterWin");
+    QTest::newRow("after a level choice") << false;
+    QTest::newRow("after the success screen") << true;
+}
+
+void TestGameFlow::mainWindowTakesTheKeys() {
+    QFETCH(bool, afterWin);
+    GameFixture game(1);
+    ScriptedRandom draws;
+    if (afterWin) {
+        WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
+        GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+        draws.Script({0, 0, Kind2005, 0});
+        Form1->Timer1Timer();
+    } else {
+        WhenModal([](QWidget*) { Click(Auswahlform->RLK2000IMAGE); });
+        Form1->ReInitGame();
+    }
+    QVERIFY(Form1->Timer1->isActive());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Space);
+    QVERIFY(!Form1->Timer1->isActive());
 }
 
 MORVANI_TEST_MAIN(TestGameFlow)

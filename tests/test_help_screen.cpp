@@ -375,8 +375,7 @@ void TestHelpScreen::linkBeforeFirstPaintMakesItAtOnce() {
     QVERIFY(shown);
     QCOMPARE(shown, HilfeForm);
     // The level screen's first paint makes no second one.
-    Auswahlform->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Auswahlform));
+    ShowAndWait(Auswahlform);
     QTest::qWait(50);
     QCOMPARE(HilfeForm, shown);
     Auswahlform->hide();

@@ -86,6 +86,8 @@ private slots:
     void cookies();
     // Check box cleared: nothing sent, no browser, the screen closes at once.
     void checkBoxCleared();
+    // Return on the game-over screen sends and opens the list as the button does.
+    void returnKeySendsLikeTheButton();
     // "Highscore" on the level screen opens the level-1 list; the screen stays.
     void highscoreLinkOnLevelScreen();
 
@@ -112,20 +114,10 @@ void TestHighscore::wholeRequestFromRetryButton() {
     Score = 123;
 
     QCOMPARE(ClickRetry(), 1);
-    const QByteArray expected =
-        "POST /highscore/add_score.php HTTP/1.0\r\n"
-        "Connection: keep-alive\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n"
-        "Content-Length: 74\r\n"
-        "Host: 127.0.0.1:" +
-        QByteArray::number(server.Port()) +
-        "\r\n"
-        "Accept: text/html, */*\r\n"
-        "Accept-Encoding: identity\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-        "\r\n"
+    const QByteArray body =
         "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
-    QCOMPARE(server.Request(0), expected);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n";
+    QCOMPARE(server.Request(0), WholeSubmission(host, QByteArray(), body));
     QCOMPARE(server.Connections(), 1);
     QCOMPARE(pointerWhileSending.load(), int(Qt::WaitCursor));
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -327,7 +319,7 @@ void TestHighscore::cookies_data() {
     QTest::newRow("replaced in a later answer")
         << Answers{"Set-Cookie: s=1\r\nSet-Cookie: t=1\r\n", "Set-Cookie: s=2\r\n"} << QByteArray("t=1; s=2");
     // The server's address has no parent domain to widen a cookie to.
-    QTest::newRow("domain of part of the address") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
+    QTest::newRow("domain of the address's last numbers") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
     QTest::newRow("domain of the address itself") << Answers{"Set-Cookie: hier=1; Domain=127.0.0.1\r\n"} << QByteArray("hier=1");
     // 32 for the whole run, the newest win (one answer brings 32 at most).
     QTest::newRow("the newest 32 of the run")
@@ -336,7 +328,7 @@ void TestHighscore::cookies_data() {
     QTest::newRow("the newest 32, over three answers")
         << Answers{numbered("a", 20, "1"), numbered("b", 10, "1"), numbered("c", 10, "1")}
         << QByteArray(pairs("a", 8, 20, "1") + "; " + pairs("b", 0, 10, "1") + "; " + pairs("c", 0, 10, "1"));
-    // At most 4 KiB of Cookie header: whatever does not fit stays behind.
+    // At most 4 KiB of Cookie header line: whatever does not fit stays behind.
     QTest::newRow("as many as fit in 4 KiB")
         << Answers{numbered("a", 40, kilobyte), numbered("b", 40, kilobyte), numbered("c", 40, kilobyte)}
         << pairs("c", 0, 4, kilobyte);
@@ -344,9 +336,9 @@ void TestHighscore::cookies_data() {
         << Answers{"Set-Cookie: gross=" + QByteArray(3000, 'g') + "\r\nSet-Cookie: mittel=" + QByteArray(2000, 'm') +
                    "\r\nSet-Cookie: klein=1\r\n"}
         << QByteArray("gross=" + QByteArray(3000, 'g') + "; klein=1");
-    QTest::newRow("larger than 4 KiB alone") << Answers{"Set-Cookie: riesig=" + QByteArray(4090, 'r') + "\r\n"} << QByteArray();
-    QTest::newRow("exactly 4 KiB") << Answers{"Set-Cookie: voll=" + QByteArray(4091, 'v') + "\r\n"}
-                                   << QByteArray("voll=" + QByteArray(4091, 'v'));
+    QTest::newRow("larger than 4 KiB alone") << Answers{"Set-Cookie: riesig=" + QByteArray(4082, 'r') + "\r\n"} << QByteArray();
+    QTest::newRow("exactly 4 KiB") << Answers{"Set-Cookie: voll=" + QByteArray(4083, 'v') + "\r\n"}
+                                   << QByteArray("voll=" + QByteArray(4083, 'v'));
     // clang-format on
 }
 
@@ -390,6 +382,21 @@ void TestHighscore::checkBoxCleared() {
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
     QCOMPARE(Score, -5); // nothing sent, so nothing raised
+}
+
+void TestHighscore::returnKeySendsLikeTheButton() {
+    ScriptedHttpServer server({Taken});
+    GameFixture game(3);
+    UseServer(server.BaseUrl());
+    FormGameOver->NameEDIT->setText(QStringLiteral("Ute"));
+    FormGameOver->GemeindeEDIT->setText(QStringLiteral("West"));
+    Score = -12;
+    WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(BodyOf(server.Request(0)),
+             QByteArray("stufe=highscore_3&name=Ute&gemeinde=West&score=1"));
+    QCOMPARE(Score, 1);
+    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
 }
 
 void TestHighscore::highscoreLinkOnLevelScreen() {

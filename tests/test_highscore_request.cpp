@@ -96,7 +96,7 @@ void TestHighscoreRequest::formBody_data() {
     QTest::addColumn<int>("score");
     QTest::addColumn<QByteArray>("body");
     // clang-format off
-    QTest::newRow("example") << 2 << "Die Zwölf" << "Nord & Süd" << 123
+    QTest::newRow("blanks, umlauts and an ampersand") << 2 << "Die Zwölf" << "Nord & Süd" << 123
         << QByteArray("stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123");
     QTest::newRow("empty name") << 1 << "" << "Brunnfeld" << 5
         << QByteArray("stufe=highscore_1&name=&gemeinde=Brunnfeld&score=5");
@@ -144,17 +144,9 @@ void TestHighscoreRequest::request() {
     QFETCH(QByteArray, cookieLine);
     const QByteArray body =
         Highscore::FormBody(2, QStringLiteral("Die Zwölf"), QStringLiteral("Nord & Süd"), 123);
-    const QByteArray expected = "POST /highscore/add_score.php HTTP/1.0\r\n"
-                                "Connection: keep-alive\r\n"
-                                "Content-Type: application/x-www-form-urlencoded\r\n"
-                                "Content-Length: 74\r\n" +
-                                hostLine +
-                                "Accept: text/html, */*\r\n"
-                                "Accept-Encoding: identity\r\n"
-                                "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n" +
-                                cookieLine + "\r\n" + body;
     QCOMPARE(body.size(), 74);
-    QCOMPARE(Highscore::Request(host, port, body, cookies), expected);
+    QCOMPARE(Highscore::Request(host, port, body, cookies),
+             WholeSubmission(hostLine, cookieLine, body));
 }
 
 void TestHighscoreRequest::addresses() {

@@ -238,8 +238,7 @@ void TestPictures::pressOnTransparentPixelReachesPicture() {
     control->SetFit(TImage::Fit::Stretch);
     control->SetTransparent(true);
     LoadBitmapResource(2005, *control);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowAndWait(&window);
     QVERIFY(control->Picture().pixel(0, 0) == TImage::KeyColour(control->Picture()));
     QSignalSpy top(control, &TImage::pressed);
     QSignalSpy under(beneath, &TImage::pressed);
@@ -254,8 +253,7 @@ void TestPictures::clickNeedsPressAndReleaseInside() {
     window.resize(200, 100);
     auto* control = new TImage(&window);
     control->setGeometry(0, 0, 90, 90);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShowAndWait(&window);
     QSignalSpy clicks(control, &TImage::clicked);
     Click(control);
     QCOMPARE(clicks.count(), 1);
@@ -294,7 +292,7 @@ void TestPictures::controlShowsThePicture() {
     LoadBitmapResource(number, *control);
     const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    const QImage picture = Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
+    const QImage picture = Picture(number);
     const QRgb key = TImage::KeyColour(picture);
     const QRect area = TImage::PictureRect(size, picture.size(), TImage::Fit(fit));
     const QImage scaled =

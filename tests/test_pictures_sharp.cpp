@@ -49,11 +49,7 @@ int MixedBlocks(const QImage& shot) {
 }
 
 struct LevelScreen {
-    LevelScreen() {
-        Auswahlform->show();
-        if (!QTest::qWaitForWindowExposed(Auswahlform))
-            qFatal("level screen not shown");
-    }
+    LevelScreen() { ShowAndWait(Auswahlform); }
     ~LevelScreen() { Auswahlform->hide(); }
     ProgramWindows windows;
 };
@@ -128,8 +124,7 @@ void TestSharpPictures::levelScreenShowsNoKey() {
 
 void TestSharpPictures::successScreenShowsNoKey() {
     GameFixture game(1);
-    FormGeschafft->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FormGeschafft));
+    ShowAndWait(FormGeschafft);
     const QImage shot = Shot(FormGeschafft);
     QCOMPARE(PixelsOf(shot, Green), 0);
     QCOMPARE(PixelsOf(shot, Pink), 0);
@@ -151,8 +146,7 @@ void TestSharpPictures::playFieldShowsNoKey() {
     }
     GoalLeft = EndlessGoal;
     SpawnSymbol(draws, 0, Kind2005).Image->move(300, 300);
-    QCOMPARE(FallingList.back()->Image->Picture(),
-             Pictures::ReadPicture(Pictures::BitmapPath(Pictures::NextEventLogo), "bmp"));
+    QCOMPARE(FallingList.back()->Image->Picture(), Picture(Pictures::NextEventLogo));
     const QImage shot = Shot(Form1);
     QCOMPARE(PixelsOf(shot, Pink), 0);
     QCOMPARE(PixelsOf(shot, Green), 0);

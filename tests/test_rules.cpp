@@ -138,7 +138,7 @@ void TestRules::spawnThreshold_data() {
     QTest::addColumn<int>("falling");
     QTest::addColumn<int>("threshold");
     QTest::newRow("level 1 start, empty field") << 0 << 5 << 0 << 10;
-    QTest::newRow("overview example") << 0 << 5 << 3 << 7;
+    QTest::newRow("level 1 start, three falling") << 0 << 5 << 3 << 7;
     QTest::newRow("eight falling") << 0 << 5 << 8 << 2;
     QTest::newRow("ten falling: none") << 0 << 5 << 10 << 0;
     QTest::newRow("crowded: negative") << 0 << 5 << 14 << -4;

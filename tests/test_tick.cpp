@@ -24,12 +24,13 @@ private slots:
     void slowDownOnlyForNewSymbols();
     // Whatever the draw, a new symbol lies wholly inside the field's width.
     void xRangeMeasuredAtRunTime();
-    // The spawn test: a draw below T makes a symbol, T <= 0 makes none.
+    // A draw below the spawn threshold makes a symbol; with none below it, none is made.
     void spawnThreshold_data();
     void spawnThreshold();
     // The car moves with every new symbol.
     void carFollowsSpawnCount();
-    // A symbol is charged on the first tick that finds its top below H + 1.
+    // A symbol is charged on the first tick that finds its top more than a
+    // pixel below the field.
     void missedSymbolCostsALife();
     // A symbol to be ignored leaves at no cost.
     void ignoredSymbolLeavesFree();
@@ -82,7 +83,7 @@ void TestTick::slowDownOnlyForNewSymbols() {
     GameFixture game(4);
     ScriptedRandom draws;
     TBierFlasche& before = SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(before.Speed, 3); // 1 + 141 div 70
+    QCOMPARE(before.Speed, 3); // 1 + one more for each full 70 of pressure 141
     SlowDown = 71;             // pressure 1 + 140 - 71 = 70
     TBierFlasche& after = SpawnSymbol(draws, 0, Kind2005);
     QCOMPARE(after.Speed, 2);
@@ -143,7 +144,7 @@ void TestTick::missedSymbolCostsALife() {
     QCOMPARE(FallingList.size(), size_t(1));
     QCOMPARE(symbol.Image->y(), depth + 2);
     QCOMPARE(Lives, 5);
-    QuietTick(draws); // now below H + 1: charged and removed
+    QuietTick(draws); // now more than a pixel below the field: charged and removed
     QVERIFY(FallingList.empty());
     QCOMPARE(Lives, 4);
     QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(104));

@@ -1,0 +1,288 @@
+// The highscore server's speed, side by side in one run: submissions per second
+// and the list page's latency with a million entries in the table, on SQLite
+// and on PostgreSQL, next to cpp-httplib answering a constant "OK" on the same
+// machine, the most any server can do with a new connection per request.
+// `make bench` runs it; --benchmark_filter picks some.
+//
+//   morvani_server_bench [benchmark options]   the whole run
+//   morvani_server_bench --ok-server THREADS   the ceiling (started by the run)
+
+#include "ServerProcesses.h"
+#include "bench/Statistics.h"
+#include "server/HttpServer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef MORVANI_HIGHSCORE_SERVER
+#error "MORVANI_HIGHSCORE_SERVER is the path of the morvani-highscore program"
+#endif
+
+namespace {
+
+// Entries in the table while the figures are taken.
+constexpr int TableEntries = 1000000;
+// Worker threads of every server measured, the ceiling's included: the
+// server's default.
+const int ServerThreads = Highscore::ServerSettings().threads;
+// Clients that submit at the same time, each with a new connection per request.
+constexpr int SubmittingClients = 8;
+// List pages fetched one after another for the latency figures.
+constexpr int ListPageFetches = 1000;
+// How long each submission run lasts at least (MORVANI_BENCH_SUBMIT_SECONDS).
+constexpr double SubmitSeconds = 3;
+
+const std::string SubmissionPath = "/highscore/add_score.php";
+// What a player's game sends.
+const std::string SubmissionBody =
+    "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=4711";
+const std::string ListPagePath = "/html/highscore.php?s=1";
+
+struct Backend {
+    std::string name;
+    int port = 0;
+};
+
+// One request on a connection of its own, as a player's game and browser make
+// them; true for a 200 answer.
+bool Post(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(false);
+    const auto answer =
+        client.Post(SubmissionPath.c_str(), SubmissionBody, "application/x-www-form-urlencoded");
+    return answer && answer->status == 200;
+}
+
+bool Get(int port, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(false);
+    const auto answer = client.Get(path.c_str());
+    return answer && answer->status == 200;
+}
+
+void Submissions(benchmark::State& state, int port) {
+    std::int64_t failed = 0;
+    for (auto _ : state)
+        if (!Post(port))
+            ++failed;
+    state.SetItemsProcessed(state.iterations());
+    if (failed > 0)
+        state.SkipWithError("some submissions were not answered 200");
+}
+
+void ListPage(benchmark::State& state, int port) {
+    std::vector<double> milliseconds;
+    milliseconds.reserve(ListPageFetches);
+    bool failed = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        failed |= !Get(port, ListPagePath);
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    if (failed)
+        state.SkipWithError("some list pages were not answered 200");
+    state.counters["median_ms"] = Percentile(milliseconds, 0.5);
+    state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
+}
+
+// The console table as usual, and the figures kept for the summary at the end.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> figures; // "submissions/sqlite:rate", ...
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            for (const char* counter : {"items_per_second", "median_ms", "p99_ms"}) {
+                const auto it = run.counters.find(counter);
+                if (it != run.counters.end())
+                    figures[name.substr(0, name.find('/', name.find('/') + 1)) + ':' + counter] =
+                        it->second;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// The ceiling: cpp-httplib with the server's thread count, "OK" for everything.
+int RunOkServer(int threads) {
+    httplib::Server server;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
+    const auto ok = [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("OK", "text/plain");
+    };
+    server.Post(".*", ok);
+    server.Get(".*", ok);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return 2;
+    std::fprintf(stderr, "ok-server: listening on http://127.0.0.1:%d\n", port);
+    return server.listen_after_bind() ? 0 : 2;
+}
+
+// A million entries in one statement: four levels, scores spread wide, dates
+// over the last year.
+bool FillTable(const QString& driver, const QString& connectOptions,
+               const std::function<void(QSqlDatabase&)>& configure, const QString& fillSql) {
+    bool filled = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, QStringLiteral("fill"));
+        configure(db);
+        db.setConnectOptions(connectOptions);
+        if (db.open()) {
+            const auto start = std::chrono::steady_clock::now();
+            QSqlQuery query(db);
+            filled = query.exec(fillSql.arg(TableEntries));
+            if (!filled)
+                std::fprintf(stderr, "filling the table failed: %s\n",
+                             qPrintable(query.lastError().text()));
+            else
+                query.exec(QStringLiteral("ANALYZE"));
+            std::fprintf(
+                stderr, "%s: %d entries in %.1f s\n", qPrintable(driver), TableEntries,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        } else {
+            std::fprintf(stderr, "the table could not be opened: %s\n",
+                         qPrintable(db.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return filled;
+}
+
+QStringList ServerArguments(const QString& database) {
+    return {QStringLiteral("--listen"),     QStringLiteral("127.0.0.1:0"),
+            QStringLiteral("--database"),   database,
+            QStringLiteral("--threads"),    QString::number(ServerThreads),
+            QStringLiteral("--rate-limit"), QStringLiteral("0")};
+}
+
+void Register(const Backend& backend, double submitSeconds) {
+    const int port = backend.port;
+    benchmark::RegisterBenchmark(("submissions/" + backend.name).c_str(),
+                                 [port](benchmark::State& state) { Submissions(state, port); })
+        ->Threads(SubmittingClients)
+        ->UseRealTime()
+        ->MinTime(submitSeconds);
+    benchmark::RegisterBenchmark(("list_page/" + backend.name).c_str(),
+                                 [port](benchmark::State& state) { ListPage(state, port); })
+        ->Iterations(ListPageFetches)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void PrintSummary(const std::map<std::string, double>& figures) {
+    const auto figure = [&figures](const std::string& key) {
+        const auto it = figures.find(key);
+        return it == figures.end() ? 0.0 : it->second;
+    };
+    const double ceiling = figure("submissions/ok-ceiling:items_per_second");
+    std::printf("\n%-12s %14s %12s %14s %14s\n", "", "submissions/s", "of ceiling", "list median",
+                "list p99");
+    for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
+        const double rate = figure(std::string("submissions/") + name + ":items_per_second");
+        std::printf("%-12s %14.0f %11.0f %% %11.2f ms %11.2f ms\n", name, rate,
+                    ceiling > 0 ? 100 * rate / ceiling : 0.0,
+                    figure(std::string("list_page/") + name + ":median_ms"),
+                    figure(std::string("list_page/") + name + ":p99_ms"));
+    }
+    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list page p99 <= 20 ms "
+                "with %d entries\n",
+                TableEntries);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--ok-server")
+        return RunOkServer(std::max(1, std::atoi(argv[2])));
+
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const double submitSeconds =
+        SecondsFromEnvironment("MORVANI_BENCH_SUBMIT_SECONDS", SubmitSeconds);
+    const QString serverProgram = QStringLiteral(MORVANI_HIGHSCORE_SERVER);
+    QTemporaryDir work;
+
+    ListeningProcess ceiling(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--ok-server"), QString::number(ServerThreads)},
+                             work.filePath(QStringLiteral("ok-server.log")));
+
+    // SQLite: the server makes the table, the benchmark fills it.
+    const QString sqliteFile = work.filePath(QStringLiteral("highscore.sqlite"));
+    ListeningProcess sqlite(serverProgram, ServerArguments(QStringLiteral("sqlite:") + sqliteFile),
+                            work.filePath(QStringLiteral("sqlite-server.log")));
+    const bool sqliteFilled =
+        sqlite.Port() > 0 &&
+        FillTable(
+            QStringLiteral("QSQLITE"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"),
+            [&sqliteFile](QSqlDatabase& db) { db.setDatabaseName(sqliteFile); },
+            QStringLiteral(
+                "INSERT INTO entries (level, name, community, score, submitted_at) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
+                "1 + (i * 7919) % 1000003, "
+                "CAST(strftime('%s', 'now') AS INTEGER) - (i % 31536000) "
+                "FROM n"));
+
+    ThrowawayPostgres postgres;
+    std::unique_ptr<ListeningProcess> postgresql;
+    bool postgresFilled = false;
+    if (postgres.Running()) {
+        postgresql = std::make_unique<ListeningProcess>(
+            serverProgram, ServerArguments(postgres.Url()),
+            work.filePath(QStringLiteral("postgresql-server.log")));
+        postgresFilled =
+            postgresql->Port() > 0 &&
+            FillTable(
+                QStringLiteral("QPSQL"), QString(),
+                [&postgres](QSqlDatabase& db) {
+                    db.setHostName(QStringLiteral("127.0.0.1"));
+                    db.setPort(postgres.Port());
+                    db.setUserName(QStringLiteral("postgres"));
+                    db.setDatabaseName(QStringLiteral("postgres"));
+                },
+                QStringLiteral("INSERT INTO entries (level, name, community, score, submitted_at) "
+                               "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
+                               "1 + (i * 7919) % 1000003, "
+                               "CAST(extract(epoch FROM now()) AS BIGINT) - (i % 31536000) "
+                               "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
+    } else {
+        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Error()));
+    }
+
+    if (ceiling.Port() <= 0 || !sqliteFilled || !postgresFilled) {
+        std::fprintf(stderr, "not every server is ready to be measured\n%s\n%s\n",
+                     qPrintable(sqlite.Log()), postgresql ? qPrintable(postgresql->Log()) : "");
+        return 1;
+    }
+    Register({"ok-ceiling", ceiling.Port()}, submitSeconds);
+    Register({"sqlite", sqlite.Port()}, submitSeconds);
+    Register({"postgresql", postgresql->Port()}, submitSeconds);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter.figures);
+    benchmark::Shutdown();
+    return 0;
+}

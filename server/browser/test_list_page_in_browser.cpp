@@ -1,0 +1,234 @@
+// The list page as a player's browser shows it: names and communities that
+// try to be markup, sent through the game's own submission code to the real
+// server, come out of Debian's chromium as text and never as elements or
+// scripts. And a screenshot of a list with umlauts, for the README.
+
+#include "ServerProcesses.h"
+
+#include "net/THighscoreHttp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+#ifndef MORVANI_HIGHSCORE_SERVER
+#error "MORVANI_HIGHSCORE_SERVER is the path of the morvani-highscore program"
+#endif
+
+namespace {
+// Chromium starting cold on a busy machine, and the page with it. A page
+// that opens a dialog (a script from a name that ran) never finishes.
+constexpr int BrowserMilliseconds = 60000;
+
+// Texts a player could send that mean something in HTML; each fits the 40
+// characters the server keeps. A script that ran would change the page's
+// title or text, so the check sees it even where no element is left behind.
+struct Hostile {
+    const char* name;
+    const char* community;
+};
+constexpr Hostile HostileEntries[] = {
+    {"<script>alert(1)</script>", "<script>document.title=9</script>"},
+    {"\"><img src=x onerror=alert(1)>", "'><img src=x onerror=alert(1)>"},
+    {"<img src=x onerror=document.title=1>", "<svg onload=document.title=2>"},
+    {"</td></tr></table><h1>Weg</h1>", "<b onmouseover=alert(1)>Nord</b>"},
+    {"<!-- ab hier alles weg", "<style>*{display:none}</style>"},
+    {"&lt;b&gt; &amp; &#60;i&#62;", "<a href=javascript:alert(1)>Link"},
+    {"<iframe src=/healthz></iframe>", "<textarea><plaintext>"},
+};
+constexpr int HostileLevel = 3;
+// As many entries with plain names: the page every hostile one must equal.
+constexpr int PlainLevel = 4;
+
+// How the browser writes a text node back out: only these are escaped.
+QString AsSerializedText(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    escaped.replace(QChar(0xA0), QLatin1String("&nbsp;"));
+    return escaped;
+}
+
+// Every element of a serialized DOM as its tag and sorted attribute names,
+// plus its comments. The browser escapes "<" in text and in attribute values,
+// so every "<" left in its output opens a node.
+QStringList Nodes(const QString& dom) {
+    static const QRegularExpression tag(QStringLiteral("<([A-Za-z][A-Za-z0-9-]*)([^>]*)>"));
+    static const QRegularExpression attribute(QStringLiteral("\\s([^\\s=/>]+)(=\"[^\"]*\")?"));
+    QStringList nodes;
+    for (const QRegularExpressionMatch& element : tag.globalMatch(dom)) {
+        QStringList names;
+        for (const QRegularExpressionMatch& a : attribute.globalMatch(element.captured(2)))
+            names << a.captured(1).toLower();
+        names.sort();
+        nodes << element.captured(1).toLower() + QLatin1Char(' ') + names.join(QLatin1Char(' '));
+    }
+    for (qsizetype at = dom.indexOf(QLatin1String("<!--")); at >= 0;
+         at = dom.indexOf(QLatin1String("<!--"), at + 1))
+        nodes << QStringLiteral("comment");
+    nodes.sort();
+    return nodes;
+}
+
+QString Title(const QString& dom) {
+    static const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"));
+    return title.match(dom).captured(1);
+}
+} // namespace
+
+class TestListPageInBrowser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void hostileTextShowsAsText_data();
+    void hostileTextShowsAsText();
+    void hostileTextMakesNoElement();
+    void screenshotOfUmlautList();
+
+private:
+    // Chromium headless with a fresh profile; its standard output.
+    QByteArray Chromium(const QStringList& arguments);
+    void Submit(int level, const QString& name, const QString& community, int score);
+    QString ListPage(int level) const {
+        return base_ + QStringLiteral("/html/highscore.php?s=") + QString::number(level);
+    }
+
+    QTemporaryDir work_;
+    std::unique_ptr<ListeningProcess> server_;
+    QString base_;
+    QString chromium_;
+    QString hostileDom_;
+    QString plainDom_;
+};
+
+void TestListPageInBrowser::initTestCase() {
+    QVERIFY(work_.isValid());
+    chromium_ = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    QVERIFY2(!chromium_.isEmpty(),
+             "chromium is missing (Debian package chromium; make test installs it)");
+    server_ = std::make_unique<ListeningProcess>(
+        QStringLiteral(MORVANI_HIGHSCORE_SERVER),
+        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                    QStringLiteral("--database"),
+                    QStringLiteral("sqlite:") + work_.filePath(QStringLiteral("highscore.sqlite")),
+                    QStringLiteral("--rate-limit"), QStringLiteral("0")},
+        work_.filePath(QStringLiteral("server.log")));
+    QVERIFY2(server_->Port() > 0, qPrintable(server_->Log()));
+    base_ = QStringLiteral("http://127.0.0.1:%1").arg(server_->Port());
+
+    int score = 1000;
+    for (const Hostile& entry : HostileEntries) {
+        Submit(HostileLevel, QString::fromUtf8(entry.name), QString::fromUtf8(entry.community),
+               score);
+        Submit(PlainLevel, QStringLiteral("Spieler %1").arg(score),
+               QStringLiteral("Gemeinde %1").arg(score), score);
+        --score;
+    }
+    hostileDom_ =
+        QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(HostileLevel)}));
+    plainDom_ = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(PlainLevel)}));
+    QVERIFY2(!hostileDom_.isEmpty(),
+             "chromium did not finish the page with hostile names: did a script from a name "
+             "open a dialog?");
+    QVERIFY2(plainDom_.contains(QLatin1String("Spieler 1000")), qPrintable(plainDom_));
+}
+
+void TestListPageInBrowser::cleanupTestCase() {
+    server_.reset();
+}
+
+void TestListPageInBrowser::Submit(int level, const QString& name, const QString& community,
+                                   int score) {
+    THighscoreHttp game(nullptr, base_);
+    QVERIFY2(game.Post(level, name, community, score), qPrintable(server_->Log()));
+}
+
+QByteArray TestListPageInBrowser::Chromium(const QStringList& arguments) {
+    QTemporaryDir profile;
+    QStringList all{QStringLiteral("--headless"),
+                    QStringLiteral("--disable-gpu"),
+                    QStringLiteral("--disable-quic"),
+                    QStringLiteral("--no-first-run"),
+                    QStringLiteral("--disable-background-networking"),
+                    QStringLiteral("--disable-component-update"),
+                    QStringLiteral("--disable-sync"),
+                    QStringLiteral("--user-data-dir=") + profile.path()};
+    // Chromium's sandbox refuses to run as root; as anyone else it stays on.
+    if (geteuid() == 0)
+        all << QStringLiteral("--no-sandbox");
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::SeparateChannels);
+    browser.start(chromium_, all + arguments);
+    const bool done = browser.waitForFinished(BrowserMilliseconds);
+    const QByteArray out = browser.readAllStandardOutput();
+    if (!done || browser.exitCode() != 0) {
+        browser.kill();
+        browser.waitForFinished();
+        qWarning("chromium failed: %s", browser.readAllStandardError().constData());
+        return QByteArray();
+    }
+    return out;
+}
+
+void TestListPageInBrowser::hostileTextShowsAsText_data() {
+    QTest::addColumn<QString>("text");
+    for (const Hostile& entry : HostileEntries) {
+        QTest::newRow(entry.name) << QString::fromUtf8(entry.name);
+        QTest::newRow(entry.community) << QString::fromUtf8(entry.community);
+    }
+}
+
+// What the player typed is on the page, character for character, as text.
+void TestListPageInBrowser::hostileTextShowsAsText() {
+    QFETCH(QString, text);
+    QVERIFY2(hostileDom_.contains(AsSerializedText(text)), qPrintable(hostileDom_));
+}
+
+// The page with hostile names has exactly the elements of the page with plain
+// ones, and no script ran: the title is the page's own.
+void TestListPageInBrowser::hostileTextMakesNoElement() {
+    QCOMPARE(Nodes(hostileDom_), Nodes(plainDom_));
+    QCOMPARE(Title(hostileDom_), QStringLiteral("Morvanispiel-Highscore für alte Hasen"));
+    QVERIFY(!hostileDom_.contains(QLatin1String("<script")));
+}
+
+// A list as players fill it; the picture goes to the build folder, and from
+// there to docs/highscore.png when the page's look has changed.
+void TestListPageInBrowser::screenshotOfUmlautList() {
+    struct Player {
+        const char* name;
+        const char* community;
+        int score;
+    };
+    constexpr Player players[] = {
+        {"Die Zwölf", "Nord & Süd", 18650},    {"Jürgen Groß", "Köln-Mülheim", 15210},
+        {"Bärbel Öztürk", "Straßburg", 12475}, {"Änne", "Überlingen am See", 9980},
+        {"Müller’s Söhne", "Görlitz", 7315},   {"Zoë", "Saint-Étienne", 5120},
+        {"René", "Fürth – Süd", 3305},         {"Ömer", "Bad Dürkheim", 1240},
+    };
+    for (const Player& player : players)
+        Submit(1, QString::fromUtf8(player.name), QString::fromUtf8(player.community),
+               player.score);
+    const QString picture =
+        QDir(QStringLiteral(MORVANI_SCREENSHOT_FOLDER)).filePath(QStringLiteral("highscore.png"));
+    QFile::remove(picture);
+    Chromium({QStringLiteral("--hide-scrollbars"), QStringLiteral("--window-size=900,440"),
+              QStringLiteral("--screenshot=") + picture, ListPage(1)});
+    const QImage shot(picture);
+    QCOMPARE(shot.size(), QSize(900, 440));
+    const QString dom = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(1)}));
+    for (const Player& player : players)
+        QVERIFY2(dom.contains(AsSerializedText(QString::fromUtf8(player.name))), player.name);
+}
+
+QTEST_MAIN(TestListPageInBrowser)
+#include "test_list_page_in_browser.moc"

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Debian's nginx with the shipped site in front of the real highscore server:
+# the site passes `nginx -t`, a submission as the game sends it goes through
+# nginx to the server and shows on the list page, a forged X-Real-IP is
+# replaced, and nothing but the server's own addresses reaches the server.
+# The site is changed only to listen on free local ports; nginx runs as a
+# foreground process with everything in a temporary folder.
+#
+#   server/deploy/test_nginx_site.sh SERVER_BINARY SITE_FILE
+set -euo pipefail
+export LC_ALL=C
+server_binary=${1:?usage: test_nginx_site.sh SERVER_BINARY SITE_FILE}
+site=${2:?usage: test_nginx_site.sh SERVER_BINARY SITE_FILE}
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+[ -x "$nginx" ] || { echo "FAIL: nginx is missing (Debian package nginx; make test installs it)"; exit 1; }
+
+work=$(mktemp -d)
+server_pid=
+nginx_pid=
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The server on a port of its own choice; one submission a minute per player,
+# so a second one from the same address is turned away.
+"$server_binary" --listen 127.0.0.1:0 --database "sqlite:$work/highscore.sqlite" \
+  --trust-proxy --rate-limit 1 2>"$work/server.log" &
+server_pid=$!
+server_port=
+for _ in $(seq 100); do
+  server_port=$(sed -n 's|^morvani-highscore: listening on http://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$work/server.log")
+  [ -n "$server_port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$server_port" ] || { cat "$work/server.log"; echo "FAIL: the server did not start"; exit 1; }
+
+# nginx as root would hand its workers to "nobody", who may not enter the
+# temporary folder; they run as the user who runs the test instead.
+user_line=
+[ "$(id -u)" = 0 ] && user_line="user $(id -un) $(id -gn);"
+mkdir -p "$work/nginx"
+write_config() { # PORT
+  sed -e "s|^\(\s*\)listen 80;|\1listen 127.0.0.1:$1;|" \
+      -e '/^\s*listen \[::\]:80;/d' \
+      -e "s|^\(\s*\)server 127\.0\.0\.1:8080;|\1server 127.0.0.1:$server_port;|" \
+      "$site" >"$work/nginx/site.conf"
+  cat >"$work/nginx/nginx.conf" <<EOF
+$user_line
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log info;
+events { worker_connections 64; }
+http {
+    access_log $work/nginx/access.log;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    include $work/nginx/site.conf;
+}
+EOF
+}
+write_config 80
+grep -q "listen 127.0.0.1:80;" "$work/nginx/site.conf" || fail "the site has no 'listen 80;' line"
+grep -q "server 127.0.0.1:$server_port;" "$work/nginx/site.conf" ||
+  fail "the site's upstream has no 'server 127.0.0.1:8080;' line"
+"$nginx" -t -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" 2>"$work/nginx/test.log" || { cat "$work/nginx/test.log"; fail "nginx -t rejects the site"; }
+[ "$failures" = 0 ] || exit 1
+
+# A free port is one that nobody answers on; another process may take it
+# before nginx does, so a taken port is simply tried again.
+port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port=
+for _ in $(seq 20); do
+  candidate=$((20000 + RANDOM % 40000))
+  port_answers "$candidate" && continue
+  write_config "$candidate"
+  "$nginx" -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" 2>>"$work/nginx/start.log" &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    port_answers "$candidate" && { port=$candidate; break; }
+    kill -0 "$nginx_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$port" ] && break
+  kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true
+  nginx_pid=
+  grep -q "Address already in use" "$work/nginx/error.log" "$work/nginx/start.log" 2>/dev/null || break
+done
+[ -n "$port" ] || { cat "$work/nginx/start.log" "$work/nginx/error.log" 2>/dev/null; echo "FAIL: nginx did not start"; exit 1; }
+
+# One exchange with nginx: REQUEST goes out as it is; the answer is read by
+# its Content-Length, as the game reads it. Sets status, headers and body
+# (a picture's body is read and dropped: bash keeps no NUL bytes).
+exchange() { # REQUEST [discard]
+  local line length=0
+  status= headers= body=
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf '%s' "$1" >&3
+  IFS= read -r -t 10 line <&3 || { exec 3>&-; return 0; }
+  status=$(echo "${line%$'\r'}" | cut -d' ' -f2)
+  while IFS= read -r -t 10 line <&3; do
+    line=${line%$'\r'}
+    [ -z "$line" ] && break
+    headers+="$line"$'\n'
+    case "${line,,}" in content-length:*) length=${line#*: } ;; esac
+  done
+  if [ "$length" -gt 0 ]; then
+    if [ -n "${2:-}" ]; then head -c "$length" <&3 >/dev/null; else IFS= read -r -t 10 -N "$length" body <&3; fi
+  fi
+  exec 3>&-
+}
+# The submission exactly as the game sends it, with an optional extra header.
+submit() { # BODY [HEADER_LINE]
+  local extra=${2:+$2$'\r\n'}
+  exchange "POST /highscore/add_score.php HTTP/1.0"$'\r\n'"Connection: keep-alive"$'\r\n'"Content-Type: application/x-www-form-urlencoded"$'\r\n'"Content-Length: ${#1}"$'\r\n'"Host: localhost:$port"$'\r\n'"Accept: text/html, */*"$'\r\n'"Accept-Encoding: identity"$'\r\n'"User-Agent: Mozilla/3.0 (compatible; Indy Library)"$'\r\n'"$extra"$'\r\n'"$1"
+}
+get() { exchange "GET $1 HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n' "${2:-}"; }
+served_by_server() { grep -qF " $1 " "$work/server.log"; }
+
+submit 'stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=4711'
+[ "$status" = 200 ] || fail "the submission through nginx answered '$status', not 200"
+get '/html/highscore.php?s=2'
+[ "$status" = 200 ] || fail "the list page through nginx answered '$status', not 200"
+for text in 'Die Zwölf' 'Nord &amp; Süd' '4.711'; do
+  grep -qF "$text" <<<"$body" || fail "the list page lacks '$text'"
+done
+
+# The server sees nginx's address for every player; this one claims another.
+submit 'stufe=highscore_2&name=Zweiter&gemeinde=Anderswo&score=815' 'X-Real-IP: 203.0.113.7'
+[ "$status" = 429 ] || fail "a second submission with a forged X-Real-IP answered '$status', not 429"
+get '/html/highscore.php?s=2'
+grep -qF 'Zweiter' <<<"$body" && fail "the turned-away submission is on the list"
+
+get '/healthz'
+[ "$status" = 200 ] || fail "/healthz through nginx answered '$status', not 200"
+for level in 1 2 3 4; do
+  get "/html/logo_$level.png" discard
+  [ "$status" = 200 ] || fail "/html/logo_$level.png through nginx answered '$status', not 200"
+  grep -qix 'content-type: image/png' <<<"$headers" || fail "/html/logo_$level.png is not image/png"
+done
+
+# Refused by nginx itself: never seen by the server.
+big=$(head -c 5000 /dev/zero | tr '\0' 'x')
+submit "stufe=highscore_1&name=$big&gemeinde=x&score=1"
+[ "$status" = 413 ] || fail "a 5000-byte body answered '$status', not 413"
+grep -qF "add_score.php 413" "$work/server.log" && fail "nginx passed the 5000-byte body on to the server"
+for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x; do
+  get "$path"
+  [ "$status" = 404 ] || fail "$path answered '$status', not 404"
+  served_by_server "$path" && fail "nginx passed $path on to the server"
+done
+exchange "GET /highscore/add_score.php HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n'
+[ "$status" = 403 ] || fail "GET on the submission address answered '$status', not 403"
+
+if [ "$failures" != 0 ]; then
+  echo "--- server log"; cat "$work/server.log"
+  echo "--- nginx error log"; cat "$work/nginx/error.log"
+  exit 1
+fi
+echo "nginx site: all checks passed"

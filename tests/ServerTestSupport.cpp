@@ -1,0 +1,297 @@
+#include "ServerTestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#ifndef MORVANI_HIGHSCORE_PROGRAM
+#error "MORVANI_HIGHSCORE_PROGRAM names the built server program"
+#endif
+
+namespace {
+constexpr int StartMilliseconds = 15000;
+constexpr int StopMilliseconds = 15000;
+const QString PostgresBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+} // namespace
+
+QString HighscoreProgram() {
+    return QStringLiteral(MORVANI_HIGHSCORE_PROGRAM);
+}
+
+HighscoreServerProcess::~HighscoreServerProcess() {
+    if (Running())
+        Stop();
+}
+
+bool HighscoreServerProcess::Start(const QStringList& arguments) {
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->setReadChannel(QProcess::StandardError);
+    process_->start(HighscoreProgram(), QStringList(arguments) << QStringLiteral("--listen")
+                                                               << QStringLiteral("127.0.0.1:0"));
+    if (!process_->waitForStarted(StartMilliseconds))
+        return false;
+    static const QRegularExpression listening(
+        QStringLiteral("^morvani-highscore: listening on http://127\\.0\\.0\\.1:(\\d+)$"),
+        QRegularExpression::MultilineOption);
+    const QDeadlineTimer deadline(StartMilliseconds);
+    while (!deadline.hasExpired()) {
+        log_ += process_->readAllStandardError();
+        const auto match = listening.match(QString::fromUtf8(log_));
+        if (match.hasMatch()) {
+            port_ = match.captured(1).toInt();
+            return true;
+        }
+        if (process_->state() != QProcess::Running)
+            return false;
+        process_->waitForReadyRead(100);
+    }
+    return false;
+}
+
+int HighscoreServerProcess::Stop() {
+    if (!process_)
+        return -1;
+    if (process_->state() == QProcess::Running) {
+        ::kill(static_cast<pid_t>(process_->processId()), SIGTERM);
+        if (!process_->waitForFinished(StopMilliseconds)) {
+            process_->kill();
+            process_->waitForFinished(StopMilliseconds);
+            log_ += process_->readAllStandardError();
+            return -1;
+        }
+    }
+    log_ += process_->readAllStandardError();
+    if (process_->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process_->exitCode();
+}
+
+bool HighscoreServerProcess::Running() const {
+    return process_ && process_->state() == QProcess::Running;
+}
+
+QString HighscoreServerProcess::BaseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QByteArray HighscoreServerProcess::Log() {
+    if (process_)
+        log_ += process_->readAllStandardError();
+    return log_;
+}
+
+ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMilliseconds) {
+    QProcess process;
+    process.start(HighscoreProgram(), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(timeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    }
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+ThrowawayPostgres::~ThrowawayPostgres() {
+    if (running_)
+        Stop();
+}
+
+bool ThrowawayPostgres::Run(const QStringList& command, int timeoutMilliseconds) {
+    QStringList line = command;
+    QString program = line.takeFirst();
+    if (RunningAsRoot()) {
+        line = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                           program} +
+               line;
+        program = QStringLiteral("runuser");
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(folder_->path());
+    process.start(program, line);
+    if (!process.waitForFinished(timeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        problem_ = program + QStringLiteral(" did not end in time");
+        return false;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        problem_ = command.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(process.readAll());
+        return false;
+    }
+    return true;
+}
+
+bool ThrowawayPostgres::Create() {
+    folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                              QStringLiteral("/morvani-postgres-XXXXXX"));
+    if (!folder_->isValid()) {
+        problem_ = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (RunningAsRoot()) {
+        QProcess chown;
+        chown.start(QStringLiteral("chown"),
+                    {QStringLiteral("postgres:postgres"), folder_->path()});
+        if (!chown.waitForFinished() || chown.exitCode() != 0) {
+            problem_ = QStringLiteral("cannot give the folder to user postgres");
+            return false;
+        }
+    }
+    port_ = FreePort();
+    return Run({PostgresBin + QStringLiteral("initdb"), QStringLiteral("-D"),
+                folder_->filePath(QStringLiteral("data")), QStringLiteral("-U"),
+                QStringLiteral("postgres"), QStringLiteral("--auth=trust"),
+                QStringLiteral("--no-sync"), QStringLiteral("-E"), QStringLiteral("UTF8")}) &&
+           Start();
+}
+
+bool ThrowawayPostgres::Start() {
+    // fsync off: the folder is thrown away, and the tests go faster.
+    const QString settings =
+        QStringLiteral(
+            "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=300")
+            .arg(port_)
+            .arg(folder_->path());
+    running_ = Run({PostgresBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"),
+                    folder_->filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                    folder_->filePath(QStringLiteral("log")), QStringLiteral("-w"),
+                    QStringLiteral("-o"), settings, QStringLiteral("start")});
+    return running_;
+}
+
+bool ThrowawayPostgres::Stop() {
+    running_ = false;
+    return Run({PostgresBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"),
+                folder_->filePath(QStringLiteral("data")), QStringLiteral("-w"),
+                QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+QString ThrowawayPostgres::Password() {
+    return QStringLiteral("geheim-9f3c");
+}
+
+QString ThrowawayPostgres::NewDatabase() {
+    const QString name = QStringLiteral("highscore_%1").arg(++databases_);
+    const QString connection = QStringLiteral("throwaway-postgres-admin");
+    bool made = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        admin.setHostName(QStringLiteral("127.0.0.1"));
+        admin.setPort(port_);
+        admin.setUserName(QStringLiteral("postgres"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (admin.open()) {
+            QSqlQuery query(admin);
+            made = query.exec(QStringLiteral("CREATE DATABASE ") + name);
+            if (!made)
+                problem_ = query.lastError().text();
+        } else {
+            problem_ = admin.lastError().text();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!made)
+        return QString();
+    return QStringLiteral("postgresql://postgres:%1@127.0.0.1:%2/%3")
+        .arg(Password())
+        .arg(port_)
+        .arg(name);
+}
+
+int FreePort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    return port;
+}
+
+std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
+                                       int timeoutMilliseconds) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return std::nullopt;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(socket, request.constData() + sent,
+                                 static_cast<size_t>(request.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    QByteArray answer;
+    char buffer[4096];
+    for (;;) {
+        const qint64 left = timeoutMilliseconds - clock.elapsed();
+        pollfd watched{socket, POLLIN, 0};
+        if (left <= 0 || ::poll(&watched, 1, static_cast<int>(left)) <= 0)
+            break;
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        answer.append(buffer, got);
+    }
+    ::close(socket);
+    return answer;
+}
+
+QByteArray SubmissionRequest(const QByteArray& body) {
+    return "POST /highscore/add_score.php HTTP/1.0\r\n"
+           "Connection: keep-alive\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\nHost: 127.0.0.1\r\n\r\n" + body;
+}
+
+QByteArray GetRequest(const QByteArray& target) {
+    return "GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+int StatusOf(const QByteArray& answer) {
+    if (!answer.startsWith("HTTP/1."))
+        return 0;
+    return answer.mid(9, 3).toInt();
+}
+
+QByteArray BodyOf(const QByteArray& answer) {
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : answer.mid(end + 4);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Helpers for tests of the highscore server: the real morvani-highscore on a
+// free local port, a throwaway PostgreSQL of the test's own, and plain HTTP
+// exchanges over real sockets, usable from any thread.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+// The program under test, as built.
+QString HighscoreProgram();
+
+// The real server program. Start() adds "--listen 127.0.0.1:0" and waits for
+// its line "morvani-highscore: listening on http://127.0.0.1:PORT".
+class HighscoreServerProcess {
+public:
+    HighscoreServerProcess() = default;
+    ~HighscoreServerProcess(); // stops it if still running
+    HighscoreServerProcess(const HighscoreServerProcess&) = delete;
+    HighscoreServerProcess& operator=(const HighscoreServerProcess&) = delete;
+
+    // False when it did not report listening within a few seconds; Log() says why.
+    bool Start(const QStringList& arguments);
+    // SIGTERM, then waits; the exit code, or -1 when it crashed or had to be killed.
+    int Stop();
+    bool Running() const;
+
+    int Port() const { return port_; }
+    QString BaseUrl() const; // "http://127.0.0.1:PORT"
+    // Everything it wrote to stderr so far.
+    QByteArray Log();
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QByteArray log_;
+    int port_ = 0;
+};
+
+// One run of the program to its end (the maker's tools, bad command lines).
+struct ProgramRun {
+    int exitCode = -1; // -1 when it crashed or did not end in time
+    QByteArray out, err;
+};
+ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMilliseconds = 30000);
+
+// A PostgreSQL server in a temporary folder, on a free port, with its socket
+// in that folder; run as user postgres when the test runs as root.
+class ThrowawayPostgres {
+public:
+    ThrowawayPostgres() = default;
+    ~ThrowawayPostgres(); // stopped and removed
+    ThrowawayPostgres(const ThrowawayPostgres&) = delete;
+    ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
+
+    // initdb and start; false with Problem() saying why.
+    bool Create();
+    bool Start();
+    bool Stop();
+    QString Problem() const { return problem_; }
+    int Port() const { return port_; }
+
+    // A fresh, empty database; its address as --database takes it, or empty.
+    QString NewDatabase();
+    // The password in every address (the server trusts any, but it must
+    // never show in a log).
+    static QString Password();
+
+private:
+    bool Run(const QStringList& command, int timeoutMilliseconds = 60000);
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString problem_;
+    int port_ = 0;
+    int databases_ = 0;
+    bool running_ = false;
+};
+
+// A port nothing listens on right now.
+int FreePort();
+
+// Sends `request` to 127.0.0.1:port and reads until the server closes or
+// `timeoutMilliseconds` pass; none when it could not connect. POSIX sockets,
+// so it may run on any thread.
+std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
+                                       int timeoutMilliseconds = 10000);
+
+// A submission as the game posts it (HTTP/1.0), with `body`.
+QByteArray SubmissionRequest(const QByteArray& body);
+// A GET with HTTP/1.0, so the server closes after its answer.
+QByteArray GetRequest(const QByteArray& target);
+
+// The status code of an answer, 0 when there is none.
+int StatusOf(const QByteArray& answer);
+// The body after the head.
+QByteArray BodyOf(const QByteArray& answer);

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# What a player trips over, with the real program in a private X server and
+# real input: an incomplete installation (no image plugins) says so and ends
+# with 1; the main window has the keys after a level choice even with the
+# pointer elsewhere; a double click on "Ja" in the abort box chooses no level.
+# Screenshots are kept in OUT_DIR (real-player-*.png).
+#
+#   tests/gui/real_player.sh PROGRAM XCB_PLUGIN [OUT_DIR]   (XCB_PLUGIN: Qt's libqxcb.so)
+#
+# Needs Xvfb, xdotool, xdpyinfo and ImageMagick; exits 77 (skipped) without them.
+set -euo pipefail
+
+usage="usage: real_player.sh PROGRAM XCB_PLUGIN [OUT_DIR]"
+program=$(realpath "${1:?$usage}")
+xcb=$(realpath "${2:?$usage}")
+out=$(realpath "${3:-$(dirname "$program")}")
+for tool in Xvfb xdotool xdpyinfo import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+
+export LC_ALL=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+step=start
+rm -f "$out"/real-player-*.png
+
+fail() {
+  echo "FAIL in step '$step': $*"
+  import -window root "$out/real-player-failed.png" 2>/dev/null || true
+  if [ -s "$work/game.log" ]; then echo "--- program output:"; cat "$work/game.log"; fi
+  exit 1
+}
+
+# Waits up to 10 s for the program to end; its exit code into the variable VAR.
+wait_exit() {
+  for _ in $(seq 100); do game_alive || break; sleep 0.1; done
+  game_alive && fail "the program still runs"
+  local code=0
+  wait "$game_pid" || code=$?
+  game_pid=
+  printf -v "$1" %s "$code"
+}
+
+step="X server"
+start_x_server
+export QT_QPA_PLATFORM=xcb
+
+step="incomplete installation"
+# The program folder as copied by someone who left out "imageformats".
+mkdir -p "$work/copy/plugins/platforms"
+cp "$program" "$work/copy/"
+ln -s "$xcb" "$work/copy/plugins/platforms/"
+glx=$(dirname "$(dirname "$xcb")")/xcbglintegrations
+if [ -d "$glx" ]; then ln -s "$glx" "$work/copy/plugins/"; fi
+printf '[Paths]\nPlugins=%s\n' "$work/copy/plugins" >"$work/copy/qt.conf"
+line="Das Spiel ist unvollständig installiert: Bild 1 kann nicht gelesen werden."
+QT_PLUGIN_PATH= "$work/copy/$(basename "$program")" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_window box '^Das Morvanispiel$' 10
+sleep 0.5
+import -window root "$out/real-player-incomplete.png"
+grep -qxF "$line" "$work/game.log" || fail "stderr lacks the line '$line'"
+[ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -eq 1 ] ||
+  fail "more than the message box is shown"
+point_at "$box" 20 20
+xdotool key Return
+wait_exit status
+[ "$status" -eq 1 ] || fail "exit code $status instead of 1"
+echo "incomplete installation: the message box, the line on stderr, exit code 1"
+
+step="keys after the level choice"
+"$program" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_window level '^Auswahl$' 20
+sleep 0.5
+click "$level" 77 117 # 2005
+wait_window main '^Das Morvanispiel für Einsteiger$' 10
+xdotool mousemove 1 1 # away from every window
+sleep 0.5
+xdotool key Escape
+wait_window box '^Bestätigung$' 10
+import -window root "$out/real-player-abort.png"
+echo "the main window had the keys with the pointer outside it"
+
+step="double click on Ja"
+point_at "$box" 57 60 # "Ja", over a level button of the screen to come
+xdotool click --repeat 2 --delay 100 1
+wait_window level '^Auswahl$' 10
+sleep 1
+window_visible '^Auswahl$' || fail "the second click chose a level"
+window_visible '^Das Morvanispiel' && fail "the main window is shown again"
+import -window root "$out/real-player-after-double-click.png"
+echo "a double click on Ja left the level screen waiting"
+
+step="Ende"
+click "$level" 389 234
+wait_exit status
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+echo "real player: all steps passed; screenshots in $out/real-player-*.png"
