@@ -9,7 +9,7 @@ PACKAGE_PACKAGES := dpkg-dev
 CHECK_PACKAGES := clang-format clazy
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
-                  postgresql libqt6sql6-psql nginx chromium $(CHECK_PACKAGES)
+                  postgresql libqt6sql6-psql nginx chromium systemd $(CHECK_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 

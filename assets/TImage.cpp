@@ -133,27 +133,35 @@ void TImage::Rebuild() {
     update();
 }
 
-void TImage::paintEvent(QPaintEvent* event) {
+void TImage::FollowScreenDensity() {
     if (devicePixelRatioF() != builtForRatio_)
         Rebuild(); // moved to a screen of another density
-    if (shown_.isNull() || shownRect_.isEmpty())
+}
+
+void TImage::Draw(QPainter& painter, QPoint at, const QRect& area) const {
+    if (shown_.isNull())
         return;
+    const QRect placed = shownRect_.translated(at);
+    const QRect target = area & placed;
+    if (target.isEmpty())
+        return;
+    const QRect from = target.translated(-placed.topLeft());
+    const qreal scale = qreal(shown_.width()) / shownRect_.width();
+    if (scale == 1)
+        painter.drawImage(target, shown_, from);
+    else
+        painter.drawImage(QRectF(target), shown_,
+                          QRectF(from.x() * scale, from.y() * scale, from.width() * scale,
+                                 from.height() * scale));
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
     // Only what needs it: behind falling symbols that is a few small strips
     // of the background, not the whole picture clipped to them.
-    const qreal scale = qreal(shown_.width()) / shownRect_.width();
+    FollowScreenDensity();
     QPainter painter(this);
-    for (const QRect& area : event->region()) {
-        const QRect target = area & shownRect_;
-        if (target.isEmpty())
-            continue;
-        const QRect from = target.translated(-shownRect_.topLeft());
-        if (scale == 1)
-            painter.drawImage(target, shown_, from);
-        else
-            painter.drawImage(QRectF(target), shown_,
-                              QRectF(from.x() * scale, from.y() * scale, from.width() * scale,
-                                     from.height() * scale));
-    }
+    for (const QRect& area : event->region())
+        Draw(painter, QPoint(), area);
 }
 
 void TImage::resizeEvent(QResizeEvent*) {

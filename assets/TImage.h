@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,14 @@ public:
     bool Transparent() const { return transparent_; }
 
     int Tag = 0;
+
+    // Draws what the control shows into `painter`, the control's top-left at
+    // `at`, only within `area` (both in the painter's coordinates). A parent
+    // that draws its pieces itself uses this; so does the control's own paint.
+    void Draw(QPainter& painter, QPoint at, const QRect& area) const;
+    // Remakes what is drawn if the screen's density changed since (a parent
+    // that draws the control calls this before drawing it).
+    void FollowScreenDensity();
 
     // Where a picture of size `picture` lands in a control of size `control`.
     static QRect PictureRect(QSize control, QSize picture, Fit fit);

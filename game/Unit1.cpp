@@ -76,6 +76,7 @@ TBierFlasche::TBierFlasche() {
     Points = kind.Points;
     LifeBonus = kind.LifeBonus;
     SlowBonus = kind.SlowBonus;
+    Form1->MainImage->Adopt(Image);
     LoadBitmapResource(kind.Picture, *Image);
     Image->move(random(Form1->MainPanel->width() - Rules::SpawnMarginRight), Rules::SymbolStartTop);
     TImage* picture = Image;
@@ -86,6 +87,7 @@ TBierFlasche::TBierFlasche() {
 
 TBierFlasche::~TBierFlasche() {
     if (Image) {
+        Image->hide(); // the field draws it no more
         Image->ClearPicture();
         delete Image;
     }
@@ -100,6 +102,7 @@ void TBierFlasche::DestroyImageLater() {
 
 TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1) {
     ScoreLabel = new QLabel(Form1->MainPanel);
+    Form1->MainImage->Adopt(ScoreLabel);
     ScoreLabel->move(x, top);
     ScoreLabel->setFont(Style::SansSerifInPoints(PopupPointSize, true));
     QPalette palette = ScoreLabel->palette();
@@ -111,6 +114,7 @@ TPunktAnzeige::TPunktAnzeige(int x, int top, int value) : StartTop(top), Step(1)
 }
 
 TPunktAnzeige::~TPunktAnzeige() {
+    ScoreLabel->hide(); // the field draws it no more
     delete ScoreLabel;
 }
 
@@ -125,7 +129,7 @@ TForm1::TForm1() : QWidget(nullptr) {
     const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
     MainPanel = new QWidget(this);
     MainPanel->setGeometry(0, 0, DesignedWidth, fieldHeight);
-    MainImage = new TImage(MainPanel, MainPanel->rect(), TImage::Fit::Center);
+    MainImage = new TPlayField(MainPanel);
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, fieldHeight, DesignedWidth, LineHeight);
@@ -164,9 +168,6 @@ void TForm1::FormCreate() {
     SpawnRate = Rules::StartSpawnRate;
     ResetGame();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
-    // The background picture paints the field's colour around itself too:
-    // an opaque widget spares Qt painting the panel beneath it every tick.
-    Style::PaintBackground(*MainImage, Style::FieldBlue);
     Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
     LoadJpegResource(Pictures::Background, *MainImage);
     Timer1->start();

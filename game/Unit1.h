@@ -1,6 +1,7 @@
 #pragma once
 // The main window and the one game state of the process.
 
+#include "game/PlayField.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
 
@@ -73,7 +74,7 @@ public:
 
     // The play field on top, the navy line, the bottom bar.
     QWidget* MainPanel;
-    TImage* MainImage;
+    TPlayField* MainImage; // the background; draws the symbols and popups too
     QWidget* Panel1;
     QWidget* AnzeigePanel;
     TImage* Image1;          // banner

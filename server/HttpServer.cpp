@@ -34,7 +34,7 @@ constexpr char PlainText[] = "text/plain; charset=utf-8";
 // What the worker thread knows of the exchange it is serving.
 struct Exchange {
     Clock::time_point accepted; // the current request's time starts here
-    bool closeAfter = false;    // the connection ends after this answer
+    bool closeAfter = false;    // the connection ends after this answer, and says so
 };
 thread_local Exchange exchange;
 
@@ -98,17 +98,9 @@ public:
 
     ssize_t read(char* ptr, size_t size) override {
         if (!Buffered()) {
-            // Past the deadline a request already sent whole is still read.
-            if (!WaitFor(socket_, POLLIN, TimeLeft()))
-                return -1;
-            ssize_t got;
-            do
-                got = ::recv(socket_, buffer_.data(), buffer_.size(), 0);
-            while (got < 0 && errno == EINTR);
+            const ssize_t got = Fill();
             if (got <= 0)
                 return got;
-            begin_ = 0;
-            end_ = static_cast<size_t>(got);
         }
         const size_t taken = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_.data() + begin_, taken);
@@ -116,6 +108,26 @@ public:
         return static_cast<ssize_t>(taken);
     }
 
+    // Whether the request that is arriving is HTTP/1.0, from its first line,
+    // which stays in the buffer for cpp-httplib to read. (Its own answer to
+    // HTTP/1.0 would announce a kept-alive connection.)
+    bool ArrivingRequestIsHttp10() {
+        for (;;) {
+            const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(begin_);
+            const auto last = buffer_.begin() + static_cast<std::ptrdiff_t>(end_);
+            const auto lineEnd = std::find(first, last, '\n');
+            if (lineEnd != last) {
+                std::string line(first, lineEnd);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                return line.size() >= 9 && line.compare(line.size() - 9, 9, " HTTP/1.0") == 0;
+            }
+            if (end_ == buffer_.size() && begin_ == 0)
+                return false; // a line this long is refused anyway
+            if (Fill() <= 0)
+                return false;
+        }
+    }
     ssize_t write(const char* ptr, size_t size) override {
         if (!is_writable())
             return -1;
@@ -136,6 +148,26 @@ public:
 
 private:
     bool Buffered() const { return begin_ < end_; }
+
+    // More bytes behind those already buffered, as recv() counts them: 0 when
+    // the client closed, -1 when the deadline passed. Past the deadline a
+    // request already sent whole is still read.
+    ssize_t Fill() {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == buffer_.size() || !WaitFor(socket_, POLLIN, TimeLeft()))
+            return -1;
+        ssize_t got;
+        do
+            got = ::recv(socket_, buffer_.data() + end_, buffer_.size() - end_, 0);
+        while (got < 0 && errno == EINTR);
+        if (got > 0)
+            end_ += static_cast<size_t>(got);
+        return got;
+    }
     int TimeLeft() const {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
@@ -148,16 +180,10 @@ private:
     size_t begin_ = 0, end_ = 0;
 };
 
-std::string Utf8(const QString& text) {
-    return text.toStdString();
-}
-
-void Answer(const httplib::Request& request, httplib::Response& response, int status,
-            const std::string& body, const char* type = PlainText) {
+void Answer(httplib::Response& response, int status, const std::string& body,
+            const char* type = PlainText) {
     response.status = status;
     response.set_content(body, type);
-    if (request.version == "HTTP/1.0")
-        response.set_header("Connection", "close");
 }
 
 const char* StatusText(int status) {
@@ -194,58 +220,58 @@ public:
                                    QString::fromStdString(request.path), response.status,
                                    taken.count()));
         });
-        set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+        set_error_handler([](const httplib::Request&, httplib::Response& response) {
             if (!response.body.empty())
                 return; // one of our own answers
-            Answer(request, response, response.status, StatusText(response.status));
+            Answer(response, response.status, StatusText(response.status));
             // The rest of a body too big to read, or of a request that could not
             // be read, would look like the next request.
-            if (response.status == 413 || response.status == 400) {
+            if ((response.status == 413 || response.status == 400) && !exchange.closeAfter) {
                 exchange.closeAfter = true;
-                response.set_header("Connection", "close");
+                response.set_header("Connection", "close"); // cpp-httplib has not said so
             }
         });
         Post(R"(/highscore/add_score\.php)",
              [this](const httplib::Request& request, httplib::Response& response) {
                  Submit(request, response);
              });
-        Get(R"(/html/highscore\.php)",
-            [this](const httplib::Request& request, httplib::Response& response) {
-                const int level = ListedLevel(QString::fromStdString(request.get_param_value("s")));
-                const auto best = storage_.Best(level, ListLength);
-                if (!best)
-                    return Answer(request, response, 503,
-                                  Utf8(QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                                      "erreichbar. Bitte später noch einmal.")));
-                Answer(request, response, 200, ListPage(level, *best).toStdString(),
-                       "text/html; charset=utf-8");
-            });
+        Get(R"(/html/highscore\.php)", [this](const httplib::Request& request,
+                                              httplib::Response& response) {
+            const int level = ListedLevel(QString::fromStdString(request.get_param_value("s")));
+            const auto best = storage_.Best(level, ListLength);
+            if (!best)
+                return Answer(response, 503,
+                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
+                                             "erreichbar. Bitte später noch einmal.")
+                                  .toStdString());
+            Answer(response, 200, ListPage(level, *best).toStdString(), "text/html; charset=utf-8");
+        });
         Get(R"(/html/logo_([1-4])\.png)",
             [](const httplib::Request& request, httplib::Response& response) {
                 const int level = std::stoi(request.matches[1].str());
-                Answer(request, response, 200, LogoPng(level).toStdString(), "image/png");
+                Answer(response, 200, LogoPng(level).toStdString(), "image/png");
                 response.set_header("Cache-Control", "max-age=86400");
             });
-        Get("/healthz", [this](const httplib::Request& request, httplib::Response& response) {
+        Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
             if (storage_.Answers())
-                Answer(request, response, 200, "OK");
+                Answer(response, 200, "OK");
             else
-                Answer(request, response, 503, "the database does not answer");
+                Answer(response, 503, "the database does not answer");
         });
     }
 
 private:
     void Submit(const httplib::Request& request, httplib::Response& response) {
         if (!rateLimit_.Allow(ClientOf(request)))
-            return Answer(request, response, 429,
+            return Answer(response, 429,
                           "too many submissions from this address, try again in a minute");
         const auto parsed = ParseSubmission(QByteArray::fromStdString(request.body));
         if (const auto* reason = std::get_if<QString>(&parsed))
-            return Answer(request, response, 400, Utf8(*reason));
+            return Answer(response, 400, reason->toStdString());
         if (!storage_.Add(std::get<Submission>(parsed), QDateTime::currentDateTimeUtc()))
-            return Answer(request, response, 503,
+            return Answer(response, 503,
                           "the highscore list cannot take scores now, try again later");
-        Answer(request, response, 200, "OK");
+        Answer(response, 200, "OK");
     }
 
     std::string ClientOf(const httplib::Request& request) const {
@@ -270,13 +296,9 @@ private:
                     exchange.accepted = Clock::now();
                 }
                 stream.SetDeadline(exchange.accepted + ReadTimeout);
-                exchange.closeAfter = false;
-                const bool last = count + 1 == keep_alive_max_count_ || !is_running();
-                served =
-                    process_request(stream, last, closed, [&closed](httplib::Request& request) {
-                        if (request.version == "HTTP/1.0")
-                            closed = true;
-                    });
+                exchange.closeAfter = count + 1 == keep_alive_max_count_ || !is_running() ||
+                                      stream.ArrivingRequestIsHttp10();
+                served = process_request(stream, exchange.closeAfter, closed, nullptr);
                 if (exchange.closeAfter)
                     closed = true;
             }

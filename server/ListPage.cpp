@@ -31,10 +31,6 @@ QByteArray MakeLogoPng(const char* picture) {
     return png;
 }
 
-QString Escaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
 constexpr char Style[] = "body{margin:0;padding:1em;background:#91D2FF;color:#001a33;"
                          "font-family:'Liberation Sans',Arial,sans-serif}"
                          "header{display:flex;align-items:center;gap:1em}"
@@ -113,8 +109,8 @@ QByteArray ListPage(int level, const QList<Entry>& best) {
         int rank = 0;
         for (const Entry& entry : best)
             page += QStringLiteral("<tr><td class=\"n\">") + QString::number(++rank) +
-                    QStringLiteral("</td><td>") + Escaped(entry.submission.name) +
-                    QStringLiteral("</td><td>") + Escaped(entry.submission.community) +
+                    QStringLiteral("</td><td>") + entry.submission.name.toHtmlEscaped() +
+                    QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
                     QStringLiteral("</td><td class=\"n\">") +
                     german.toString(entry.submission.score) + QStringLiteral("</td><td>") +
                     entry.submittedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) +

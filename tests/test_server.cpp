@@ -3,6 +3,7 @@
 
 #include "ServerTestSupport.h"
 
+#include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
 
 #include <QApplication>
@@ -53,8 +54,8 @@ class TestServer : public QObject {
 private slots:
     void init();
 
-    // The game's own client posts a score; the list page, fetched over a real
-    // socket, shows it with its umlauts and its ampersand intact.
+    // The game's own submission code posts a score; the list page, fetched
+    // over a real socket, shows it with its umlauts and its ampersand intact.
     void gameClientReachesTheList();
     // What the server answers, by request: status, body, Content-Length, and
     // whether the connection ends after the answer.
@@ -102,7 +103,9 @@ void TestServer::gameClientReachesTheList() {
     HighscoreServerProcess server;
     QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
     THighscoreHttp client(nullptr, server.BaseUrl());
-    QVERIFY(client.Post(2, QString::fromUtf8("Die Zwölf"), QString::fromUtf8("Nord & Süd"), 123));
+    SubmitScore(client, 2, QString::fromUtf8("Die Zwölf"), QString::fromUtf8("Nord & Süd"), 123);
+    // The client itself says the server took it.
+    QVERIFY(client.Post(4, QString::fromUtf8("Zoë"), QString::fromUtf8("€-Gemeinde"), 1));
 
     const auto answer = HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=2"));
     QVERIFY(answer);
@@ -114,6 +117,9 @@ void TestServer::gameClientReachesTheList() {
              qPrintable(page));
     // Not on the other levels' lists.
     QVERIFY(!HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=1"))->contains("Zw"));
+    QVERIFY(QString::fromUtf8(
+                BodyOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=4"))))
+                .contains(QString::fromUtf8("<td>Zoë</td><td>€-Gemeinde</td>")));
     QCOMPARE(server.Stop(), 0);
     QVERIFY(server.Log().contains("POST /highscore/add_score.php 200 "));
     QVERIFY(server.Log().contains("GET /html/highscore.php 200 "));
@@ -168,6 +174,12 @@ void TestServer::answers() {
                  QByteArray("\r\nContent-Length: " + QByteArray::number(received.size()) + "\r\n")),
              answer->constData());
     QVERIFY(answer->contains(QByteArray("\r\nContent-Type: " + type + "\r\n")));
+    // The answer says the connection ends, once, and an HTTP/1.0 answer
+    // announces nothing else.
+    const QByteArray head = answer->left(answer->indexOf("\r\n\r\n") + 2);
+    QCOMPARE(head.count("\r\nConnection: close\r\n"), 1);
+    if (request.left(request.indexOf("\r\n")).endsWith(" HTTP/1.0"))
+        QVERIFY2(!head.contains("Keep-Alive"), head.constData());
     if (type == "image/png")
         QVERIFY(received.startsWith("\x89PNG"));
     QCOMPARE(server.Stop(), 0);

@@ -6,8 +6,13 @@
 //
 //   morvani_server_bench [benchmark options]   the whole run
 //   morvani_server_bench --ok-server THREADS   the ceiling (started by the run)
+//
+// PostgreSQL is the tests' throwaway one, with fsync off; SQLite syncs at its
+// checkpoints only (WAL, synchronous NORMAL). Neither waits for the disk on a
+// submission, so the two compare like for like.
 
-#include "ServerProcesses.h"
+#include "ListeningProcess.h"
+#include "ServerTestSupport.h"
 #include "bench/Statistics.h"
 #include "server/HttpServer.h"
 
@@ -17,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -169,8 +175,7 @@ bool FillTable(const QString& driver, const QString& connectOptions,
 }
 
 QStringList ServerArguments(const QString& database) {
-    return {QStringLiteral("--listen"),     QStringLiteral("127.0.0.1:0"),
-            QStringLiteral("--database"),   database,
+    return {QStringLiteral("--database"),   database,
             QStringLiteral("--threads"),    QString::number(ServerThreads),
             QStringLiteral("--rate-limit"), QStringLiteral("0")};
 }
@@ -212,7 +217,7 @@ void PrintSummary(const std::map<std::string, double>& figures) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--ok-server")
+    if (argc >= 3 && std::string(argv[1]) == "--ok-server")
         return RunOkServer(std::max(1, std::atoi(argv[2])));
 
     QCoreApplication app(argc, argv);
@@ -246,21 +251,24 @@ int main(int argc, char** argv) {
                 "FROM n"));
 
     ThrowawayPostgres postgres;
+    const QString postgresUrl = postgres.Create() ? postgres.NewDatabase() : QString();
     std::unique_ptr<ListeningProcess> postgresql;
     bool postgresFilled = false;
-    if (postgres.Running()) {
+    if (!postgresUrl.isEmpty()) {
         postgresql = std::make_unique<ListeningProcess>(
-            serverProgram, ServerArguments(postgres.Url()),
+            serverProgram, ServerArguments(postgresUrl),
             work.filePath(QStringLiteral("postgresql-server.log")));
         postgresFilled =
             postgresql->Port() > 0 &&
             FillTable(
                 QStringLiteral("QPSQL"), QString(),
-                [&postgres](QSqlDatabase& db) {
-                    db.setHostName(QStringLiteral("127.0.0.1"));
-                    db.setPort(postgres.Port());
-                    db.setUserName(QStringLiteral("postgres"));
-                    db.setDatabaseName(QStringLiteral("postgres"));
+                [&postgresUrl](QSqlDatabase& db) {
+                    const QUrl address(postgresUrl);
+                    db.setHostName(address.host());
+                    db.setPort(address.port());
+                    db.setUserName(address.userName());
+                    db.setPassword(address.password());
+                    db.setDatabaseName(address.path().mid(1));
                 },
                 QStringLiteral("INSERT INTO entries (level, name, community, score, submitted_at) "
                                "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
@@ -268,7 +276,7 @@ int main(int argc, char** argv) {
                                "CAST(extract(epoch FROM now()) AS BIGINT) - (i % 31536000) "
                                "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
     } else {
-        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Error()));
+        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Problem()));
     }
 
     if (ceiling.Port() <= 0 || !sqliteFilled || !postgresFilled) {

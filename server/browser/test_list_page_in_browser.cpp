@@ -3,23 +3,19 @@
 // server, come out of Debian's chromium as text and never as elements or
 // scripts. And a screenshot of a list with umlauts, for the README.
 
-#include "ServerProcesses.h"
+#include "ServerTestSupport.h"
 
 #include "net/THighscoreHttp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
-
-#ifndef MORVANI_HIGHSCORE_SERVER
-#error "MORVANI_HIGHSCORE_SERVER is the path of the morvani-highscore program"
-#endif
 
 namespace {
 // Chromium starting cold on a busy machine, and the page with it. A page
@@ -103,7 +99,7 @@ private:
     }
 
     QTemporaryDir work_;
-    std::unique_ptr<ListeningProcess> server_;
+    HighscoreServerProcess server_;
     QString base_;
     QString chromium_;
     QString hostileDom_;
@@ -115,15 +111,12 @@ void TestListPageInBrowser::initTestCase() {
     chromium_ = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     QVERIFY2(!chromium_.isEmpty(),
              "chromium is missing (Debian package chromium; make test installs it)");
-    server_ = std::make_unique<ListeningProcess>(
-        QStringLiteral(MORVANI_HIGHSCORE_SERVER),
-        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                    QStringLiteral("--database"),
-                    QStringLiteral("sqlite:") + work_.filePath(QStringLiteral("highscore.sqlite")),
-                    QStringLiteral("--rate-limit"), QStringLiteral("0")},
-        work_.filePath(QStringLiteral("server.log")));
-    QVERIFY2(server_->Port() > 0, qPrintable(server_->Log()));
-    base_ = QStringLiteral("http://127.0.0.1:%1").arg(server_->Port());
+    QVERIFY2(server_.Start(
+                 {QStringLiteral("--database"),
+                  QStringLiteral("sqlite:") + work_.filePath(QStringLiteral("highscore.sqlite")),
+                  QStringLiteral("--rate-limit"), QStringLiteral("0")}),
+             server_.Log().constData());
+    base_ = server_.BaseUrl();
 
     int score = 1000;
     for (const Hostile& entry : HostileEntries) {
@@ -143,13 +136,13 @@ void TestListPageInBrowser::initTestCase() {
 }
 
 void TestListPageInBrowser::cleanupTestCase() {
-    server_.reset();
+    QCOMPARE(server_.Stop(), 0);
 }
 
 void TestListPageInBrowser::Submit(int level, const QString& name, const QString& community,
                                    int score) {
     THighscoreHttp game(nullptr, base_);
-    QVERIFY2(game.Post(level, name, community, score), qPrintable(server_->Log()));
+    QVERIFY2(game.Post(level, name, community, score), server_.Log().constData());
 }
 
 QByteArray TestListPageInBrowser::Chromium(const QStringList& arguments) {

@@ -1,0 +1,172 @@
+// The play field draws its symbols and popups itself, in one pass: what the
+// player sees on screen after each tick and catch, the stacking order, and
+// the pictures shared between symbols.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+// What the window system got from the game: the window as last flushed.
+QImage OnScreen() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return Form1->screen()
+        ->grabWindow(Form1->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The window drawn afresh from the game's state.
+QImage DrawnAfresh() {
+    return Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels where two shots differ.
+int Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+QRgb FieldPixel(QPoint at) {
+    return Form1->MainPanel->grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0) & 0xFFFFFF;
+}
+
+// A pixel inside the 2005 logo's arch, and its colour.
+constexpr QPoint InsideLogo{15, 50};
+QRgb LogoColour() {
+    return Pictures::ReadPicture(Pictures::BitmapPath(Pictures::CurrentLogo), "bmp")
+               .pixel(InsideLogo) &
+           0xFFFFFF;
+}
+
+constexpr int Kinds[] = {Kind2005, Kind2002, KindDoves, KindCarLogo};
+} // namespace
+
+class TestPlayField : public QObject {
+    Q_OBJECT
+private slots:
+    // After every kind of change the screen shows exactly the game's state:
+    // nothing left behind where a symbol or popup was, nothing missing.
+    void screenFollowsEveryChange();
+    // A newer symbol lies over an older one and over an older popup; a popup
+    // lies over the older symbols.
+    void newestOnTop();
+    // The popup drawn by the field looks as the label draws itself.
+    void popupLooksAsItsLabel();
+    // Symbols that show the same picture share it and its keyed form.
+    void symbolsShareTheirPicture();
+};
+
+void TestPlayField::screenFollowsEveryChange() {
+    GameFixture game(4);
+    ScriptedRandom draws;
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    for (int i = 0; i < 6; ++i)
+        SpawnSymbol(draws, i % 3, Kinds[i % 4], 100 * i);
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    for (int i = 0; i < 40; ++i)
+        QuietTick(draws);
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    // A catch: the symbol goes, a popup comes and rises, then goes.
+    Click(FallingList.front()->Image);
+    Form1->Timer1->stop();
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    for (int i = 0; i < 3; ++i)
+        QuietTick(draws);
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    for (int i = 0; i < 6; ++i)
+        QuietTick(draws);
+    QVERIFY(PopupList.empty());
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    // Moved by hand, missed at the bottom, cleared for a new game.
+    FallingList.back()->Image->move(20, 200);
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    FallingList.front()->Image->move(0, Form1->MainImage->height() + 2);
+    QuietTick(draws);
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    Form1->ResetGame();
+    Form1->Timer1->stop();
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+}
+
+void TestPlayField::newestOnTop() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& older = SpawnSymbol(draws, 0, Kind2002);
+    older.Image->move(100, 100);
+    TBierFlasche& newer = SpawnSymbol(draws, 0, Kind2005);
+    newer.Image->move(100, 100);
+    QCOMPARE(FieldPixel(QPoint(100, 100) + InsideLogo), LogoColour());
+
+    // A popup, and a point of its navy lettering.
+    TBierFlasche& caught = SpawnSymbol(draws, 0, Kind2005);
+    caught.Image->move(300, 200);
+    Click(caught.Image);
+    Form1->Timer1->stop();
+    const QRect text = PopupList.back()->ScoreLabel->geometry();
+    std::optional<QPoint> lettering;
+    for (int y = text.top(); y <= text.bottom() && !lettering; ++y)
+        for (int x = text.left(); x <= text.right() && !lettering; ++x)
+            if (FieldPixel({x, y}) == 0x000080)
+                lettering = QPoint(x, y);
+    QVERIFY(lettering);
+    // The popup lies over a symbol made before it...
+    newer.Image->move(*lettering - InsideLogo);
+    QCOMPARE(FieldPixel(*lettering), 0x000080u);
+    // ...and under one made after it.
+    SpawnSymbol(draws, 0, Kind2005).Image->move(*lettering - InsideLogo);
+    QCOMPARE(FieldPixel(*lettering), LogoColour());
+}
+
+void TestPlayField::popupLooksAsItsLabel() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
+    symbol.Image->move(200, 150);
+    Click(symbol.Image);
+    Form1->Timer1->stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QLabel* popup = PopupList.back()->ScoreLabel;
+    const QRect place = popup->geometry();
+    const QImage drawnByField = Form1->MainPanel->grab(place).toImage();
+
+    // The same label drawing itself at the same place.
+    auto* own = new QLabel(Form1->MainPanel);
+    own->setFont(popup->font());
+    own->setPalette(popup->palette());
+    own->setText(popup->text());
+    own->setGeometry(place);
+    own->show();
+    PopupList.back()->ScoreLabel->hide();
+    const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
+    delete own;
+    PopupList.back()->ScoreLabel->show();
+    QCOMPARE(Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
+                         drawnByItself.convertToFormat(QImage::Format_RGB32)),
+             0);
+}
+
+void TestPlayField::symbolsShareTheirPicture() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    const TImage* first = SpawnSymbol(draws, 0, Kind2005).Image;
+    for (int i = 1; i < 5; ++i) {
+        const TImage* next = SpawnSymbol(draws, 0, Kind2005, 100 * i).Image;
+        QCOMPARE(next->Picture().constBits(), first->Picture().constBits());
+        QCOMPARE(next->Shown().constBits(), first->Shown().constBits());
+    }
+}
+
+MORVANI_TEST_MAIN(TestPlayField)
+#include "test_play_field.moc"
