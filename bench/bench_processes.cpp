@@ -46,7 +46,7 @@ const QByteArray& PlainWindow() {
 }
 
 // Starts `program` with `arguments`, reads what it prints, waits for its end.
-ProbeRun RunProgram(const QByteArray& program, std::vector<QByteArray> arguments) {
+ProbeRun RunChild(const QByteArray& program, std::vector<QByteArray> arguments) {
     ProbeRun run;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -94,10 +94,10 @@ void BM_StartUp(benchmark::State& state) {
     std::vector<double> shownMs[3];
     for (auto _ : state) {
         for (const auto& [program, mode] : programs)
-            RunProgram(*program, {mode}); // warms the page cache and the font cache for all
+            RunChild(*program, {mode}); // warms the page cache and the font cache for all
         for (int round = 0; round < Rounds; ++round)
             for (int which = 0; which < 3; ++which) {
-                const ProbeRun run = RunProgram(*programs[which].first, {programs[which].second});
+                const ProbeRun run = RunChild(*programs[which].first, {programs[which].second});
                 if (!run.Succeeded() || run.shownMs < 0) {
                     state.SkipWithError("a start-up probe did not report its window shown");
                     return;
@@ -126,7 +126,7 @@ double Field(const QByteArray& output, const char* name) {
 double PeakMegabytes(const QByteArray& program, std::vector<QByteArray> arguments,
                      ProbeRun* run = nullptr) {
     arguments.insert(arguments.begin(), {QByteArray("measure"), program});
-    ProbeRun measured = RunProgram(Probe(), std::move(arguments));
+    ProbeRun measured = RunChild(Probe(), std::move(arguments));
     const bool ok = measured.Succeeded() && measured.output.contains("max_rss_kb=");
     const double megabytes = ok ? Field(measured.output, "max_rss_kb") / 1024 : -1;
     if (run)
