@@ -103,11 +103,15 @@ format-check: deps-test
 	clang-format --dry-run -Werror $(CXX_SOURCES)
 
 # Dependencies point one way: app -> screens -> game -> net, assets at the
-# bottom. Lists every include that points up and fails if there is one.
+# bottom; common/ (shared with the server) and the server's library know none
+# of the game. Lists every include that points up and fails if there is one.
 layer-check:
+	@! grep -n '#include "app/' screens/*.h screens/*.cpp
+	@! grep -n '#include "\(app\|screens\)/' game/*.h game/*.cpp
 	@! grep -n '#include "\(app\|screens\|game\)/' net/*.h net/*.cpp
-	@! grep -n '#include "app/' game/*.h game/*.cpp screens/*.h screens/*.cpp
 	@! grep -n '#include "\(app\|screens\|game\|net\)/' assets/*.h assets/*.cpp
+	@! grep -n '#include "\(app\|screens\|game\|net\|assets\|server\)/' common/*.h common/*.cpp
+	@! grep -n '#include "\(app\|screens\|game\|net\|assets\)/' server/*.h server/*.cpp
 
 # The game's and the server's libraries through clazy (level 1), its warnings as errors.
 clazy: deps-test

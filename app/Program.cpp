@@ -104,9 +104,21 @@ ProgramWindows::ProgramWindows() {
     new AfterFirstPaint(Auswahlform, CreateHilfeForm);
 }
 
+namespace {
+// The game reaches the screens through these; each screen is looked up when
+// it opens, as the end screens are made after the main window.
+GameScreens ScreensForTheGame() {
+    GameScreens screens;
+    screens.ChooseLevel = [] { return Auswahlform->exec(); };
+    screens.ShowSuccess = [] { return FormGeschafft->exec(); };
+    screens.ShowGameOver = [] { return FormGameOver->exec(); };
+    return screens;
+}
+} // namespace
+
 void ProgramWindows::CreateMainWindow() {
     CreateHilfeForm();
-    Form1 = new TForm1;
+    Form1 = new TForm1(ScreensForTheGame());
     Form1->show();
 }
 
