@@ -64,11 +64,12 @@ package: build
 # a symbol, a catch, the timer's cadence beside a bare Qt timer, start-up
 # beside a plain window, memory, an endless game, a one-minute game played
 # (offscreen); then the play-field figures and start-up again on a real X
-# display of the benchmark's own (Xvfb); then the highscore server's
-# submissions and list page with a million entries, on SQLite and PostgreSQL,
-# beside a bare cpp-httplib server. About six minutes in all;
+# display of the benchmark's own (Xvfb); the game's part takes about three
+# minutes. Then the highscore server's submissions and list page with a
+# million entries, on SQLite and PostgreSQL, beside a bare cpp-httplib server.
+# About six minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
-BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|EndlessGame|StartUp)
+BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|StartUp)
 
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON

@@ -144,7 +144,7 @@ int main(int argc, char* argv[]) {
     });
     if (!options.parse(QCoreApplication::arguments()))
         Fail(options.errorText());
-    if (options.isSet(help)) {
+    if (options.isSet(help) || options.isSet(QStringLiteral("help-all"))) {
         Print(options.helpText());
         return 0;
     }

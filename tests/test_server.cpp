@@ -449,11 +449,13 @@ void TestServer::newerSchemaIsRefused() {
 }
 
 void TestServer::helpAndVersion() {
-    const ProgramRun help = RunHighscoreProgram({QStringLiteral("--help")});
-    QCOMPARE(help.exitCode, 0);
-    for (const char* option : {"--listen", "--database", "--threads", "--rate-limit",
-                               "--trust-proxy", "--list", "--remove", "--version"})
-        QVERIFY2(help.out.contains(option), option);
+    for (const QString& asking : {QStringLiteral("--help"), QStringLiteral("--help-all")}) {
+        const ProgramRun help = RunHighscoreProgram({asking}, 10000);
+        QCOMPARE(help.exitCode, 0);
+        for (const char* option : {"--listen", "--database", "--threads", "--rate-limit",
+                                   "--trust-proxy", "--list", "--remove", "--version"})
+            QVERIFY2(help.out.contains(option), option);
+    }
     const ProgramRun version = RunHighscoreProgram({QStringLiteral("--version")});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("morvani-highscore 1."));
