@@ -20,6 +20,11 @@
 #include <functional>
 #include <stdexcept>
 
+#ifdef MORVANI_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#include <thread>
+#endif
+
 namespace {
 // Runs `then` once, right after the first paint of `watched` has gone to the
 // screen; ends with `watched`, unrun if it never painted.
@@ -189,4 +194,16 @@ int RunProgram(QApplication& app) {
         ReportIncompleteInstallation(picture);
         return 1;
     }
+}
+
+int StartProgram(int argc, char** argv) {
+#ifdef MORVANI_HAVE_FONTCONFIG
+    std::thread fontConfiguration([] { FcInit(); });
+#endif
+    QApplication app(argc, argv);
+#ifdef MORVANI_HAVE_FONTCONFIG
+    fontConfiguration.join();
+#endif
+    SetUpApplication(app);
+    return RunProgram(app);
 }
