@@ -2,7 +2,7 @@
 # `make serve` runs the highscore server the game sends its scores to.
 # All install the Debian packages they miss first (with sudo when not root).
 
-BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev fonts-liberation2 \
+BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfig-dev fonts-liberation2 \
                   pkgconf libcpp-httplib-dev libqt6sql6-sqlite
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
@@ -64,11 +64,12 @@ package: build
 # a symbol, a catch, the timer's cadence beside a bare Qt timer, start-up
 # beside a plain window, memory, an endless game, a one-minute game played
 # (offscreen); then the play-field figures and start-up again on a real X
-# display of the benchmark's own (Xvfb); then the highscore server's
-# submissions and list page with a million entries, on SQLite and PostgreSQL,
-# beside a bare cpp-httplib server. About six minutes in all;
+# display of the benchmark's own (Xvfb); the game's part takes about three
+# minutes. Then the highscore server's submissions and list page with a
+# million entries, on SQLite and PostgreSQL, beside a bare cpp-httplib server.
+# About six minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
-BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|EndlessGame|StartUp)
+BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|BareTimerCadence|StartUp)
 
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON
@@ -102,11 +103,15 @@ format-check: deps-test
 	clang-format --dry-run -Werror $(CXX_SOURCES)
 
 # Dependencies point one way: app -> screens -> game -> net, assets at the
-# bottom. Lists every include that points up and fails if there is one.
+# bottom; common/ (shared with the server) and the server's library know none
+# of the game. Lists every include that points up and fails if there is one.
 layer-check:
+	@! grep -n '#include "app/' screens/*.h screens/*.cpp
+	@! grep -n '#include "\(app\|screens\)/' game/*.h game/*.cpp
 	@! grep -n '#include "\(app\|screens\|game\)/' net/*.h net/*.cpp
-	@! grep -n '#include "app/' game/*.h game/*.cpp screens/*.h screens/*.cpp
 	@! grep -n '#include "\(app\|screens\|game\|net\)/' assets/*.h assets/*.cpp
+	@! grep -n '#include "\(app\|screens\|game\|net\|assets\|server\)/' common/*.h common/*.cpp
+	@! grep -n '#include "\(app\|screens\|game\|net\|assets\)/' server/*.h server/*.cpp
 
 # The game's and the server's libraries through clazy (level 1), its warnings as errors.
 clazy: deps-test

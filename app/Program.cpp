@@ -20,6 +20,11 @@
 #include <functional>
 #include <stdexcept>
 
+#ifdef MORVANI_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#include <thread>
+#endif
+
 namespace {
 // Runs `then` once, right after the first paint of `watched` has gone to the
 // screen; ends with `watched`, unrun if it never painted.
@@ -104,9 +109,21 @@ ProgramWindows::ProgramWindows() {
     new AfterFirstPaint(Auswahlform, CreateHilfeForm);
 }
 
+namespace {
+// The game reaches the screens through these; each screen is looked up when
+// it opens, as the end screens are made after the main window.
+GameScreens ScreensForTheGame() {
+    GameScreens screens;
+    screens.ChooseLevel = [] { return Auswahlform->exec(); };
+    screens.ShowSuccess = [] { return FormGeschafft->exec(); };
+    screens.ShowGameOver = [] { return FormGameOver->exec(); };
+    return screens;
+}
+} // namespace
+
 void ProgramWindows::CreateMainWindow() {
     CreateHilfeForm();
-    Form1 = new TForm1;
+    Form1 = new TForm1(ScreensForTheGame());
     Form1->show();
 }
 
@@ -177,4 +194,16 @@ int RunProgram(QApplication& app) {
         ReportIncompleteInstallation(picture);
         return 1;
     }
+}
+
+int StartProgram(int argc, char** argv) {
+#ifdef MORVANI_HAVE_FONTCONFIG
+    std::thread fontConfiguration([] { FcInit(); });
+#endif
+    QApplication app(argc, argv);
+#ifdef MORVANI_HAVE_FONTCONFIG
+    fontConfiguration.join();
+#endif
+    SetUpApplication(app);
+    return RunProgram(app);
 }

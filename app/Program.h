@@ -14,6 +14,12 @@ void SetUpApplication(QApplication& app);
 // ends the program with 1.
 int RunProgram(QApplication& app);
 
+// The program's entry from main(): the application made and set up, then
+// RunProgram. The system's font configuration loads on a thread of its own
+// meanwhile, while Qt connects to the window system, so the first text on
+// the level screen is ready sooner.
+int StartProgram(int argc, char** argv);
+
 // The game's windows, created once in start-up order and destroyed together
 // when the program ends.
 class ProgramWindows {

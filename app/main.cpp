@@ -1,9 +1,5 @@
 #include "app/Program.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    SetUpApplication(app);
-    return RunProgram(app);
+    return StartProgram(argc, argv);
 }

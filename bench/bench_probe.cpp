@@ -36,10 +36,11 @@
 
 namespace {
 
-int Game(QApplication& app) {
-    FirstPaintReporter reporter([](const QWidget* shown) { return shown == Auswahlform; });
-    SetUpApplication(app);
-    return RunProgram(app);
+// The game's own entry, watched from the moment its application exists.
+int Game(int argc, char** argv) {
+    qAddPreRoutine(
+        [] { new FirstPaintReporter([](const QWidget* shown) { return shown == Auswahlform; }); });
+    return StartProgram(argc, argv);
 }
 
 // A left click as the window system hands it to the window, which passes it
@@ -203,9 +204,9 @@ int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "measure") == 0 && argc > 2)
         return Measure(argv + 2); // before Qt, while this process is small
-    QApplication app(argc, argv);
     if (std::strcmp(mode, "game") == 0)
-        return Game(app);
+        return Game(argc, argv);
+    QApplication app(argc, argv);
     if (std::strcmp(mode, "play") == 0)
         return Play(app);
     if (std::strcmp(mode, "field") == 0 && argc > 2)

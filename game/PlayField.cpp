@@ -27,7 +27,21 @@ void TPlayField::Adopt(QWidget* piece) {
         Damage(piece->geometry());
 }
 
+namespace {
+// Beyond this many damaged places before a paint, the whole field is repainted:
+// a busy field is damaged nearly everywhere anyway, and merging hundreds of
+// overlapping squares into one region costs more than the pixels it spares.
+constexpr int ManyDamages = 48;
+} // namespace
+
 void TPlayField::Damage(const QRect& onPanel) {
+    if (wholeDamaged_)
+        return;
+    if (++damages_ > ManyDamages) {
+        wholeDamaged_ = true;
+        update();
+        return;
+    }
     update(onPanel.translated(-pos()));
 }
 
@@ -89,6 +103,8 @@ void FillAround(QPainter& painter, const QRect& area, const QRect& picture) {
 } // namespace
 
 void TPlayField::paintEvent(QPaintEvent* event) {
+    damages_ = 0;
+    wholeDamaged_ = false;
     const bool densityChanged = devicePixelRatioF() != drawnForRatio_;
     drawnForRatio_ = devicePixelRatioF();
     FollowScreenDensity();

@@ -26,4 +26,6 @@ private:
     void Damage(const QRect& onPanel);
 
     qreal drawnForRatio_ = 0; // the screen density of the last paint
+    int damages_ = 0;         // places damaged since the last paint
+    bool wholeDamaged_ = false;
 };

@@ -7,9 +7,6 @@
 #include "game/Termination.h"
 #include "game/TickTimer.h"
 #include "net/THighscoreHttp.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +16,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 int Level = 0;
 int Score = 0;
@@ -120,7 +118,7 @@ TPunktAnzeige::~TPunktAnzeige() {
 
 // ---- The main window -----------------------------------------------------
 
-TForm1::TForm1() : QWidget(nullptr) {
+TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(screens)) {
     setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
     Style::PaintBackground(*this, WindowColour);
@@ -323,7 +321,7 @@ void TForm1::IMAGEMouseDown(TImage* sender, Qt::MouseButton) {
 
 void TForm1::GameOver(bool won) {
     if (won) {
-        FormGeschafft->exec();
+        screens_.ShowSuccess();
         TakeKeyboardFocus();
         // Endless mode: on towards the next event, with its logo falling.
         GoalLeft = EndlessGoal;
@@ -331,7 +329,7 @@ void TForm1::GameOver(bool won) {
         Timer1->start();
         return;
     }
-    if (FormGameOver->exec() == 1)
+    if (screens_.ShowGameOver() == 1)
         ReInitGame();
 }
 
@@ -351,7 +349,7 @@ void TForm1::ResetGame() {
 void TForm1::ReInitGame() {
     ResetGame();
     hide();
-    Level = Auswahlform->exec();
+    Level = screens_.ChooseLevel();
     show();
     Timer1->start();
 }

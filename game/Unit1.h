@@ -1,6 +1,7 @@
 #pragma once
 // The main window and the one game state of the process.
 
+#include "game/GameScreens.h"
 #include "game/PlayField.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
@@ -69,7 +70,8 @@ int CurrentPressure();
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1();
+    // The game reaches the level choice and the end screens through `screens`.
+    explicit TForm1(GameScreens screens);
     ~TForm1() override;
 
     // The play field on top, the navy line, the bottom bar.
@@ -114,6 +116,7 @@ private:
     bool LetSymbolsFall(); // every symbol down; a missed one costs a life
     void RaisePopups();
 
+    GameScreens screens_;
     bool centredOnce_ = false;
 };
 
