@@ -27,5 +27,5 @@ private:
 
     qreal drawnForRatio_ = 0; // the screen density of the last paint
     int damages_ = 0;         // places damaged since the last paint
-    bool wholeDamaged_ = false;
+    QRect spanned_;           // what they span together
 };
