@@ -41,13 +41,16 @@ void TPlayField::Damage(const QRect& onPanel) {
     const QRect place = onPanel.translated(-pos()) & rect();
     if (place.isEmpty())
         return;
-    if (damages_ > ManyDamages && spanned_.contains(place))
+    // A field as busy as at the last paint spans from its first damage on,
+    // which spares the region operations on the first of its places too.
+    const bool spanning = wasBusy_ || damages_ > ManyDamages;
+    if (spanning && spanned_.contains(place))
         return; // already repainted with all the others
     spanned_ |= place;
     if (damages_ <= ManyDamages)
         ++damages_;
     // Qt merges a rectangle that holds all it had without cutting anything.
-    update(damages_ > ManyDamages ? spanned_ : place);
+    update((spanning || damages_ > ManyDamages) ? spanned_ : place);
 }
 
 bool TPlayField::eventFilter(QObject* watched, QEvent* event) {
@@ -108,6 +111,7 @@ void FillAround(QPainter& painter, const QRect& area, const QRect& picture) {
 } // namespace
 
 void TPlayField::paintEvent(QPaintEvent* event) {
+    wasBusy_ = damages_ > ManyDamages;
     damages_ = 0;
     spanned_ = QRect();
     const bool densityChanged = devicePixelRatioF() != drawnForRatio_;
