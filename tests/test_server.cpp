@@ -70,6 +70,10 @@ private slots:
     void rateLimit();
     // 500 submissions from 50 clients at once: every one answered and kept.
     void nothingLostUnderLoad();
+    // While another program holds SQLite's write lock longer than the server
+    // waits for it, every submission is answered 503 and none is kept; once
+    // the lock is free again the server takes scores as before.
+    void lockedDatabaseRefusesAndKeepsNothing();
     // Clients trickling one byte a second hold their workers only until the
     // read time-out; a normal submission is still answered: at once while
     // workers are free, by the time-out when the tricklers took them all.
@@ -263,6 +267,47 @@ void TestServer::nothingLostUnderLoad() {
     QCOMPARE(Lines(list.out), 500);
     // Best first: the last submission had the highest score.
     QVERIFY(list.out.split('\t').value(1) == "500");
+}
+
+void TestServer::lockedDatabaseRefusesAndKeepsNothing() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--rate-limit"),
+                           QStringLiteral("0")}),
+             server.Log().constData());
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "vorher", 1)))),
+             200);
+    const QString connection = QStringLiteral("holding the lock");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(folder_->filePath(QStringLiteral("highscore.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        std::vector<int> statuses(5, 0);
+        std::vector<std::thread> clients;
+        for (size_t c = 0; c < statuses.size(); ++c)
+            clients.emplace_back([&, c] {
+                const auto answer = HttpExchange(
+                    server.Port(),
+                    SubmissionRequest(GameBody(1, "gesperrt" + QByteArray::number(int(c)), 2)),
+                    60000);
+                statuses[c] = answer ? StatusOf(*answer) : -1;
+            });
+        for (auto& client : clients)
+            client.join();
+        QCOMPARE(std::count(statuses.begin(), statuses.end(), 503), 5);
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "nachher", 3)))),
+             200);
+    QCOMPARE(server.Stop(), 0);
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("1")});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(Lines(list.out), 2);
+    QVERIFY(!list.out.contains("gesperrt"));
 }
 
 void TestServer::tricklingClientsDoNotHoldTheServer_data() {
