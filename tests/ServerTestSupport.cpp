@@ -236,8 +236,8 @@ int FreePort() {
     return port;
 }
 
-std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
-                                       int timeoutMilliseconds) {
+std::optional<QByteArray> HttpExchange(int port, const QByteArray& request, int timeoutMilliseconds,
+                                       qint64* silentBeforeClose) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -259,15 +259,22 @@ std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
     }
     QByteArray answer;
     char buffer[4096];
+    qint64 lastReceived = 0;
+    if (silentBeforeClose)
+        *silentBeforeClose = -1;
     for (;;) {
         const qint64 left = timeoutMilliseconds - clock.elapsed();
         pollfd watched{socket, POLLIN, 0};
         if (left <= 0 || ::poll(&watched, 1, static_cast<int>(left)) <= 0)
             break;
         const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
-        if (got <= 0)
+        if (got <= 0) {
+            if (silentBeforeClose)
+                *silentBeforeClose = clock.elapsed() - lastReceived;
             break;
+        }
         answer.append(buffer, got);
+        lastReceived = clock.elapsed();
     }
     ::close(socket);
     return answer;
