@@ -55,13 +55,22 @@ exit_description() {
   fi
 }
 
-# The program, already ended, collected (not in a subshell: wait needs this
-# shell); how it ended into the variable VAR, for a failure message.
-game_end() {
-  local code=0
-  wait "$game_pid" || code=$?
+# Waits up to SECONDS for the program to end and collects it (in this shell:
+# wait needs it); its exit status into the variable VAR.
+wait_game_exit() { # VAR SECONDS
+  local deadline=$((SECONDS + $2)) exit_status=0
+  while game_alive && [ $SECONDS -le $deadline ]; do sleep 0.1; done
+  game_alive && fail "the program still runs after $2 s"
+  wait "$game_pid" || exit_status=$?
   game_pid=
-  printf -v "$1" %s "$(exit_description "$code")"
+  printf -v "$1" %s "$exit_status"
+}
+
+# The program, already ended, collected; how it ended into the variable VAR.
+game_end() {
+  local ended_status
+  wait_game_exit ended_status 0
+  printf -v "$1" %s "$(exit_description "$ended_status")"
 }
 
 # Waits up to SECONDS for a visible window whose name matches REGEX and puts
@@ -78,6 +87,16 @@ wait_window() {
     sleep 0.2
   done
   fail "no visible window named '$regex' after $seconds s"
+}
+
+# Waits up to SECONDS for the window to have the keyboard: a key pressed
+# before the program has taken the focus on a busy machine would go astray.
+wait_focus() { # WINDOW SECONDS
+  local deadline=$((SECONDS + $2))
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ]; do
+    [ $SECONDS -le $deadline ] || fail "window $1 did not get the keyboard within $2 s"
+    sleep 0.1
+  done
 }
 
 window_visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
