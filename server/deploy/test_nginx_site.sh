@@ -32,7 +32,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The server on a port of its own choice; one submission a minute per player,
-# so a second one from the same address is turned away.
+# so a second one from the same address is turned away. Its log is made here:
+# the redirection below happens in the background, maybe after the first look.
+: >"$work/server.log"
 "$server_binary" --listen 127.0.0.1:0 --database "sqlite:$work/highscore.sqlite" \
   --trust-proxy --rate-limit 1 2>"$work/server.log" &
 server_pid=$!
