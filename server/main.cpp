@@ -60,7 +60,10 @@ int Number(const QCommandLineParser& options, const QString& name, int lowest, i
 }
 
 Highscore::DatabaseAddress Database(const QCommandLineParser& options) {
+    // The environment keeps a database password out of the process list.
     QString url = options.value(QStringLiteral("database"));
+    if (url.isEmpty())
+        url = qEnvironmentVariable("MORVANI_DATABASE");
     if (url.isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -128,7 +131,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080")},
         {QStringLiteral("database"),
          QStringLiteral("sqlite:PATH or postgresql://USER:PASSWORD@HOST:PORT/NAME (default: "
-                        "highscore.sqlite in the user's data folder)."),
+                        "the environment's MORVANI_DATABASE, else highscore.sqlite in the "
+                        "user's data folder)."),
          QStringLiteral("URL")},
         {QStringLiteral("threads"), QStringLiteral("Connections served at once."),
          QStringLiteral("N"), QString::number(Highscore::ServerSettings().threads)},

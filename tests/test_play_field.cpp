@@ -62,8 +62,10 @@ private slots:
     // A newer symbol lies over an older one and over an older popup; a popup
     // lies over the older symbols.
     void newestOnTop();
-    // The popup drawn by the field looks as the label draws itself.
+    // The popup drawn by the field looks as the label draws itself, and a
+    // symbol as its picture control draws itself.
     void popupLooksAsItsLabel();
+    void symbolLooksAsItsPicture();
     // Symbols that show the same picture share it and its keyed form.
     void symbolsShareTheirPicture();
 };
@@ -152,6 +154,26 @@ void TestPlayField::popupLooksAsItsLabel() {
     const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
     delete own;
     PopupList.back()->ScoreLabel->show();
+    QCOMPARE(Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
+                         drawnByItself.convertToFormat(QImage::Format_RGB32)),
+             0);
+}
+
+void TestPlayField::symbolLooksAsItsPicture() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
+    symbol.Image->move(130, 60); // over the background picture's edge
+    const QRect place = symbol.Image->geometry();
+    const QImage drawnByField = Form1->MainPanel->grab(place).toImage();
+
+    auto* own = new TImage(Form1->MainPanel, place, TImage::Fit::Stretch, TImage::Key::Transparent);
+    LoadBitmapResource(2002, *own);
+    own->show();
+    symbol.Image->hide();
+    const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
+    delete own;
+    symbol.Image->show();
     QCOMPARE(Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
                          drawnByItself.convertToFormat(QImage::Format_RGB32)),
              0);

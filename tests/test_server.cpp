@@ -77,6 +77,9 @@ private slots:
     void tricklingClientsDoNotHoldTheServer();
     // A restart keeps every entry; --list shows them, --remove deletes one.
     void restartKeepsEntriesAndMakersTools();
+    // MORVANI_DATABASE names the database when --database does not, so a
+    // password need not stand on the command line.
+    void databaseFromEnvironment();
     // Every way it cannot start: one line on stderr, exit code 2.
     void cannotStart_data();
     void cannotStart();
@@ -361,6 +364,28 @@ void TestServer::restartKeepsEntriesAndMakersTools() {
     QCOMPARE(again.exitCode, 2);
     QCOMPARE(Lines(again.err), 1);
     QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::databaseFromEnvironment() {
+    qputenv("MORVANI_DATABASE", Database().toUtf8());
+    HighscoreServerProcess server;
+    const bool started = server.Start({});
+    qunsetenv("MORVANI_DATABASE");
+    QVERIFY2(started, server.Log().constData());
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), SubmissionRequest(GameBody(3, "Env", 7)))), 200);
+    QCOMPARE(server.Stop(), 0);
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("3")});
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.contains("\tEnv\t"), list.out.constData());
+
+    // The command line wins over the environment.
+    qputenv("MORVANI_DATABASE", "nonsense");
+    const ProgramRun again = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("3")});
+    qunsetenv("MORVANI_DATABASE");
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, list.out);
 }
 
 void TestServer::cannotStart_data() {

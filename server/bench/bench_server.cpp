@@ -49,8 +49,12 @@ const int ServerThreads = Highscore::ServerSettings().threads;
 constexpr int SubmittingClients = 8;
 // List pages fetched one after another for the latency figures.
 constexpr int ListPageFetches = 1000;
-// How long each submission run lasts at least (MORVANI_BENCH_SUBMIT_SECONDS).
-constexpr double SubmitSeconds = 3;
+// How long each submission run lasts at least (MORVANI_BENCH_SUBMIT_SECONDS),
+// and how many runs of each, interleaved at random with those of the other
+// servers: the machine's load drifts, and a ceiling taken minutes apart from
+// its server would say more about that than about the server.
+constexpr double SubmitSeconds = 2;
+constexpr int SubmitRepetitions = 3;
 
 const std::string SubmissionPath = "/highscore/add_score.php";
 // What a player's game sends.
@@ -114,7 +118,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            // The median of repeated runs, or the one run.
+            if (run.error_occurred ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
             const std::string name = run.benchmark_name();
             for (const char* counter : {"items_per_second", "median_ms", "p99_ms"}) {
@@ -186,7 +192,9 @@ void Register(const Backend& backend, double submitSeconds) {
                                  [port](benchmark::State& state) { Submissions(state, port); })
         ->Threads(SubmittingClients)
         ->UseRealTime()
-        ->MinTime(submitSeconds);
+        ->MinTime(submitSeconds)
+        ->Repetitions(SubmitRepetitions)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(("list_page/" + backend.name).c_str(),
                                  [port](benchmark::State& state) { ListPage(state, port); })
         ->Iterations(ListPageFetches)
@@ -221,8 +229,12 @@ int main(int argc, char** argv) {
         return RunOkServer(std::max(1, std::atoi(argv[2])));
 
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved); // options given still win
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     const double submitSeconds =
         SecondsFromEnvironment("MORVANI_BENCH_SUBMIT_SECONDS", SubmitSeconds);
