@@ -26,7 +26,7 @@ rm -f "$out"/real-player-*.png
 fail() {
   echo "FAIL in step '$step': $*"
   import -window root "$out/real-player-failed.png" 2>/dev/null || true
-  if [ -s "$work/game.log" ]; then echo "--- program output:"; cat "$work/game.log"; fi
+  session_output
   exit 1
 }
 

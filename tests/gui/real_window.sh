@@ -30,7 +30,7 @@ fail() {
   if [ -n "${DISPLAY:-}" ] && shot "$out/gui-failed.png" 2>/dev/null; then
     echo "screen at the failure: $out/gui-failed.png"
   fi
-  if [ -s "$work/game.log" ]; then echo "--- program output:"; cat "$work/game.log"; fi
+  session_output
   exit 1
 }
 
