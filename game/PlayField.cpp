@@ -28,21 +28,29 @@ void TPlayField::Adopt(QWidget* piece) {
 }
 
 namespace {
-// Beyond this many damaged places before a paint, the whole field is repainted:
-// a busy field is damaged nearly everywhere anyway, and merging hundreds of
-// overlapping squares into one region costs more than the pixels it spares.
-constexpr int ManyDamages = 48;
+// Beyond this many damaged places before a paint, the field repaints all they
+// span in one rectangle: Qt cuts overlapping places into thin strips (about
+// 150 at 30 symbols), each costing a call per piece in it and a step in every
+// region operation, which costs more than the few extra pixels of one
+// rectangle (at 30 symbols a tick with its repaint took 0.51-0.61 ms instead
+// of 0.92-0.99 offscreen, 1.01 instead of 1.21-1.24 ms on X).
+constexpr int ManyDamages = 16;
 } // namespace
 
 void TPlayField::Damage(const QRect& onPanel) {
-    if (wholeDamaged_)
+    const QRect place = onPanel.translated(-pos()) & rect();
+    if (place.isEmpty())
         return;
-    if (++damages_ > ManyDamages) {
-        wholeDamaged_ = true;
-        update();
-        return;
-    }
-    update(onPanel.translated(-pos()));
+    // A field as busy as at the last paint spans from its first damage on,
+    // which spares the region operations on the first of its places too.
+    const bool spanning = wasBusy_ || damages_ > ManyDamages;
+    if (spanning && spanned_.contains(place))
+        return; // already repainted with all the others
+    spanned_ |= place;
+    if (damages_ <= ManyDamages)
+        ++damages_;
+    // Qt merges a rectangle that holds all it had without cutting anything.
+    update((spanning || damages_ > ManyDamages) ? spanned_ : place);
 }
 
 bool TPlayField::eventFilter(QObject* watched, QEvent* event) {
@@ -103,8 +111,9 @@ void FillAround(QPainter& painter, const QRect& area, const QRect& picture) {
 } // namespace
 
 void TPlayField::paintEvent(QPaintEvent* event) {
+    wasBusy_ = damages_ > ManyDamages;
     damages_ = 0;
-    wholeDamaged_ = false;
+    spanned_ = QRect();
     const bool densityChanged = devicePixelRatioF() != drawnForRatio_;
     drawnForRatio_ = devicePixelRatioF();
     FollowScreenDensity();

@@ -27,5 +27,6 @@ private:
 
     qreal drawnForRatio_ = 0; // the screen density of the last paint
     int damages_ = 0;         // places damaged since the last paint
-    bool wholeDamaged_ = false;
+    QRect spanned_;           // what they span together
+    bool wasBusy_ = false;    // many places were damaged before the last paint
 };

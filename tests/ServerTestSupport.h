@@ -78,7 +78,8 @@ private:
     bool running_ = false;
 };
 
-// A port nothing listens on right now.
+// A port on 127.0.0.1 that nothing holds right now, and that no outgoing
+// connection takes meanwhile.
 int FreePort();
 
 // Sends `request` to 127.0.0.1:port and reads until the server closes or
