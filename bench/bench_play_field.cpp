@@ -1,7 +1,7 @@
 // What the game does on the play field, measured on the real main window as
 // the player gets it: every timed tick, symbol or catch comes after 20 ms of
 // idle, as in the game; the cadence of the real tick timer beside a bare Qt
-// timer restarted the same way; and a long endless game.
+// timer restarted the same way, taking turns with it; and a long endless game.
 
 #include "BenchSupport.h"
 
@@ -9,7 +9,7 @@
 
 #include <QPaintEvent>
 #include <benchmark/benchmark.h>
-#include <optional>
+#include <functional>
 
 namespace {
 constexpr int IntervalMs = 20; // the game's tick interval
@@ -188,58 +188,59 @@ struct Cadence {
     size_t ticks = 0;
 };
 
-// Runs the event loop for `seconds` while `start` has a timer running whose
-// expiries `arrivals` stamps and whose handler's ends `handlerEnds` holds.
-Cadence MeasureCadence(double seconds, const Arrivals& arrivals,
-                       const std::vector<Clock::time_point>& handlerEnds,
-                       const std::function<void()>& start, const std::function<void()>& stop) {
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    start();
-    loop.exec();
-    stop();
-    std::vector<double> periodsMs;
-    const auto& times = arrivals.Times;
-    for (size_t i = 1; i < times.size(); ++i)
-        periodsMs.push_back(Microseconds(times[i] - times[i - 1]) / 1000);
-    Cadence cadence;
-    cadence.ticks = times.size();
-    cadence.meanMs = Mean(periodsMs);
-    cadence.p99Ms = Percentile(periodsMs, 0.99);
-    cadence.maxMs = Percentile(periodsMs, 1);
-    cadence.shortestGapMs = 1e9;
-    // Handler i ended before expiry i + 1 arrived.
-    for (size_t i = 0; i + 1 < times.size() && i < handlerEnds.size(); ++i)
-        cadence.shortestGapMs =
-            std::min(cadence.shortestGapMs, Microseconds(times[i + 1] - handlerEnds[i]) / 1000);
-    return cadence;
-}
+// The periods of one timer and the gaps from its handlers' ends to its next
+// expiries, gathered over slices of running it.
+class CadenceSamples {
+public:
+    // Runs the event loop for `seconds` while `start` has the timer running
+    // whose expiries `arrivals` stamps and whose handlers' ends `handlerEnds`
+    // holds; both are emptied for the next slice.
+    void RunSlice(double seconds, Arrivals& arrivals, std::vector<Clock::time_point>& handlerEnds,
+                  const std::function<void()>& start, const std::function<void()>& stop) {
+        QEventLoop loop;
+        QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        start();
+        loop.exec();
+        stop();
+        const auto& times = arrivals.Times;
+        for (size_t i = 1; i < times.size(); ++i)
+            periodsMs_.push_back(Microseconds(times[i] - times[i - 1]) / 1000);
+        // Handler i ended before expiry i + 1 arrived.
+        for (size_t i = 0; i + 1 < times.size() && i < handlerEnds.size(); ++i)
+            shortestGapMs_ =
+                std::min(shortestGapMs_, Microseconds(times[i + 1] - handlerEnds[i]) / 1000);
+        ticks_ += times.size();
+        arrivals.Times.clear();
+        handlerEnds.clear();
+    }
 
-double CadenceSeconds() {
-    return SecondsFromEnvironment("MORVANI_BENCH_CADENCE_SECONDS", 10);
-}
+    Cadence Summary() const {
+        return {Mean(periodsMs_), Percentile(periodsMs_, 0.99), Percentile(periodsMs_, 1),
+                shortestGapMs_, ticks_};
+    }
+
+private:
+    std::vector<double> periodsMs_;
+    double shortestGapMs_ = 1e9;
+    size_t ticks_ = 0;
+};
 
 // The limit of the cadence: a bare Qt timer of 20 ms, as precise as Qt makes
-// it, stopped on each expiry and started again at once, as the game's tick
-// does. Measured once per run, for every cadence figure of the run.
-const Cadence& BareTimerCadence() {
-    static std::optional<Cadence> measured;
-    if (!measured) {
-        QTimer timer;
+// it, stopped on each expiry and started again at once, as the game's tick does.
+struct BareTimer {
+    BareTimer() {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(IntervalMs);
-        std::vector<Clock::time_point> handlerEnds;
-        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
             timer.stop();
             timer.start();
             handlerEnds.push_back(Clock::now());
         });
-        Arrivals arrivals(&timer);
-        measured = MeasureCadence(
-            CadenceSeconds(), arrivals, handlerEnds, [&] { timer.start(); }, [&] { timer.stop(); });
     }
-    return *measured;
-}
+    QTimer timer;
+    std::vector<Clock::time_point> handlerEnds;
+    Arrivals arrivals{&timer};
+};
 
 void ReportCadence(benchmark::State& state, const Cadence& cadence) {
     state.counters["ticks"] = double(cadence.ticks);
@@ -251,22 +252,18 @@ void ReportCadence(benchmark::State& state, const Cadence& cadence) {
     state.counters["mean_per_interval"] = cadence.meanMs / IntervalMs;
 }
 
-void BM_BareTimerCadence(benchmark::State& state) {
-    for (auto _ : state)
-        state.SetIterationTime(CadenceSeconds());
-    ReportCadence(state, BareTimerCadence());
-}
-BENCHMARK(BM_BareTimerCadence)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 // The game's real tick timer in a real event loop for 10 seconds of a
 // level-1 game with 10 or 30 symbols falling (held on the field, the oldest
-// going as if caught when a new one comes): the period from one tick to the
-// next beside the bare timer's, and the shortest gap from a tick's end to the
-// next tick, which must never be below the interval.
+// going as if caught when a new one comes), taking turns second by second
+// with the bare timer for 10 seconds of its own, so that both see the same
+// machine: the period from one tick to the next beside the bare timer's, and
+// the shortest gap from a tick's end to the next tick, which must never be
+// below the interval.
 void BM_TickCadence(benchmark::State& state) {
+    constexpr int Slices = 10;
     const size_t count = size_t(state.range(0));
-    const Cadence& bare = BareTimerCadence();
-    Cadence cadence;
+    const double slice = SecondsFromEnvironment("MORVANI_BENCH_CADENCE_SECONDS", 10) / Slices;
+    Cadence game, bare;
     for (auto _ : state) {
         ScriptedRandom chance(1985);
         FreshGame();
@@ -282,19 +279,31 @@ void BM_TickCadence(benchmark::State& state) {
                     FallingList.erase(FallingList.begin());
                 handlerEnds.push_back(Clock::now());
             });
-        cadence = MeasureCadence(
-            CadenceSeconds(), arrivals, handlerEnds, [] { Form1->Timer1->start(); },
-            [] { Form1->Timer1->stop(); });
+        BareTimer bareTimer;
+        CadenceSamples gameSamples, bareSamples;
+        for (int i = 0; i < Slices; ++i) {
+            bareSamples.RunSlice(
+                slice, bareTimer.arrivals, bareTimer.handlerEnds,
+                [&bareTimer] { bareTimer.timer.start(); },
+                [&bareTimer] { bareTimer.timer.stop(); });
+            gameSamples.RunSlice(
+                slice, arrivals, handlerEnds, [] { Form1->Timer1->start(); },
+                [] { Form1->Timer1->stop(); });
+        }
         QObject::disconnect(keep);
-        state.SetIterationTime(CadenceSeconds());
+        game = gameSamples.Summary();
+        bare = bareSamples.Summary();
+        state.SetIterationTime(slice * Slices);
     }
     if (GoalLeft != Rules::GoalStart || Lives != Rules::StartLives)
         state.SkipWithError("the game ended during the measurement");
-    if (cadence.shortestGapMs < IntervalMs)
+    if (game.shortestGapMs < IntervalMs)
         state.SkipWithError("a tick came less than one interval after the handler before");
-    ReportCadence(state, cadence);
+    ReportCadence(state, game);
     state.counters["bare_timer_mean_ms"] = bare.meanMs;
-    state.counters["mean_per_bare_timer"] = cadence.meanMs / bare.meanMs;
+    state.counters["bare_timer_p99_per_interval"] = bare.p99Ms / IntervalMs;
+    state.counters["bare_timer_shortest_gap_ms"] = bare.shortestGapMs;
+    state.counters["mean_per_bare_timer"] = game.meanMs / bare.meanMs;
     FreshGame();
 }
 BENCHMARK(BM_TickCadence)

@@ -6,6 +6,12 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Highscore {
 
@@ -14,6 +20,9 @@ namespace {
 constexpr int SqliteBusyMilliseconds = 5000;
 // A PostgreSQL that does not answer is given up on this soon.
 constexpr int PostgresqlConnectSeconds = 3;
+// SQLite's log is copied into its database file after about this many new
+// entries (some 1000 pages, as SQLite would on its own).
+constexpr int CheckpointEntries = 300;
 
 // Each thread's own connection, closed and removed when the thread ends.
 struct ThreadConnection {
@@ -39,6 +48,33 @@ QString DriverOf(const DatabaseAddress& address) {
 bool Run(QSqlDatabase& db, const QString& statement) {
     QSqlQuery query(db);
     return query.exec(statement);
+}
+
+// A submission on its way into the table.
+struct NewEntry {
+    Submission submission;
+    QDateTime submittedAt;
+};
+
+// One statement for all of `entries` (at most one a worker, well within
+// SQLite's limit of bound values): all are stored, or none.
+bool InsertAll(QSqlDatabase& db, const std::vector<NewEntry>& entries) {
+    QString statement = QStringLiteral("INSERT INTO entries (level, name, community, score, "
+                                       "submitted_at) VALUES (?, ?, ?, ?, ?)");
+    for (size_t more = 1; more < entries.size(); ++more)
+        statement += QStringLiteral(", (?, ?, ?, ?, ?)");
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        return false;
+    int position = 0;
+    for (const NewEntry& entry : entries) {
+        query.bindValue(position++, entry.submission.level);
+        query.bindValue(position++, entry.submission.name);
+        query.bindValue(position++, entry.submission.community);
+        query.bindValue(position++, entry.submission.score);
+        query.bindValue(position++, entry.submittedAt.toSecsSinceEpoch());
+    }
+    return query.exec();
 }
 } // namespace
 
@@ -73,7 +109,30 @@ std::variant<DatabaseAddress, QString> ParseDatabaseAddress(const QString& url) 
     return address;
 }
 
-Storage::Storage(DatabaseAddress address) : address_(std::move(address)) {}
+// The submissions handed to Add that the writer thread has not taken yet,
+// and whom to tell when they are stored.
+struct Storage::Writer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<NewEntry> waiting;
+    std::vector<std::promise<bool>> answers;
+    bool stopping = false;
+    std::thread thread; // started by the first Add
+    std::atomic<bool> checkpointDue{false};
+};
+
+Storage::Storage(DatabaseAddress address)
+    : address_(std::move(address)), writer_(std::make_unique<Writer>()) {}
+
+Storage::~Storage() {
+    {
+        const std::lock_guard<std::mutex> lock(writer_->mutex);
+        writer_->stopping = true;
+    }
+    writer_->wake.notify_one();
+    if (writer_->thread.joinable())
+        writer_->thread.join();
+}
 
 // Runs `work` on this thread's connection. A connection that was open before
 // may have been lost since (a restarted PostgreSQL): after a failure it is
@@ -105,8 +164,10 @@ template <class Work> bool Storage::Attempt(Work&& work) {
                 return false;
             // WAL lets readers go on while one writes; NORMAL syncs at
             // checkpoints only, which a crash of the program cannot undo.
+            // Checkpoints are made by Add, not by the writer after a commit.
             if (address_.kind == DatabaseAddress::Kind::Sqlite &&
-                !Run(db, QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+                (!Run(db, QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+                 !Run(db, QStringLiteral("PRAGMA wal_autocheckpoint=0")))) {
                 db.close();
                 return false;
             }
@@ -187,17 +248,59 @@ QString Storage::Prepare() {
 }
 
 bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
-    return Attempt([&](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO entries (level, name, community, score, "
-                                     "submitted_at) VALUES (?, ?, ?, ?, ?)"));
-        query.addBindValue(submission.level);
-        query.addBindValue(submission.name);
-        query.addBindValue(submission.community);
-        query.addBindValue(submission.score);
-        query.addBindValue(submittedAt.toSecsSinceEpoch());
-        return query.exec();
-    });
+    // PostgreSQL takes many writers at once (several servers may share it):
+    // each worker writes on its own connection.
+    if (address_.kind == DatabaseAddress::Kind::Postgresql)
+        return Attempt([&](QSqlDatabase& db) {
+            return InsertAll(db, {{submission, submittedAt}});
+        });
+    std::future<bool> stored;
+    {
+        const std::lock_guard<std::mutex> lock(writer_->mutex);
+        if (!writer_->thread.joinable())
+            writer_->thread = std::thread([this] { Write(); });
+        writer_->waiting.push_back({submission, submittedAt});
+        writer_->answers.emplace_back();
+        stored = writer_->answers.back().get_future();
+    }
+    writer_->wake.notify_one();
+    if (!stored.get())
+        return false;
+    // A checkpoint copies the log into the database file and waits for the
+    // disk: one worker makes it now and then, beside the writer, which goes
+    // on committing meanwhile.
+    if (writer_->checkpointDue.exchange(false))
+        Attempt([](QSqlDatabase& db) {
+            return Run(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        });
+    return true;
+}
+
+// The writer thread: stores every submission waiting in one statement, then
+// answers each. Before it ends it stores what is still waiting.
+void Storage::Write() {
+    int sinceCheckpoint = 0; // entries stored since a checkpoint was last asked for
+    std::unique_lock<std::mutex> lock(writer_->mutex);
+    for (;;) {
+        writer_->wake.wait(lock, [this] { return writer_->stopping || !writer_->waiting.empty(); });
+        if (writer_->waiting.empty())
+            return;
+        std::vector<NewEntry> entries;
+        std::vector<std::promise<bool>> answers;
+        entries.swap(writer_->waiting);
+        answers.swap(writer_->answers);
+        lock.unlock();
+        const bool stored =
+            Attempt([&entries](QSqlDatabase& db) { return InsertAll(db, entries); });
+        sinceCheckpoint += stored ? static_cast<int>(entries.size()) : 0;
+        if (sinceCheckpoint >= CheckpointEntries) {
+            sinceCheckpoint = 0;
+            writer_->checkpointDue = true;
+        }
+        for (std::promise<bool>& answer : answers)
+            answer.set_value(stored);
+        lock.lock();
+    }
 }
 
 std::optional<QList<Entry>> Storage::Best(int level, int limit) {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -37,6 +38,8 @@ struct Entry {
 class Storage {
 public:
     explicit Storage(DatabaseAddress address);
+    // Waits until every submission handed to Add is stored or refused.
+    ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
@@ -44,7 +47,10 @@ public:
     // An empty text when it is ready, else why not.
     QString Prepare();
 
-    // False when the database did not take it.
+    // Returns once the entry is committed; false when the database did not
+    // take it. On SQLite every submission waiting at that moment is stored in
+    // one statement by one writer thread: SQLite lets one connection write at
+    // a time, and many connections waiting for it in turn take far longer.
     bool Add(const Submission& submission, const QDateTime& submittedAt);
     // The best `limit` entries of `level`, equal scores the earlier first; none
     // when the database does not answer.
@@ -56,9 +62,12 @@ public:
     static constexpr int SchemaVersion = 1;
 
 private:
+    struct Writer;
     template <class Work> bool Attempt(Work&& work);
+    void Write();
 
     DatabaseAddress address_;
+    std::unique_ptr<Writer> writer_;
 };
 
 } // namespace Highscore

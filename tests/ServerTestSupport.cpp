@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -160,12 +162,14 @@ bool ThrowawayPostgres::Create() {
             return false;
         }
     }
+    if (!Run({PostgresBin + QStringLiteral("initdb"), QStringLiteral("-D"),
+              folder_->filePath(QStringLiteral("data")), QStringLiteral("-U"),
+              QStringLiteral("postgres"), QStringLiteral("--auth=trust"),
+              QStringLiteral("--no-sync"), QStringLiteral("-E"), QStringLiteral("UTF8")}))
+        return false;
+    // Chosen last, so that it is still free when PostgreSQL starts.
     port_ = FreePort();
-    return Run({PostgresBin + QStringLiteral("initdb"), QStringLiteral("-D"),
-                folder_->filePath(QStringLiteral("data")), QStringLiteral("-U"),
-                QStringLiteral("postgres"), QStringLiteral("--auth=trust"),
-                QStringLiteral("--no-sync"), QStringLiteral("-E"), QStringLiteral("UTF8")}) &&
-           Start();
+    return Start();
 }
 
 bool ThrowawayPostgres::Start() {
@@ -222,22 +226,48 @@ QString ThrowawayPostgres::NewDatabase() {
         .arg(name);
 }
 
-int FreePort() {
+namespace {
+// The first local port Linux gives to outgoing connections.
+int FirstOutgoingPort() {
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (!range.open(QIODevice::ReadOnly))
+        return 32768;
+    return QString::fromLatin1(range.readAll())
+        .simplified()
+        .section(QLatin1Char(' '), 0, 0)
+        .toInt();
+}
+
+// Binds 127.0.0.1:port (0: any) for a moment; the port bound, or 0.
+int BindOnce(int port) {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t length = sizeof address;
-    int port = 0;
+    int bound = 0;
     if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+        bound = ntohs(address.sin_port);
     ::close(probe);
-    return port;
+    return bound;
+}
+} // namespace
+
+int FreePort() {
+    // Below the ports of outgoing connections: one of those, free now, may be
+    // any connection's on the machine by the time the caller listens on it.
+    constexpr int Lowest = 10000;
+    const int below = FirstOutgoingPort();
+    for (int attempt = 0; attempt < 100 && below > Lowest; ++attempt)
+        if (const int port = BindOnce(Lowest + QRandomGenerator::global()->bounded(below - Lowest)))
+            return port;
+    return BindOnce(0);
 }
 
-std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
-                                       int timeoutMilliseconds) {
+std::optional<QByteArray> HttpExchange(int port, const QByteArray& request, int timeoutMilliseconds,
+                                       qint64* silentBeforeClose) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -259,15 +289,22 @@ std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
     }
     QByteArray answer;
     char buffer[4096];
+    qint64 lastReceived = 0;
+    if (silentBeforeClose)
+        *silentBeforeClose = -1;
     for (;;) {
         const qint64 left = timeoutMilliseconds - clock.elapsed();
         pollfd watched{socket, POLLIN, 0};
         if (left <= 0 || ::poll(&watched, 1, static_cast<int>(left)) <= 0)
             break;
         const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
-        if (got <= 0)
+        if (got <= 0) {
+            if (silentBeforeClose)
+                *silentBeforeClose = clock.elapsed() - lastReceived;
             break;
+        }
         answer.append(buffer, got);
+        lastReceived = clock.elapsed();
     }
     ::close(socket);
     return answer;

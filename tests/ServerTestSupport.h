@@ -78,14 +78,18 @@ private:
     bool running_ = false;
 };
 
-// A port nothing listens on right now.
+// A port on 127.0.0.1 that nothing holds right now, and that no outgoing
+// connection takes meanwhile.
 int FreePort();
 
 // Sends `request` to 127.0.0.1:port and reads until the server closes or
 // `timeoutMilliseconds` pass; none when it could not connect. POSIX sockets,
-// so it may run on any thread.
+// so it may run on any thread. `silentBeforeClose`, when given, is how long
+// the server sent nothing before it closed (-1: it did not close): a server
+// that keeps the connection for another request waits its keep-alive time.
 std::optional<QByteArray> HttpExchange(int port, const QByteArray& request,
-                                       int timeoutMilliseconds = 10000);
+                                       int timeoutMilliseconds = 10000,
+                                       qint64* silentBeforeClose = nullptr);
 
 // A submission as the game posts it (HTTP/1.0), with `body`.
 QByteArray SubmissionRequest(const QByteArray& body);

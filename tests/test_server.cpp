@@ -5,6 +5,7 @@
 
 #include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
+#include "server/HttpServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,6 +71,10 @@ private slots:
     void rateLimit();
     // 500 submissions from 50 clients at once: every one answered and kept.
     void nothingLostUnderLoad();
+    // While another program holds SQLite's write lock longer than the server
+    // waits for it, every submission is answered 503 and none is kept; once
+    // the lock is free again the server takes scores as before.
+    void lockedDatabaseRefusesAndKeepsNothing();
     // Clients trickling one byte a second hold their workers only until the
     // read time-out; a normal submission is still answered: at once while
     // workers are free, by the time-out when the tricklers took them all.
@@ -163,12 +168,15 @@ void TestServer::answers() {
     QFETCH(QByteArray, type);
     HighscoreServerProcess server;
     QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
-    // HttpExchange reads until the server closes: a connection left open fails here.
-    QElapsedTimer clock;
-    clock.start();
-    const auto answer = HttpExchange(server.Port(), request, 4000);
+    // HttpExchange reads until the server closes. Closed right after the
+    // answer, not after the keep-alive wait of a connection left open.
+    qint64 silentBeforeClose = -1;
+    const auto answer = HttpExchange(server.Port(), request,
+                                     4 * Highscore::ReadTimeoutSeconds * 1000, &silentBeforeClose);
     QVERIFY(answer);
-    QVERIFY2(clock.elapsed() < 4000, "the connection was not closed after the answer");
+    QVERIFY2(silentBeforeClose >= 0 && silentBeforeClose < Highscore::ReadTimeoutSeconds * 1000 / 2,
+             QByteArray("closed " + QByteArray::number(silentBeforeClose) + " ms after the answer")
+                 .constData());
     QCOMPARE(StatusOf(*answer), status);
     const QByteArray received = BodyOf(*answer);
     if (!body.isEmpty())
@@ -193,7 +201,7 @@ void TestServer::keepAliveServesTwoRequests() {
     QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
     const QByteArray first = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
     const QByteArray second = "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-    const auto answer = HttpExchange(server.Port(), first + second, 4000);
+    const auto answer = HttpExchange(server.Port(), first + second);
     QVERIFY(answer);
     QCOMPARE(answer->count("HTTP/1.1 200 OK\r\n"), 2);
     QCOMPARE(server.Stop(), 0);
@@ -265,23 +273,74 @@ void TestServer::nothingLostUnderLoad() {
     QVERIFY(list.out.split('\t').value(1) == "500");
 }
 
-void TestServer::tricklingClientsDoNotHoldTheServer_data() {
-    QTest::addColumn<QStringList>("threads");
-    QTest::addColumn<int>("answeredWithin"); // generous bounds on a shared machine
-    QTest::newRow("more workers than tricklers (the default)") << QStringList() << 3000;
-    QTest::newRow("fewer workers than tricklers")
-        << QStringList{QStringLiteral("--threads"), QStringLiteral("8")} << 9000;
+void TestServer::lockedDatabaseRefusesAndKeepsNothing() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--rate-limit"),
+                           QStringLiteral("0")}),
+             server.Log().constData());
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "vorher", 1)))),
+             200);
+    const QString connection = QStringLiteral("holding the lock");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(folder_->filePath(QStringLiteral("highscore.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        std::vector<int> statuses(5, 0);
+        std::vector<std::thread> clients;
+        for (size_t c = 0; c < statuses.size(); ++c)
+            clients.emplace_back([&, c] {
+                const auto answer = HttpExchange(
+                    server.Port(),
+                    SubmissionRequest(GameBody(1, "gesperrt" + QByteArray::number(int(c)), 2)),
+                    60000);
+                statuses[c] = answer ? StatusOf(*answer) : -1;
+            });
+        for (auto& client : clients)
+            client.join();
+        QCOMPARE(std::count(statuses.begin(), statuses.end(), 503), 5);
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "nachher", 3)))),
+             200);
+    QCOMPARE(server.Stop(), 0);
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("1")});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(Lines(list.out), 2);
+    QVERIFY(!list.out.contains("gesperrt"));
 }
 
+void TestServer::tricklingClientsDoNotHoldTheServer_data() {
+    QTest::addColumn<QStringList>("threads");
+    QTest::addColumn<bool>("workerFree"); // a worker is left for the normal submission
+    QTest::newRow("more workers than tricklers (the default)") << QStringList() << true;
+    QTest::newRow("fewer workers than tricklers")
+        << QStringList{QStringLiteral("--threads"), QStringLiteral("8")} << false;
+}
+
+// Judged by what the server does, not by how fast a shared machine runs it:
+// the server must close every trickler while it is still sending, and a
+// trickler goes on for six read time-outs, far longer than a worker may be
+// held (and than the SYN retries a loaded machine may add to a connect). The
+// normal submission must be answered: before any trickler lost its
+// connection when a worker is free for it, else within four read time-outs
+// (a server that let the tricklers hold their workers answers it only after
+// they stopped sending).
 void TestServer::tricklingClientsDoNotHoldTheServer() {
     QFETCH(QStringList, threads);
-    QFETCH(int, answeredWithin);
+    QFETCH(bool, workerFree);
     HighscoreServerProcess server;
     QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), Database()} + threads),
              server.Log().constData());
     constexpr int Tricklers = 50;
+    constexpr int TrickledBytes = 6 * Highscore::ReadTimeoutSeconds; // one a second
     const QByteArray request = SubmissionRequest(GameBody(1, "langsam", 9));
-    std::vector<qint64> closedAfter(Tricklers, -1);
+    QVERIFY(request.size() > TrickledBytes);
+    std::vector<qint64> closedByServerAt(Tricklers, -1); // -1: not while it was sending
     QElapsedTimer clock;
     clock.start();
     std::vector<std::thread> tricklers;
@@ -293,32 +352,34 @@ void TestServer::tricklingClientsDoNotHoldTheServer() {
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             address.sin_port = htons(static_cast<uint16_t>(server.Port()));
             if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                // One byte a second until the server closes (or 20 s pass).
-                for (int i = 0; i < 20 && i < request.size(); ++i) {
-                    if (::send(socket, request.constData() + i, 1, MSG_NOSIGNAL) != 1)
-                        break;
+                for (int i = 0; i < TrickledBytes; ++i) {
                     pollfd watched{socket, POLLIN, 0};
                     char byte;
-                    if (::poll(&watched, 1, 1000) > 0 && ::recv(socket, &byte, 1, 0) <= 0)
+                    if (::send(socket, request.constData() + i, 1, MSG_NOSIGNAL) != 1 ||
+                        (::poll(&watched, 1, 1000) > 0 && ::recv(socket, &byte, 1, 0) <= 0)) {
+                        closedByServerAt[static_cast<size_t>(t)] = clock.elapsed();
                         break;
+                    }
                 }
-                closedAfter[static_cast<size_t>(t)] = clock.elapsed();
             }
             ::close(socket);
         });
     QTest::qWait(500);
-    QElapsedTimer normal;
-    normal.start();
-    const auto answer =
-        HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "flott", 5)), 15000);
-    const qint64 answeredAfter = normal.elapsed();
+    const auto answer = HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "flott", 5)),
+                                     4 * Highscore::ReadTimeoutSeconds * 1000);
+    const qint64 answeredAt = clock.elapsed();
     for (auto& thread : tricklers)
         thread.join();
     QVERIFY(answer);
     QCOMPARE(StatusOf(*answer), 200);
-    QVERIFY2(answeredAfter < answeredWithin, QByteArray::number(answeredAfter).constData());
-    for (const qint64 closed : closedAfter)
-        QVERIFY2(closed >= 0 && closed < 12000, QByteArray::number(closed).constData());
+    QCOMPARE(std::count(closedByServerAt.begin(), closedByServerAt.end(), -1), 0);
+    const qint64 firstClosed = *std::min_element(closedByServerAt.begin(), closedByServerAt.end());
+    if (workerFree)
+        QVERIFY2(answeredAt < firstClosed,
+                 QByteArray("answered after " + QByteArray::number(answeredAt) +
+                            " ms, the first trickler closed after " +
+                            QByteArray::number(firstClosed) + " ms")
+                     .constData());
     QCOMPARE(server.Stop(), 0);
 }
 
@@ -428,7 +489,7 @@ void TestServer::cannotStart() {
         arguments << QStringLiteral("--database") << Database();
     if (!arguments.contains(QStringLiteral("--listen")))
         arguments << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
-    const ProgramRun run = RunHighscoreProgram(arguments, 10000);
+    const ProgramRun run = RunHighscoreProgram(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(Lines(run.err), 1);
     QVERIFY2(run.err.startsWith("morvani-highscore: ") && run.err.contains(says),
@@ -468,14 +529,14 @@ void TestServer::newerSchemaIsRefused() {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("later"));
     const ProgramRun run = RunHighscoreProgram(
-        database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")}, 10000);
+        database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains("schema version 2 is newer"), run.err.constData());
 }
 
 void TestServer::helpAndVersion() {
     for (const QString& asking : {QStringLiteral("--help"), QStringLiteral("--help-all")}) {
-        const ProgramRun help = RunHighscoreProgram({asking}, 10000);
+        const ProgramRun help = RunHighscoreProgram({asking});
         QCOMPARE(help.exitCode, 0);
         for (const char* option : {"--listen", "--database", "--threads", "--rate-limit",
                                    "--trust-proxy", "--list", "--remove", "--version"})

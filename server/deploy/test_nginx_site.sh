@@ -17,9 +17,14 @@ nginx=$(command -v nginx || echo /usr/sbin/nginx)
 work=$(mktemp -d)
 server_pid=
 nginx_pid=
+# Ends a process of ours that may have ended by itself already.
+stop() { # PID
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ -n "$nginx_pid" ]; then stop "$nginx_pid"; fi
+  if [ -n "$server_pid" ]; then stop "$server_pid"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,7 +32,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The server on a port of its own choice; one submission a minute per player,
-# so a second one from the same address is turned away.
+# so a second one from the same address is turned away. Its log is made here:
+# the redirection below happens in the background, maybe after the first look.
+: >"$work/server.log"
 "$server_binary" --listen 127.0.0.1:0 --database "sqlite:$work/highscore.sqlite" \
   --trust-proxy --rate-limit 1 2>"$work/server.log" &
 server_pid=$!
@@ -76,45 +83,68 @@ grep -q "server 127.0.0.1:$server_port;" "$work/nginx/site.conf" ||
 [ "$failures" = 0 ] || exit 1
 
 # A free port is one that nobody answers on; another process may take it
-# before nginx does, so a taken port is simply tried again.
+# before nginx does, and then nginx ends saying so: another port is tried.
+# Below Linux's range for outgoing connections (32768 on), whose local ports
+# nobody answers on either, yet nginx cannot take them. nginx writes its pid
+# file once it listens on the port; until then, a process answering there
+# may be someone else's.
 port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port=
 for _ in $(seq 20); do
-  candidate=$((20000 + RANDOM % 40000))
+  candidate=$((10000 + RANDOM % 22000))
   port_answers "$candidate" && continue
   write_config "$candidate"
+  rm -f "$work/nginx/nginx.pid"
+  : >"$work/nginx/error.log"
   "$nginx" -p "$work/nginx/" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" 2>>"$work/nginx/start.log" &
   nginx_pid=$!
-  for _ in $(seq 100); do
-    port_answers "$candidate" && { port=$candidate; break; }
+  # Generous: nginx on a busy machine, and its own five tries of a taken port.
+  for _ in $(seq 600); do
+    [ "$(cat "$work/nginx/nginx.pid" 2>/dev/null)" = "$nginx_pid" ] && { port=$candidate; break; }
     kill -0 "$nginx_pid" 2>/dev/null || break
     sleep 0.1
   done
   [ -n "$port" ] && break
-  kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true
+  if kill -0 "$nginx_pid" 2>/dev/null; then
+    stop "$nginx_pid"
+    ended="still not listening after 60 s"
+  else
+    code=0
+    wait "$nginx_pid" 2>/dev/null || code=$?
+    ended="ended with exit code $code"
+  fi
   nginx_pid=
-  grep -q "Address already in use" "$work/nginx/error.log" "$work/nginx/start.log" 2>/dev/null || break
+  grep -q "Address already in use" "$work/nginx/error.log" || break
+  cat "$work/nginx/error.log" >>"$work/nginx/taken.log"
+  ended="every port tried was taken"
 done
-[ -n "$port" ] || { cat "$work/nginx/start.log" "$work/nginx/error.log" 2>/dev/null; echo "FAIL: nginx did not start"; exit 1; }
+if [ -z "$port" ]; then
+  cat "$work/nginx/taken.log" "$work/nginx/start.log" "$work/nginx/error.log" 2>/dev/null
+  echo "FAIL: nginx did not start on port $candidate: ${ended:-every port tried was taken}"
+  exit 1
+fi
 
 # One exchange with nginx: REQUEST goes out as it is; the answer is read by
 # its Content-Length, as the game reads it. Sets status, headers and body
-# (a picture's body is read and dropped: bash keeps no NUL bytes).
+# (a picture's body is read and dropped: bash keeps no NUL bytes). Generous
+# time for the answer: the server may run under the sanitizers on a busy machine.
+answer_seconds=30
 exchange() { # REQUEST [discard]
   local line length=0
   status= headers= body=
   exec 3<>"/dev/tcp/127.0.0.1/$port"
   printf '%s' "$1" >&3
-  IFS= read -r -t 10 line <&3 || { exec 3>&-; return 0; }
+  IFS= read -r -t "$answer_seconds" line <&3 ||
+    { status="no answer within $answer_seconds s"; exec 3>&-; return 0; }
   status=$(echo "${line%$'\r'}" | cut -d' ' -f2)
-  while IFS= read -r -t 10 line <&3; do
+  while IFS= read -r -t "$answer_seconds" line <&3; do
     line=${line%$'\r'}
     [ -z "$line" ] && break
     headers+="$line"$'\n'
     case "${line,,}" in content-length:*) length=${line#*: } ;; esac
   done
   if [ "$length" -gt 0 ]; then
-    if [ -n "${2:-}" ]; then head -c "$length" <&3 >/dev/null; else IFS= read -r -t 10 -N "$length" body <&3; fi
+    if [ -n "${2:-}" ]; then head -c "$length" <&3 >/dev/null; else IFS= read -r -t "$answer_seconds" -N "$length" body <&3; fi
   fi
   exec 3>&-
 }

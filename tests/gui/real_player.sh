@@ -26,18 +26,8 @@ rm -f "$out"/real-player-*.png
 fail() {
   echo "FAIL in step '$step': $*"
   import -window root "$out/real-player-failed.png" 2>/dev/null || true
-  if [ -s "$work/game.log" ]; then echo "--- program output:"; cat "$work/game.log"; fi
+  session_output
   exit 1
-}
-
-# Waits up to 10 s for the program to end; its exit code into the variable VAR.
-wait_exit() {
-  for _ in $(seq 100); do game_alive || break; sleep 0.1; done
-  game_alive && fail "the program still runs"
-  local code=0
-  wait "$game_pid" || code=$?
-  game_pid=
-  printf -v "$1" %s "$code"
 }
 
 step="X server"
@@ -55,36 +45,38 @@ printf '[Paths]\nPlugins=%s\n' "$work/copy/plugins" >"$work/copy/qt.conf"
 line="Das Spiel ist unvollständig installiert: Bild 1 kann nicht gelesen werden."
 QT_PLUGIN_PATH= "$work/copy/$(basename "$program")" >"$work/game.log" 2>&1 &
 game_pid=$!
-wait_window box '^Das Morvanispiel$' 10
+wait_window box '^Das Morvanispiel$' 30
 sleep 0.5
 import -window root "$out/real-player-incomplete.png"
 grep -qxF "$line" "$work/game.log" || fail "stderr lacks the line '$line'"
 [ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -eq 1 ] ||
   fail "more than the message box is shown"
 point_at "$box" 20 20
+wait_focus "$box" 30
 xdotool key Return
-wait_exit status
-[ "$status" -eq 1 ] || fail "exit code $status instead of 1"
+wait_game_exit status 30
+[ "$status" -eq 1 ] || fail "$(exit_description "$status") instead of exit code 1"
 echo "incomplete installation: the message box, the line on stderr, exit code 1"
 
 step="keys after the level choice"
 "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
-wait_window level '^Auswahl$' 20
+wait_window level '^Auswahl$' 30
 sleep 0.5
 click "$level" 77 117 # 2005
-wait_window main '^Das Morvanispiel für Einsteiger$' 10
+wait_window main '^Das Morvanispiel für Einsteiger$' 30
 xdotool mousemove 1 1 # away from every window
 sleep 0.5
+wait_focus "$main" 30
 xdotool key Escape
-wait_window box '^Bestätigung$' 10
+wait_window box '^Bestätigung$' 30
 import -window root "$out/real-player-abort.png"
 echo "the main window had the keys with the pointer outside it"
 
 step="double click on Ja"
 point_at "$box" 57 60 # "Ja", over a level button of the screen to come
 xdotool click --repeat 2 --delay 100 1
-wait_window level '^Auswahl$' 10
+wait_window level '^Auswahl$' 30
 sleep 1
 window_visible '^Auswahl$' || fail "the second click chose a level"
 window_visible '^Das Morvanispiel' && fail "the main window is shown again"
@@ -93,6 +85,6 @@ echo "a double click on Ja left the level screen waiting"
 
 step="Ende"
 click "$level" 389 234
-wait_exit status
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+wait_game_exit status 30
+[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
 echo "real player: all steps passed; screenshots in $out/real-player-*.png"

@@ -30,7 +30,7 @@ fail() {
   if [ -n "${DISPLAY:-}" ] && shot "$out/gui-failed.png" 2>/dev/null; then
     echo "screen at the failure: $out/gui-failed.png"
   fi
-  if [ -s "$work/game.log" ]; then echo "--- program output:"; cat "$work/game.log"; fi
+  session_output
   exit 1
 }
 
@@ -57,13 +57,13 @@ start_x_server
 step="1 level screen"
 QT_QPA_PLATFORM=xcb "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
-wait_window level '^Auswahl$' 20
+wait_window level '^Auswahl$' 30
 sleep 0.5
 shot "$out/gui-1-level.png"
 # "Highscore" opens the list page: proves the browser catcher works, so that
 # its silence in step 5 means something.
 click "$level" 70 230
-for _ in $(seq 50); do [ -s "$work/browser.log" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/browser.log" ] && break; sleep 0.1; done
 [ -s "$work/browser.log" ] || fail "\"Highscore\" opened no web page"
 window_visible '^Auswahl$' || fail "the level screen closed after \"Highscore\""
 echo "\"Highscore\" opened $(head -n 1 "$work/browser.log")"
@@ -71,7 +71,7 @@ opened_pages=$(wc -l <"$work/browser.log")
 
 step="2 main window"
 click "$level" 365 117
-wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 10
+wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 30
 window_visible '^Auswahl$' && fail "the level screen is still visible next to the main window"
 sleep 0.5
 shot "$out/gui-2-main.png"
@@ -98,12 +98,17 @@ shot "$out/gui-4-gameover.png"
 step="5 level screen again"
 crop "$over" 88 128 17 17 "$work/box-checked.png"
 click "$over" 96 136
-crop "$over" 88 128 17 17 "$work/box-cleared.png"
-changed=$(differing_pixels "$work/box-checked.png" "$work/box-cleared.png")
-[[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
-[ "$changed" -gt 0 ] || fail "clicking the check box did not change it"
+# The program repaints the box when it gets to it: a busy machine is slow.
+for _ in $(seq 50); do
+  crop "$over" 88 128 17 17 "$work/box-cleared.png"
+  changed=$(differing_pixels "$work/box-checked.png" "$work/box-cleared.png")
+  [[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
+  [ "$changed" -gt 0 ] && break
+  sleep 0.2
+done
+[ "$changed" -gt 0 ] || fail "clicking the check box did not change it within 10 s"
 click "$over" 372 76
-wait_window level '^Auswahl$' 10
+wait_window level '^Auswahl$' 30
 window_visible '^Game Over$' && fail "the game-over screen is still visible"
 sleep 1
 [ "$(wc -l <"$work/browser.log")" -eq "$opened_pages" ] ||
@@ -112,11 +117,7 @@ shot "$out/gui-5-level-again.png"
 
 step="6 Ende"
 click "$level" 389 234
-for _ in $(seq 50); do game_alive || break; sleep 0.1; done
-game_alive && fail "the program still runs 5 s after \"Ende\""
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+wait_game_exit status 30
+[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
 
 echo "real window: all steps passed; screenshots in $out/gui-*.png"

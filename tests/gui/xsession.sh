@@ -16,31 +16,87 @@ cleanup() {
 trap cleanup EXIT
 
 # Starts Xvfb on a free display and exports DISPLAY and a runtime folder.
+# Without -noreset the X server resets whenever its last client leaves (the
+# check below, a program that ended) and refuses whoever connects meanwhile.
 start_x_server() {
   mkdir -m 700 "$work/runtime"
   export XDG_RUNTIME_DIR="$work/runtime"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start within 30 s"
   export DISPLAY=":$(head -n 1 "$work/display")"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer"
 }
 
+# What the program and the X server wrote, for a failure message.
+session_output() {
+  if [ -s "$work/game.log" ]; then
+    echo "--- program output:"
+    cat "$work/game.log"
+  else
+    echo "--- the program wrote nothing"
+  fi
+  if [ -s "$work/xvfb.log" ]; then
+    echo "--- X server output:"
+    cat "$work/xvfb.log"
+  fi
+}
+
 game_alive() { kill -0 "$game_pid" 2>/dev/null; }
+
+# How a process ended, from the exit status that wait gave.
+exit_description() {
+  if [ "$1" -gt 128 ]; then
+    echo "killed by signal $(kill -l "$1" 2>/dev/null || echo $(($1 - 128)))"
+  else
+    echo "exit code $1"
+  fi
+}
+
+# Waits up to SECONDS for the program to end and collects it (in this shell:
+# wait needs it); its exit status into the variable VAR.
+wait_game_exit() { # VAR SECONDS
+  local deadline=$((SECONDS + $2)) exit_status=0
+  while game_alive && [ $SECONDS -le $deadline ]; do sleep 0.1; done
+  game_alive && fail "the program still runs after $2 s"
+  wait "$game_pid" || exit_status=$?
+  game_pid=
+  printf -v "$1" %s "$exit_status"
+}
+
+# The program, already ended, collected; how it ended into the variable VAR.
+game_end() {
+  local ended_status
+  wait_game_exit ended_status 0
+  printf -v "$1" %s "$(exit_description "$ended_status")"
+}
 
 # Waits up to SECONDS for a visible window whose name matches REGEX and puts
 # its id into the variable VAR (not printed: fail must run in this shell).
 wait_window() {
-  local var=$1 regex=$2 seconds=$3 wid deadline=$((SECONDS + $3))
+  local var=$1 regex=$2 seconds=$3 wid ended deadline=$((SECONDS + $3))
   while [ $SECONDS -le $deadline ]; do
-    game_alive || fail "the program ended while waiting for the window '$regex'"
+    if ! game_alive; then
+      game_end ended
+      fail "the program ended ($ended) while waiting for the window '$regex'"
+    fi
     wid=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null | head -n 1) || true
     if [ -n "$wid" ]; then printf -v "$var" %s "$wid"; return; fi
     sleep 0.2
   done
   fail "no visible window named '$regex' after $seconds s"
+}
+
+# Waits up to SECONDS for the window to have the keyboard: a key pressed
+# before the program has taken the focus on a busy machine would go astray.
+wait_focus() { # WINDOW SECONDS
+  local deadline=$((SECONDS + $2))
+  while [ "$(xdotool getwindowfocus 2>/dev/null)" != "$1" ]; do
+    [ $SECONDS -le $deadline ] || fail "window $1 did not get the keyboard within $2 s"
+    sleep 0.1
+  done
 }
 
 window_visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
