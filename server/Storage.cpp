@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,16 +57,18 @@ struct NewEntry {
     QDateTime submittedAt;
 };
 
-// One statement for all of `entries` (at most one a worker, well within
+// One statement for `rows` entries (at most one a worker, well within
 // SQLite's limit of bound values): all are stored, or none.
-bool InsertAll(QSqlDatabase& db, const std::vector<NewEntry>& entries) {
+QString InsertStatement(size_t rows) {
     QString statement = QStringLiteral("INSERT INTO entries (level, name, community, score, "
                                        "submitted_at) VALUES (?, ?, ?, ?, ?)");
-    for (size_t more = 1; more < entries.size(); ++more)
+    for (size_t more = 1; more < rows; ++more)
         statement += QStringLiteral(", (?, ?, ?, ?, ?)");
-    QSqlQuery query(db);
-    if (!query.prepare(statement))
-        return false;
+    return statement;
+}
+
+// Runs a statement made from InsertStatement(entries.size()).
+bool Insert(QSqlQuery& query, const std::vector<NewEntry>& entries) {
     int position = 0;
     for (const NewEntry& entry : entries) {
         query.bindValue(position++, entry.submission.level);
@@ -252,7 +255,8 @@ bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
     // each worker writes on its own connection.
     if (address_.kind == DatabaseAddress::Kind::Postgresql)
         return Attempt([&](QSqlDatabase& db) {
-            return InsertAll(db, {{submission, submittedAt}});
+            QSqlQuery query(db);
+            return query.prepare(InsertStatement(1)) && Insert(query, {{submission, submittedAt}});
         });
     std::future<bool> stored;
     {
@@ -280,6 +284,9 @@ bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
 // answers each. Before it ends it stores what is still waiting.
 void Storage::Write() {
     int sinceCheckpoint = 0; // entries stored since a checkpoint was last asked for
+    // The statements by their number of rows, on the writer's connection.
+    // Preparing one takes longer than storing a few entries with it.
+    std::map<size_t, QSqlQuery> prepared;
     std::unique_lock<std::mutex> lock(writer_->mutex);
     for (;;) {
         writer_->wake.wait(lock, [this] { return writer_->stopping || !writer_->waiting.empty(); });
@@ -290,8 +297,16 @@ void Storage::Write() {
         entries.swap(writer_->waiting);
         answers.swap(writer_->answers);
         lock.unlock();
-        const bool stored =
-            Attempt([&entries](QSqlDatabase& db) { return InsertAll(db, entries); });
+        const bool stored = Attempt([&entries, &prepared](QSqlDatabase& db) {
+            auto [statement, made] = prepared.try_emplace(entries.size(), db);
+            if ((made && !statement->second.prepare(InsertStatement(entries.size()))) ||
+                !Insert(statement->second, entries)) {
+                // A connection that failed is closed, and its statements with it.
+                prepared.clear();
+                return false;
+            }
+            return true;
+        });
         sinceCheckpoint += stored ? static_cast<int>(entries.size()) : 0;
         if (sinceCheckpoint >= CheckpointEntries) {
             sinceCheckpoint = 0;
