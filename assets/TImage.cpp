@@ -99,23 +99,52 @@ QImage Prepare(const QImage& source, bool transparent, QSize size) {
     return shown;
 }
 
+// A picture keyed and fitted for drawing, and the part of it with any pixel
+// to draw.
+struct Prepared {
+    QImage image;
+    QRect drawn;
+};
+
+// The part of a prepared picture that has any pixel to draw: the rest is key
+// colour, which drawing would only pass over (a fifth of most symbols).
+QRect DrawnPart(const QImage& shown) {
+    if (!shown.hasAlphaChannel())
+        return shown.rect();
+    QRect drawn;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        int left = 0, right = shown.width() - 1;
+        while (left <= right && qAlpha(line[left]) == 0)
+            ++left;
+        while (right > left && qAlpha(line[right]) == 0)
+            --right;
+        if (left <= right)
+            drawn |= QRect(left, y, right - left + 1, 1);
+    }
+    return drawn;
+}
+
 // Every control that shows the same picture the same way shares one prepared
 // form: thirty falling 2005 logos hold one keyed copy between them.
-QImage SharedPrepared(const QImage& source, bool transparent, QSize size) {
+const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize size) {
     using Key = std::tuple<qint64, bool, int, int>;
-    static std::map<Key, QImage> prepared;
+    static std::map<Key, Prepared> prepared;
     const Key key{source.cacheKey(), transparent, size.width(), size.height()};
     if (const auto known = prepared.find(key); known != prepared.end())
         return known->second;
     // Pictures set by hand (not from the catalogue) come and go: keep it small.
     if (prepared.size() >= 256)
         prepared.clear();
-    return prepared.emplace(key, Prepare(source, transparent, size)).first->second;
+    QImage shown = Prepare(source, transparent, size);
+    const QRect drawn = DrawnPart(shown);
+    return prepared.emplace(key, Prepared{std::move(shown), drawn}).first->second;
 }
 } // namespace
 
 void TImage::Rebuild() {
     shown_ = QImage();
+    drawnPart_ = QRect();
     shownRect_ = QRect();
     builtFor_ = size();
     builtForRatio_ = devicePixelRatioF();
@@ -127,7 +156,9 @@ void TImage::Rebuild() {
             const QImage& source = sharp ? Pictures::ReadPicture(sharpPath_, "png") : picture_;
             const QSize device(qRound(shownRect_.width() * ratio),
                                qRound(shownRect_.height() * ratio));
-            shown_ = SharedPrepared(source, transparent_, device);
+            const Prepared& prepared = SharedPrepared(source, transparent_, device);
+            shown_ = prepared.image;
+            drawnPart_ = prepared.drawn;
         }
     }
     update();
@@ -142,17 +173,20 @@ void TImage::Draw(QPainter& painter, QPoint at, const QRect& area) const {
     if (shown_.isNull())
         return;
     const QRect placed = shownRect_.translated(at);
+    const qreal scale = qreal(shown_.width()) / shownRect_.width();
+    if (scale == 1) {
+        const QRect target = area & drawnPart_.translated(placed.topLeft());
+        if (!target.isEmpty())
+            painter.drawImage(target, shown_, target.translated(-placed.topLeft()));
+        return;
+    }
     const QRect target = area & placed;
     if (target.isEmpty())
         return;
     const QRect from = target.translated(-placed.topLeft());
-    const qreal scale = qreal(shown_.width()) / shownRect_.width();
-    if (scale == 1)
-        painter.drawImage(target, shown_, from);
-    else
-        painter.drawImage(QRectF(target), shown_,
-                          QRectF(from.x() * scale, from.y() * scale, from.width() * scale,
-                                 from.height() * scale));
+    painter.drawImage(
+        QRectF(target), shown_,
+        QRectF(from.x() * scale, from.y() * scale, from.width() * scale, from.height() * scale));
 }
 
 void TImage::paintEvent(QPaintEvent* event) {

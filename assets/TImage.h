@@ -71,7 +71,8 @@ private:
 
     QImage picture_;
     QString sharpPath_;
-    QImage shown_; // keyed and scaled, ready to draw; shared with like controls
+    QImage shown_;    // keyed and scaled, ready to draw; shared with like controls
+    QRect drawnPart_; // of shown_, the part with any pixel to draw
     QRect shownRect_;
     QSize builtFor_; // the control's size when shown_ was made
     qreal builtForRatio_ = 1;

@@ -59,6 +59,9 @@ private slots:
     // After every kind of change the screen shows exactly the game's state:
     // nothing left behind where a symbol or popup was, nothing missing.
     void screenFollowsEveryChange();
+    // The same on a busy field, which repaints differently: 40 symbols
+    // spread over its width and depth, popups among them, symbols leaving.
+    void busyScreenFollowsEveryChange();
     // A newer symbol lies over an older one and over an older popup; a popup
     // lies over the older symbols.
     void newestOnTop();
@@ -95,6 +98,48 @@ void TestPlayField::screenFollowsEveryChange() {
     FallingList.back()->Image->move(20, 200);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     FallingList.front()->Image->move(0, Form1->MainImage->height() + 2);
+    QuietTick(draws);
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    Form1->ResetGame();
+    Form1->Timer1->stop();
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+}
+
+void TestPlayField::busyScreenFollowsEveryChange() {
+    GameFixture game(4);
+    ScriptedRandom draws;
+    const int depth = Form1->MainImage->height();
+    for (int i = 0; i < 40; ++i) {
+        // More than a tick would let come: made directly, as a tick makes them.
+        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
+        FallingList.push_back(std::make_unique<TBierFlasche>());
+        TImage& image = *FallingList.back()->Image;
+        image.move(image.x(), -80 + i * (depth + 80) / 40);
+    }
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    // Near the bottom a symbol starts again at the top: none is missed.
+    const auto keepOnField = [depth] {
+        for (const auto& symbol : FallingList)
+            if (symbol->Image->y() > depth - 100)
+                symbol->Image->move(symbol->Image->x(), -80);
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            keepOnField();
+            QuietTick(draws);
+            QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+        }
+        // Catches among the others: symbols go, popups come and rise.
+        for (int i = 0; i < 3; ++i) {
+            Click(FallingList[size_t(5 + 7 * i)]->Image);
+            Form1->Timer1->stop();
+        }
+        QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+    }
+    // Two symbols missed at the bottom, then a new game.
+    keepOnField();
+    FallingList[3]->Image->move(FallingList[3]->Image->x(), depth + 2);
+    FallingList[9]->Image->move(FallingList[9]->Image->x(), depth + 2);
     QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     Form1->ResetGame();
