@@ -51,6 +51,21 @@ QRgb LogoColour() {
 }
 
 constexpr int Kinds[] = {Kind2005, Kind2002, KindDoves, KindCarLogo};
+// How `place` of the field looks with `piece` drawn by the field and with
+// `own` (a widget of its own, made for the comparison) drawing itself there
+// instead: the number of pixels that differ. `own` is destroyed.
+int DifferencesFromItsOwnDrawing(QWidget* piece, QWidget* own) {
+    const QRect place = piece->geometry();
+    const QImage drawnByField = Form1->MainPanel->grab(place).toImage();
+    own->setGeometry(place);
+    own->show();
+    piece->hide();
+    const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
+    delete own;
+    piece->show();
+    return Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
+                       drawnByItself.convertToFormat(QImage::Format_RGB32));
+}
 } // namespace
 
 class TestPlayField : public QObject {
@@ -184,24 +199,13 @@ void TestPlayField::popupLooksAsItsLabel() {
     Click(symbol.Image);
     Form1->Timer1->stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QLabel* popup = PopupList.back()->ScoreLabel;
-    const QRect place = popup->geometry();
-    const QImage drawnByField = Form1->MainPanel->grab(place).toImage();
-
+    QLabel* popup = PopupList.back()->ScoreLabel;
     // The same label drawing itself at the same place.
     auto* own = new QLabel(Form1->MainPanel);
     own->setFont(popup->font());
     own->setPalette(popup->palette());
     own->setText(popup->text());
-    own->setGeometry(place);
-    own->show();
-    PopupList.back()->ScoreLabel->hide();
-    const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
-    delete own;
-    PopupList.back()->ScoreLabel->show();
-    QCOMPARE(Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
-                         drawnByItself.convertToFormat(QImage::Format_RGB32)),
-             0);
+    QCOMPARE(DifferencesFromItsOwnDrawing(popup, own), 0);
 }
 
 void TestPlayField::symbolLooksAsItsPicture() {
@@ -209,19 +213,10 @@ void TestPlayField::symbolLooksAsItsPicture() {
     ScriptedRandom draws;
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     symbol.Image->move(130, 60); // over the background picture's edge
-    const QRect place = symbol.Image->geometry();
-    const QImage drawnByField = Form1->MainPanel->grab(place).toImage();
-
-    auto* own = new TImage(Form1->MainPanel, place, TImage::Fit::Stretch, TImage::Key::Transparent);
+    auto* own = new TImage(Form1->MainPanel, symbol.Image->geometry(), TImage::Fit::Stretch,
+                           TImage::Key::Transparent);
     LoadBitmapResource(2002, *own);
-    own->show();
-    symbol.Image->hide();
-    const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
-    delete own;
-    symbol.Image->show();
-    QCOMPARE(Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
-                         drawnByItself.convertToFormat(QImage::Format_RGB32)),
-             0);
+    QCOMPARE(DifferencesFromItsOwnDrawing(symbol.Image, own), 0);
 }
 
 void TestPlayField::symbolsShareTheirPicture() {
