@@ -1,6 +1,7 @@
 #include "assets/TImage.h"
 
 #include "assets/Pictures.h"
+#include "common/KeyColour.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,7 +40,7 @@ void TImage::SetTransparent(bool transparent) {
 }
 
 QRgb TImage::KeyColour(const QImage& picture) {
-    return picture.pixel(0, picture.height() - 1) | 0xFF000000u;
+    return ::KeyColour::Of(picture);
 }
 
 QRect TImage::PictureRect(QSize control, QSize picture, Fit fit) {
@@ -83,17 +84,8 @@ namespace {
 // single conversion: key pixels become fully transparent (premultiplied 0),
 // opaque pictures stay plain RGB so they are copied, not blended, on screen.
 QImage Prepare(const QImage& source, bool transparent, QSize size) {
-    QImage shown = source.convertToFormat(transparent ? QImage::Format_ARGB32_Premultiplied
-                                                      : QImage::Format_RGB32);
-    if (transparent) {
-        const QRgb key = TImage::KeyColour(shown);
-        for (int y = 0; y < shown.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
-            for (int x = 0; x < shown.width(); ++x)
-                if ((line[x] | 0xFF000000u) == key)
-                    line[x] = 0;
-        }
-    }
+    QImage shown =
+        transparent ? KeyColour::Keyed(source) : source.convertToFormat(QImage::Format_RGB32);
     if (shown.size() != size)
         shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return shown;

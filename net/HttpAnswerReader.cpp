@@ -1,21 +1,13 @@
 #include "net/HttpAnswerReader.h"
 
+#include "common/HexValue.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool IsBlank(char c) {
@@ -233,12 +225,12 @@ void THttpAnswerReader::HeadRead() {
 void THttpAnswerReader::ChunkSizeLineRead() {
     quint64 size = 0;
     qsizetype i = 0;
-    for (; i < line_.size() && HexValue(line_[i]) >= 0; ++i) {
+    for (; i < line_.size() && Hex::DigitValue(line_[i]) >= 0; ++i) {
         if (size > LongestBody / 16) {
             Fail();
             return;
         }
-        size = size * 16 + static_cast<quint64>(HexValue(line_[i]));
+        size = size * 16 + static_cast<quint64>(Hex::DigitValue(line_[i]));
     }
     const qsizetype digits = i;
     while (i < line_.size() && IsBlank(line_[i]))

@@ -21,7 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -359,4 +359,4 @@ void LogLine(const QString& line) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
-} // namespace Highscore
+} // namespace HighscoreServer

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 // A request must have arrived whole this long after it was accepted; a client
 // that trickles holds its worker no longer than this.
@@ -53,4 +53,4 @@ QString RequestLogLine(const QString& method, const QString& path, int status, q
 // Writes one line to stderr, whole, whichever thread writes at the same time.
 void LogLine(const QString& line);
 
-} // namespace Highscore
+} // namespace HighscoreServer

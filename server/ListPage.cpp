@@ -1,33 +1,26 @@
 #include "server/ListPage.h"
 
+#include "common/KeyColour.h"
+#include "common/Levels.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
 #include <array>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 namespace {
-// The logo of each level: the pictures of its button on the level screen.
-constexpr std::array<const char*, LastLevel> LogoPictures = {
-    ":/logos/pictures/2005.bmp", ":/logos/pictures/2002.bmp", ":/logos/pictures/2000.bmp",
-    ":/logos/pictures/1985.bmp"};
-
-QByteArray MakeLogoPng(const char* picture) {
-    QImage image(QString::fromLatin1(picture));
+// The logo of a level: the picture of its button on the level screen, with the
+// key colour transparent as in the game.
+QByteArray MakeLogoPng(const Levels::Level& level) {
+    const QImage image(QStringLiteral(":/logos/pictures/%1.bmp").arg(level.logo));
     if (image.isNull())
         return QByteArray();
-    // As in the game: the colour of the bottom-left pixel is not drawn.
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = image.pixel(0, image.height() - 1);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == key)
-                image.setPixel(x, y, qRgba(0, 0, 0, 0));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    KeyColour::Keyed(image).save(&buffer, "PNG");
     return png;
 }
 
@@ -50,18 +43,8 @@ int ListedLevel(const QString& s) {
 }
 
 QString LevelName(int level) {
-    switch (level) {
-    case 1:
-        return QStringLiteral("für Einsteiger");
-    case 2:
-        return QStringLiteral("für Fortgeschrittene");
-    case 3:
-        return QStringLiteral("für alte Hasen");
-    case 4:
-        return QStringLiteral("für total Verrückte");
-    default:
-        return QString();
-    }
+    const Levels::Level* found = Levels::Find(level);
+    return found ? QString::fromUtf8(found->name) : QString();
 }
 
 QString LogoPath(int level) {
@@ -70,10 +53,10 @@ QString LogoPath(int level) {
 
 QByteArray LogoPng(int level) {
     // Made once, on first use; the same bytes for every request after.
-    static const std::array<QByteArray, LastLevel> logos = [] {
-        std::array<QByteArray, LastLevel> made;
+    static const std::array<QByteArray, Levels::All.size()> logos = [] {
+        std::array<QByteArray, Levels::All.size()> made;
         for (size_t i = 0; i < made.size(); ++i)
-            made[i] = MakeLogoPng(LogoPictures[i]);
+            made[i] = MakeLogoPng(Levels::All[i]);
         return made;
     }();
     if (level < FirstLevel || level > LastLevel)
@@ -121,4 +104,4 @@ QByteArray ListPage(int level, const QList<Entry>& best) {
     return page.toUtf8();
 }
 
-} // namespace Highscore
+} // namespace HighscoreServer

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 // The list shows this many entries of a level.
 constexpr int ListLength = 100;
@@ -28,4 +28,4 @@ QByteArray LogoPng(int level);
 // The whole page, HTML5 in UTF-8; dates as the server's clock shows them.
 QByteArray ListPage(int level, const QList<Entry>& best);
 
-} // namespace Highscore
+} // namespace HighscoreServer

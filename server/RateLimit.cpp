@@ -1,6 +1,6 @@
 #include "server/RateLimit.h"
 
-namespace Highscore {
+namespace HighscoreServer {
 
 RateLimit::RateLimit(int perMinute) : perMinute_(perMinute) {}
 
@@ -32,4 +32,4 @@ void RateLimit::ForgetQuietClients(Clock::time_point now) {
     }
 }
 
-} // namespace Highscore
+} // namespace HighscoreServer

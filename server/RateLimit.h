@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 class RateLimit {
 public:
@@ -30,4 +30,4 @@ private:
     Clock::time_point lastSweep_;
 };
 
-} // namespace Highscore
+} // namespace HighscoreServer

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 namespace {
 // Waiting for another writer of the SQLite file before giving up.
@@ -368,4 +368,4 @@ std::optional<bool> Storage::Remove(qint64 id) {
     return removed;
 }
 
-} // namespace Highscore
+} // namespace HighscoreServer

@@ -12,7 +12,7 @@
 #include <optional>
 #include <variant>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 struct DatabaseAddress {
     enum class Kind { Sqlite, Postgresql };
@@ -70,4 +70,4 @@ private:
     std::unique_ptr<Writer> writer_;
 };
 
-} // namespace Highscore
+} // namespace HighscoreServer

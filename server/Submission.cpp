@@ -1,24 +1,16 @@
 #include "server/Submission.h"
 
+#include "common/HexValue.h"
+#include "common/Levels.h"
 #include "common/Windows1252.h"
 
 #include <QList>
 #include <array>
 #include <limits>
 
-namespace Highscore {
+namespace HighscoreServer {
 
 namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool IsControl(QChar c) {
     return c.category() == QChar::Other_Control;
 }
@@ -34,8 +26,8 @@ std::optional<QString> DecodeFormValue(const QByteArray& encoded) {
         if (byte == '%') {
             if (i + 2 >= encoded.size())
                 return std::nullopt;
-            const int high = HexValue(encoded.at(i + 1));
-            const int low = HexValue(encoded.at(i + 2));
+            const int high = Hex::DigitValue(encoded.at(i + 1));
+            const int low = Hex::DigitValue(encoded.at(i + 2));
             if (high < 0 || low < 0)
                 return std::nullopt;
             byte = static_cast<unsigned char>(high * 16 + low);
@@ -59,13 +51,10 @@ QString CleanText(const QString& text) {
 }
 
 std::optional<int> LevelOf(const QString& stufe) {
-    const QLatin1String prefix("highscore_");
-    if (stufe.size() != prefix.size() + 1 || !stufe.startsWith(prefix))
-        return std::nullopt;
-    const QChar digit = stufe.back();
-    if (digit < QLatin1Char('0' + FirstLevel) || digit > QLatin1Char('0' + LastLevel))
-        return std::nullopt;
-    return digit.unicode() - u'0';
+    for (const Levels::Level& level : Levels::All)
+        if (stufe == QStringLiteral("highscore_%1").arg(level.number))
+            return level.number;
+    return std::nullopt;
 }
 
 std::optional<int> ScoreOf(const QString& score) {
@@ -106,11 +95,13 @@ std::variant<Submission, QString> ParseSubmission(const QByteArray& body) {
 
     const auto level = LevelOf(*values[0]);
     if (!level)
-        return QStringLiteral("stufe must be highscore_1 to highscore_4");
+        return QStringLiteral("stufe must be highscore_%1 to highscore_%2")
+            .arg(Levels::First)
+            .arg(Levels::Last);
     const auto score = ScoreOf(*values[3]);
     if (!score)
         return QStringLiteral("score must be a whole number from 1 to 2147483647");
     return Submission{*level, CleanText(*values[1]), CleanText(*values[2]), *score};
 }
 
-} // namespace Highscore
+} // namespace HighscoreServer

@@ -2,15 +2,17 @@
 // A score as the game sends it: the form body decoded from its escaped
 // Windows-1252 bytes and checked field by field. Plain functions, no I/O.
 
+#include "common/Levels.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 #include <variant>
 
-namespace Highscore {
+namespace HighscoreServer {
 
-constexpr int FirstLevel = 1;
-constexpr int LastLevel = 4;
+constexpr int FirstLevel = Levels::First;
+constexpr int LastLevel = Levels::Last;
 // Longer names and communities are cut; the score is kept.
 constexpr int LongestText = 40;
 
@@ -30,7 +32,7 @@ std::optional<QString> DecodeFormValue(const QByteArray& encoded);
 // trimmed, at most LongestText characters.
 QString CleanText(const QString& text);
 
-// The level of "highscore_1" to "highscore_4"; none for anything else.
+// The level of "highscore_1" and so on, one for each level; none for anything else.
 std::optional<int> LevelOf(const QString& stufe);
 
 // A decimal of digits only, 1 to 2147483647; none for anything else.
@@ -41,4 +43,4 @@ std::optional<int> ScoreOf(const QString& score);
 // ignored.
 std::variant<Submission, QString> ParseSubmission(const QByteArray& body);
 
-} // namespace Highscore
+} // namespace HighscoreServer

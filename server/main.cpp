@@ -23,7 +23,7 @@ constexpr int BadStart = 2; // exit code for every way the program cannot start
 const QString Program = QStringLiteral("morvani-highscore");
 
 [[noreturn]] void Fail(const QString& why) {
-    Highscore::LogLine(Program + QStringLiteral(": ") + why.simplified());
+    HighscoreServer::LogLine(Program + QStringLiteral(": ") + why.simplified());
     std::exit(BadStart);
 }
 
@@ -59,7 +59,7 @@ int Number(const QCommandLineParser& options, const QString& name, int lowest, i
     return value;
 }
 
-Highscore::DatabaseAddress Database(const QCommandLineParser& options) {
+HighscoreServer::DatabaseAddress Database(const QCommandLineParser& options) {
     // The environment keeps a database password out of the process list.
     QString url = options.value(QStringLiteral("database"));
     if (url.isEmpty())
@@ -70,18 +70,18 @@ Highscore::DatabaseAddress Database(const QCommandLineParser& options) {
             Fail(QStringLiteral("no data folder for the database; name one with --database"));
         url = QStringLiteral("sqlite:") + folder + QStringLiteral("/highscore.sqlite");
     }
-    const auto address = Highscore::ParseDatabaseAddress(url);
+    const auto address = HighscoreServer::ParseDatabaseAddress(url);
     if (const auto* why = std::get_if<QString>(&address))
         Fail(*why);
-    return std::get<Highscore::DatabaseAddress>(address);
+    return std::get<HighscoreServer::DatabaseAddress>(address);
 }
 
 // The maker's tool: a level's entries, best first, with the ids --remove takes.
-int List(Highscore::Storage& storage, int level) {
+int List(HighscoreServer::Storage& storage, int level) {
     const auto entries = storage.Best(level, std::numeric_limits<int>::max());
     if (!entries)
         Fail(QStringLiteral("the database does not answer"));
-    for (const Highscore::Entry& entry : *entries)
+    for (const HighscoreServer::Entry& entry : *entries)
         Print(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                   .arg(entry.id)
                   .arg(entry.submission.score)
@@ -90,7 +90,7 @@ int List(Highscore::Storage& storage, int level) {
     return 0;
 }
 
-int Remove(Highscore::Storage& storage, const QString& text) {
+int Remove(HighscoreServer::Storage& storage, const QString& text) {
     bool ok = false;
     const qint64 id = text.toLongLong(&ok);
     if (!ok || id < 1)
@@ -135,11 +135,11 @@ int main(int argc, char* argv[]) {
                         "user's data folder)."),
          QStringLiteral("URL")},
         {QStringLiteral("threads"), QStringLiteral("Connections served at once."),
-         QStringLiteral("N"), QString::number(Highscore::ServerSettings().threads)},
+         QStringLiteral("N"), QString::number(HighscoreServer::ServerSettings().threads)},
         {QStringLiteral("rate-limit"),
          QStringLiteral("Submissions per client address and minute; 0 for no limit."),
          QStringLiteral("PER_MINUTE"),
-         QString::number(Highscore::ServerSettings().rateLimitPerMinute)},
+         QString::number(HighscoreServer::ServerSettings().rateLimitPerMinute)},
         {QStringLiteral("trust-proxy"),
          QStringLiteral("Take the client address from the proxy's X-Real-IP header.")},
         {QStringLiteral("list"), QStringLiteral("Print the entries of a level with their ids."),
@@ -161,7 +161,7 @@ int main(int argc, char* argv[]) {
         Fail(QStringLiteral("unexpected argument \"%1\"")
                  .arg(options.positionalArguments().first()));
 
-    Highscore::ServerSettings settings;
+    HighscoreServer::ServerSettings settings;
     const auto [host, port] = ListenAddress(options.value(QStringLiteral("listen")));
     settings.threads = Number(options, QStringLiteral("threads"), 1, 1024);
     settings.rateLimitPerMinute = Number(options, QStringLiteral("rate-limit"), 0, 1000000);
@@ -169,8 +169,8 @@ int main(int argc, char* argv[]) {
     const int listLevel =
         options.isSet(QStringLiteral("list")) ? Number(options, QStringLiteral("list"), 1, 4) : 0;
 
-    const Highscore::DatabaseAddress address = Database(options);
-    Highscore::Storage storage(address);
+    const HighscoreServer::DatabaseAddress address = Database(options);
+    HighscoreServer::Storage storage(address);
     const QString problem = storage.Prepare();
     if (!problem.isEmpty())
         Fail(QStringLiteral("cannot open the database %1: %2").arg(address.Shown(), problem));
@@ -179,7 +179,7 @@ int main(int argc, char* argv[]) {
     if (options.isSet(QStringLiteral("remove")))
         return Remove(storage, options.value(QStringLiteral("remove")));
 
-    Highscore::HighscoreServer server(storage, settings);
+    HighscoreServer::HighscoreServer server(storage, settings);
     const auto bound = server.Bind(host, port);
     const QString shownHost =
         host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
@@ -188,7 +188,7 @@ int main(int argc, char* argv[]) {
                  .arg(shownHost)
                  .arg(port));
     // Tests and scripts wait for this line; it names the port taken for 0.
-    Highscore::LogLine(
+    HighscoreServer::LogLine(
         QStringLiteral("%1: listening on http://%2:%3").arg(Program, shownHost).arg(*bound));
 
     // A signal that comes before serving has begun is not lost: Stop() is

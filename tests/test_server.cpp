@@ -171,10 +171,11 @@ void TestServer::answers() {
     // HttpExchange reads until the server closes. Closed right after the
     // answer, not after the keep-alive wait of a connection left open.
     qint64 silentBeforeClose = -1;
-    const auto answer = HttpExchange(server.Port(), request,
-                                     4 * Highscore::ReadTimeoutSeconds * 1000, &silentBeforeClose);
+    const auto answer = HttpExchange(
+        server.Port(), request, 4 * HighscoreServer::ReadTimeoutSeconds * 1000, &silentBeforeClose);
     QVERIFY(answer);
-    QVERIFY2(silentBeforeClose >= 0 && silentBeforeClose < Highscore::ReadTimeoutSeconds * 1000 / 2,
+    QVERIFY2(silentBeforeClose >= 0 &&
+                 silentBeforeClose < HighscoreServer::ReadTimeoutSeconds * 1000 / 2,
              QByteArray("closed " + QByteArray::number(silentBeforeClose) + " ms after the answer")
                  .constData());
     QCOMPARE(StatusOf(*answer), status);
@@ -337,7 +338,7 @@ void TestServer::tricklingClientsDoNotHoldTheServer() {
     QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), Database()} + threads),
              server.Log().constData());
     constexpr int Tricklers = 50;
-    constexpr int TrickledBytes = 6 * Highscore::ReadTimeoutSeconds; // one a second
+    constexpr int TrickledBytes = 6 * HighscoreServer::ReadTimeoutSeconds; // one a second
     const QByteArray request = SubmissionRequest(GameBody(1, "langsam", 9));
     QVERIFY(request.size() > TrickledBytes);
     std::vector<qint64> closedByServerAt(Tricklers, -1); // -1: not while it was sending
@@ -366,7 +367,7 @@ void TestServer::tricklingClientsDoNotHoldTheServer() {
         });
     QTest::qWait(500);
     const auto answer = HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "flott", 5)),
-                                     4 * Highscore::ReadTimeoutSeconds * 1000);
+                                     4 * HighscoreServer::ReadTimeoutSeconds * 1000);
     const qint64 answeredAt = clock.elapsed();
     for (auto& thread : tricklers)
         thread.join();

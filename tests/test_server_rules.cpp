@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QTest>
 
-using Highscore::Submission;
+using HighscoreServer::Submission;
 
 namespace {
 // "Z" (accepted) or the reason, for one column to compare.
@@ -25,8 +25,8 @@ QByteArray Body(const QByteArray& name, const QByteArray& score = "123",
     return "stufe=" + stufe + "&name=" + name + "&gemeinde=" + gemeinde + "&score=" + score;
 }
 
-Highscore::Entry MakeEntry(const QString& name, const QString& community, int score) {
-    Highscore::Entry entry;
+HighscoreServer::Entry MakeEntry(const QString& name, const QString& community, int score) {
+    HighscoreServer::Entry entry;
     entry.submission = {1, name, community, score};
     entry.submittedAt = QDateTime(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC);
     return entry;
@@ -64,22 +64,23 @@ void TestServerRules::everyByteDecodes() {
     for (int byte = 0; byte < 256; ++byte) {
         const QByteArray escaped =
             '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
-        const auto decoded = Highscore::DecodeFormValue(escaped);
+        const auto decoded = HighscoreServer::DecodeFormValue(escaped);
         QVERIFY2(decoded && decoded->size() == 1, escaped.constData());
         const auto back = Windows1252::FromUnicode(decoded->at(0).unicode());
         QVERIFY2(back && *back == byte, escaped.constData());
         // Lower-case hex digits read the same.
-        QCOMPARE(Highscore::DecodeFormValue(escaped.toLower()), decoded);
+        QCOMPARE(HighscoreServer::DecodeFormValue(escaped.toLower()), decoded);
     }
     for (int byte = 0x21; byte <= 0x80; ++byte) {
         if (byte == '%' || byte == '&' || byte == '=' || byte == '+')
             continue;
-        const auto decoded = Highscore::DecodeFormValue(QByteArray(1, static_cast<char>(byte)));
+        const auto decoded =
+            HighscoreServer::DecodeFormValue(QByteArray(1, static_cast<char>(byte)));
         QVERIFY(decoded);
         QCOMPARE(*decoded,
                  QString(QChar(Windows1252::ToUnicode(static_cast<unsigned char>(byte)))));
     }
-    QCOMPARE(*Highscore::DecodeFormValue("\x80"), QString(QChar(0x20AC)));
+    QCOMPARE(*HighscoreServer::DecodeFormValue("\x80"), QString(QChar(0x20AC)));
 }
 
 void TestServerRules::submission_data() {
@@ -143,7 +144,7 @@ void TestServerRules::submission_data() {
 void TestServerRules::submission() {
     QFETCH(QByteArray, body);
     QFETCH(QString, outcome);
-    const auto parsed = Highscore::ParseSubmission(body);
+    const auto parsed = HighscoreServer::ParseSubmission(body);
     QCOMPARE(Outcome(parsed), outcome);
     if (const auto* taken = std::get_if<Submission>(&parsed)) {
         QTEST(taken->level, "level");
@@ -168,7 +169,8 @@ void TestServerRules::pageEscapesPlayerText_data() {
 void TestServerRules::pageEscapesPlayerText() {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    const QString page = QString::fromUtf8(Highscore::ListPage(1, {MakeEntry(text, text, 5)}));
+    const QString page =
+        QString::fromUtf8(HighscoreServer::ListPage(1, {MakeEntry(text, text, 5)}));
     QVERIFY(!page.contains(text));
     QCOMPARE(page.count(escaped), 2); // name and community
     QVERIFY(!page.contains(QStringLiteral("<img src=x")));
@@ -176,9 +178,9 @@ void TestServerRules::pageEscapesPlayerText() {
 }
 
 void TestServerRules::pageShowsEntries() {
-    const QByteArray page =
-        Highscore::ListPage(3, {MakeEntry(QStringLiteral("Erste"), QStringLiteral("A"), 1234567),
-                                MakeEntry(QStringLiteral("Zweite"), QStringLiteral("B"), 5)});
+    const QByteArray page = HighscoreServer::ListPage(
+        3, {MakeEntry(QStringLiteral("Erste"), QStringLiteral("A"), 1234567),
+            MakeEntry(QStringLiteral("Zweite"), QStringLiteral("B"), 5)});
     QVERIFY(page.startsWith("<!DOCTYPE html>"));
     QVERIFY(page.contains("<meta charset=\"utf-8\">"));
     QVERIFY(page.contains("<html lang=\"de\">"));
@@ -198,33 +200,33 @@ void TestServerRules::pageShowsEntries() {
         QVERIFY(page.contains(QByteArray(
             "<a href=\"/html/highscore.php?s=" + QByteArray::number(level) + "\"" +
             (level == 3 ? " aria-current=\"page\"" : "") + ">" + names[level - 1] + "</a>")));
-    QVERIFY(Highscore::ListPage(2, {}).contains("Noch keine Einträge."));
+    QVERIFY(HighscoreServer::ListPage(2, {}).contains("Noch keine Einträge."));
 }
 
 void TestServerRules::listedLevel() {
-    QCOMPARE(Highscore::ListedLevel(QStringLiteral("4")), 4);
-    QCOMPARE(Highscore::ListedLevel(QStringLiteral("2")), 2);
+    QCOMPARE(HighscoreServer::ListedLevel(QStringLiteral("4")), 4);
+    QCOMPARE(HighscoreServer::ListedLevel(QStringLiteral("2")), 2);
     for (const char* s : {"", "0", "5", "-1", "x", "2x", "99999999999"})
-        QCOMPARE(Highscore::ListedLevel(QString::fromLatin1(s)), 1);
+        QCOMPARE(HighscoreServer::ListedLevel(QString::fromLatin1(s)), 1);
 }
 
 void TestServerRules::logos() {
     for (int level = 1; level <= 4; ++level) {
-        const QImage logo = QImage::fromData(Highscore::LogoPng(level), "PNG");
+        const QImage logo = QImage::fromData(HighscoreServer::LogoPng(level), "PNG");
         QCOMPARE(logo.size(), QSize(90, 90));
         QCOMPARE(qAlpha(logo.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(logo.pixel(89, 89)), 0);
         QCOMPARE(qAlpha(logo.pixel(45, 45)), 255);
     }
-    QVERIFY(Highscore::LogoPng(1) != Highscore::LogoPng(2));
-    QVERIFY(Highscore::LogoPng(0).isEmpty());
-    QVERIFY(Highscore::LogoPng(5).isEmpty());
+    QVERIFY(HighscoreServer::LogoPng(1) != HighscoreServer::LogoPng(2));
+    QVERIFY(HighscoreServer::LogoPng(0).isEmpty());
+    QVERIFY(HighscoreServer::LogoPng(5).isEmpty());
 }
 
 void TestServerRules::rateLimit() {
-    using Clock = Highscore::RateLimit::Clock;
+    using Clock = HighscoreServer::RateLimit::Clock;
     const Clock::time_point start = Clock::now();
-    Highscore::RateLimit limit(2);
+    HighscoreServer::RateLimit limit(2);
     QVERIFY(limit.Allow("a", start));
     QVERIFY(limit.Allow("a", start + std::chrono::seconds(1)));
     QVERIFY(!limit.Allow("a", start + std::chrono::seconds(2)));
@@ -233,23 +235,24 @@ void TestServerRules::rateLimit() {
     // A minute after the first, one is free again.
     QVERIFY(limit.Allow("a", start + std::chrono::seconds(60)));
     QVERIFY(!limit.Allow("a", start + std::chrono::seconds(60)));
-    Highscore::RateLimit none(0);
+    HighscoreServer::RateLimit none(0);
     for (int i = 0; i < 1000; ++i)
         QVERIFY(none.Allow("a", start));
 }
 
 void TestServerRules::logLine() {
-    QCOMPARE(Highscore::RequestLogLine(QStringLiteral("GET"), QStringLiteral("/healthz"), 200, 3),
-             QStringLiteral("GET /healthz 200 3 ms"));
     QCOMPARE(
-        Highscore::RequestLogLine(QStringLiteral("GET"), QStringLiteral("/a\nGET /b 200"), 404, 0),
-        QStringLiteral("GET /a?GET?/b?200 404 0 ms"));
-    QCOMPARE(Highscore::RequestLogLine(QString(), QString(), 400, 1),
+        HighscoreServer::RequestLogLine(QStringLiteral("GET"), QStringLiteral("/healthz"), 200, 3),
+        QStringLiteral("GET /healthz 200 3 ms"));
+    QCOMPARE(HighscoreServer::RequestLogLine(QStringLiteral("GET"),
+                                             QStringLiteral("/a\nGET /b 200"), 404, 0),
+             QStringLiteral("GET /a?GET?/b?200 404 0 ms"));
+    QCOMPARE(HighscoreServer::RequestLogLine(QString(), QString(), 400, 1),
              QStringLiteral("- - 400 1 ms"));
-    QCOMPARE(
-        Highscore::RequestLogLine(QStringLiteral("GET"), QString(500, QLatin1Char('a')), 404, 1)
-            .size(),
-        QStringLiteral("GET  404 1 ms").size() + 200);
+    QCOMPARE(HighscoreServer::RequestLogLine(QStringLiteral("GET"), QString(500, QLatin1Char('a')),
+                                             404, 1)
+                 .size(),
+             QStringLiteral("GET  404 1 ms").size() + 200);
 }
 
 void TestServerRules::databaseAddress_data() {
@@ -272,16 +275,16 @@ void TestServerRules::databaseAddress_data() {
 void TestServerRules::databaseAddress() {
     QFETCH(QString, url);
     QFETCH(QString, shown);
-    const auto address = Highscore::ParseDatabaseAddress(url);
+    const auto address = HighscoreServer::ParseDatabaseAddress(url);
     if (shown.isEmpty()) {
         QVERIFY(std::holds_alternative<QString>(address));
         QVERIFY(!std::get<QString>(address).contains(QStringLiteral("p@")));
         return;
     }
-    QVERIFY(std::holds_alternative<Highscore::DatabaseAddress>(address));
-    const auto& parsed = std::get<Highscore::DatabaseAddress>(address);
+    QVERIFY(std::holds_alternative<HighscoreServer::DatabaseAddress>(address));
+    const auto& parsed = std::get<HighscoreServer::DatabaseAddress>(address);
     QCOMPARE(parsed.Shown(), shown);
-    if (parsed.kind == Highscore::DatabaseAddress::Kind::Postgresql)
+    if (parsed.kind == HighscoreServer::DatabaseAddress::Kind::Postgresql)
         QVERIFY(!parsed.password.isEmpty());
 }
 

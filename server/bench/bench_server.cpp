@@ -44,7 +44,7 @@ namespace {
 constexpr int TableEntries = 1000000;
 // Worker threads of every server measured, the ceiling's included: the
 // server's default.
-const int ServerThreads = Highscore::ServerSettings().threads;
+const int ServerThreads = HighscoreServer::ServerSettings().threads;
 // Clients that submit at the same time, each with a new connection per request.
 constexpr int SubmittingClients = 8;
 // List pages fetched one after another for the latency figures.
