@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "server/ListPage.h"
+#include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Submission.h"
 
@@ -28,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds ReadTimeout{ReadTimeoutSeconds};
 // Sending an answer waits this long for the client to take each piece.
 constexpr int WriteTimeoutMilliseconds = 5000;
-constexpr int LongestLoggedPath = 200;
 constexpr char PlainText[] = "text/plain; charset=utf-8";
 
 // What the worker thread knows of the exchange it is serving.
@@ -200,7 +200,7 @@ const char* StatusText(int status) {
 }
 } // namespace
 
-class HighscoreServer::Http final : public httplib::Server {
+class HttpServer::Http final : public httplib::Server {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute) {
@@ -313,12 +313,12 @@ private:
     RateLimit rateLimit_;
 };
 
-HighscoreServer::HighscoreServer(Storage& storage, const ServerSettings& settings)
+HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
     : http_(std::make_unique<Http>(storage, settings)) {}
 
-HighscoreServer::~HighscoreServer() = default;
+HttpServer::~HttpServer() = default;
 
-std::optional<int> HighscoreServer::Bind(const QString& host, int port) {
+std::optional<int> HttpServer::Bind(const QString& host, int port) {
     const std::string name = host.toStdString();
     if (port == 0) {
         const int bound = http_->bind_to_any_port(name);
@@ -327,36 +327,12 @@ std::optional<int> HighscoreServer::Bind(const QString& host, int port) {
     return http_->bind_to_port(name, port) ? std::optional<int>(port) : std::nullopt;
 }
 
-bool HighscoreServer::Run() {
+bool HttpServer::Run() {
     return http_->listen_after_bind();
 }
 
-void HighscoreServer::Stop() {
+void HttpServer::Stop() {
     http_->stop();
-}
-
-QString RequestLogLine(const QString& method, const QString& path, int status,
-                       qint64 milliseconds) {
-    const auto shown = [](const QString& text) {
-        if (text.isEmpty())
-            return QStringLiteral("-");
-        QString clean = text.left(LongestLoggedPath);
-        for (QChar& c : clean)
-            if (c.category() == QChar::Other_Control || c.isSpace())
-                c = QLatin1Char('?');
-        return clean;
-    };
-    return QStringLiteral("%1 %2 %3 %4 ms")
-        .arg(shown(method), shown(path))
-        .arg(status)
-        .arg(milliseconds);
-}
-
-void LogLine(const QString& line) {
-    static std::mutex writing;
-    const QByteArray bytes = line.toUtf8() + '\n';
-    const std::lock_guard<std::mutex> lock(writing);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
 } // namespace HighscoreServer

@@ -27,12 +27,12 @@ struct ServerSettings {
     bool trustProxy = false;
 };
 
-class HighscoreServer {
+class HttpServer {
 public:
-    HighscoreServer(Storage& storage, const ServerSettings& settings);
-    ~HighscoreServer();
-    HighscoreServer(const HighscoreServer&) = delete;
-    HighscoreServer& operator=(const HighscoreServer&) = delete;
+    HttpServer(Storage& storage, const ServerSettings& settings);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
     // Binds to `host` and `port` (0 for a free one); the port bound, or none.
     std::optional<int> Bind(const QString& host, int port);
@@ -45,12 +45,5 @@ private:
     class Http;
     std::unique_ptr<Http> http_;
 };
-
-// One line of the request log: "POST /highscore/add_score.php 200 3 ms". A
-// control character in the path is shown as "?", a long path cut.
-QString RequestLogLine(const QString& method, const QString& path, int status, qint64 milliseconds);
-
-// Writes one line to stderr, whole, whichever thread writes at the same time.
-void LogLine(const QString& line);
 
 } // namespace HighscoreServer

@@ -1,6 +1,7 @@
 // morvani-highscore: the makers' highscore server, and their tools for its list.
 
 #include "server/HttpServer.h"
+#include "server/Log.h"
 #include "server/Storage.h"
 
 #include <QCommandLineParser>
@@ -179,7 +180,7 @@ int main(int argc, char* argv[]) {
     if (options.isSet(QStringLiteral("remove")))
         return Remove(storage, options.value(QStringLiteral("remove")));
 
-    HighscoreServer::HighscoreServer server(storage, settings);
+    HighscoreServer::HttpServer server(storage, settings);
     const auto bound = server.Bind(host, port);
     const QString shownHost =
         host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;

@@ -4,6 +4,7 @@
 #include "common/Windows1252.h"
 #include "server/HttpServer.h"
 #include "server/ListPage.h"
+#include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Submission.h"
 
