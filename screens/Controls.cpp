@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <utility>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -53,6 +54,33 @@ void TEdit::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QLineEdit::mousePressEvent(event);
+}
+
+namespace {
+// Room between the element and the line, and the line's width.
+constexpr int FocusGap = 1;
+constexpr int FocusLine = 2;
+} // namespace
+
+TFocusFrame::TFocusFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void TFocusFrame::Follow(const QWidget& element) {
+    const int margin = FocusGap + FocusLine;
+    setGeometry(element.geometry().adjusted(-margin, -margin, margin, margin));
+    raise();
+    show();
+}
+
+void TFocusFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(Style::Navy), FocusLine));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = FocusLine / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 4, 4);
 }
 
 TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const QFont& font) {

@@ -43,6 +43,19 @@ private:
     bool focusedByPress_ = false; // that press selects rather than places the cursor
 };
 
+// The frame around the element that has the keyboard focus: a rounded navy
+// line just outside the element, over everything else, and no obstacle to
+// the mouse. Hidden until it first follows an element.
+class TFocusFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFocusFrame(QWidget* parent);
+    void Follow(const QWidget& element);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 // Gives a control its designed name, so it can be found by name.
 template <class Control> Control* Named(Control* control, const char* name) {
     control->setObjectName(QLatin1String(name));

@@ -7,6 +7,9 @@
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
 
+#include <QKeyEvent>
+#include <algorithm>
+
 TAuswahlform* Auswahlform = nullptr;
 
 namespace {
@@ -29,6 +32,22 @@ TAuswahlform::TAuswahlform(QWidget* parent)
     RLK2000IMAGE = Named(MakeLevelButton(this, 224), "RLK2000IMAGE");
     RLKallesIMAGE = Named(MakeLevelButton(this, 320), "RLKallesIMAGE");
     Label5 = Named(MakeLabel(this, QStringLiteral("Highscore"), {32, 220}, font), "Label5");
+    focusFrame_ = new TFocusFrame(this);
+
+    // The logos from left to right, then the links along the bottom.
+    choices_ = {
+        {RLK2005IMAGE, QStringLiteral("Ich fange grade erst an [für Einsteiger]"),
+         &TAuswahlform::RLK2005IMAGEClick},
+        {RLK2002IMAGE, QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"),
+         &TAuswahlform::RLK2002IMAGEClick},
+        {RLK2000IMAGE, QStringLiteral("Ich war auch schon in Rom [für alte Hasen]"),
+         &TAuswahlform::RLK2000IMAGEClick},
+        {RLKallesIMAGE, QStringLiteral("Ich war schon 1984 dabei [für total Verrückte]"),
+         &TAuswahlform::RLKallesIMAGEClick},
+        {Label5, QStringLiteral("Zeige Online-Highscore"), &TAuswahlform::Label5Click},
+        {Label4, QStringLiteral("Spielanleitung anzeigen"), &TAuswahlform::Label4Click},
+        {Label3, QStringLiteral("Ich mach lieber was sinnvolles"), &TAuswahlform::Label3Click},
+    };
 
     connect(RLK2005IMAGE, &TImage::clicked, this, &TAuswahlform::RLK2005IMAGEClick);
     connect(RLK2002IMAGE, &TImage::clicked, this, &TAuswahlform::RLK2002IMAGEClick);
@@ -90,28 +109,85 @@ void TAuswahlform::Label5Click() {
 }
 
 void TAuswahlform::RLK2005IMAGEMouseMove() {
-    Describe(QStringLiteral("Ich fange grade erst an [für Einsteiger]"));
+    Describe(ChoiceOf(RLK2005IMAGE).description);
 }
 void TAuswahlform::RLK2002IMAGEMouseMove() {
-    Describe(QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
+    Describe(ChoiceOf(RLK2002IMAGE).description);
 }
 void TAuswahlform::RLK2000IMAGEMouseMove() {
-    Describe(QStringLiteral("Ich war auch schon in Rom [für alte Hasen]"));
+    Describe(ChoiceOf(RLK2000IMAGE).description);
 }
 void TAuswahlform::RLKallesIMAGEMouseMove() {
-    Describe(QStringLiteral("Ich war schon 1984 dabei [für total Verrückte]"));
+    Describe(ChoiceOf(RLKallesIMAGE).description);
 }
 void TAuswahlform::Label3MouseMove() {
-    Describe(QStringLiteral("Ich mach lieber was sinnvolles"));
+    Describe(ChoiceOf(Label3).description);
 }
 void TAuswahlform::Label4MouseMove() {
-    Describe(QStringLiteral("Spielanleitung anzeigen"));
+    Describe(ChoiceOf(Label4).description);
 }
 void TAuswahlform::Label5MouseMove() {
-    Describe(QStringLiteral("Zeige Online-Highscore"));
+    Describe(ChoiceOf(Label5).description);
 }
 
 void TAuswahlform::MainImageMouseMove() {
     SetLabelText(*Label2, QString());
     ShowArrowPointer();
+}
+
+const TAuswahlform::Choice& TAuswahlform::ChoiceOf(const QWidget* element) const {
+    return *std::find_if(choices_.begin(), choices_.end(),
+                         [element](const Choice& choice) { return choice.element == element; });
+}
+
+void TAuswahlform::MoveFocus(int steps) {
+    const int count = static_cast<int>(choices_.size());
+    if (focused_ < 0)
+        focused_ = steps > 0 ? 0 : count - 1;
+    else
+        focused_ = ((focused_ + steps) % count + count) % count;
+    const Choice& choice = choices_[static_cast<std::size_t>(focused_)];
+    focusFrame_->Follow(*choice.element);
+    // The pointer stays as it is: it belongs to the mouse.
+    SetLabelText(*Label2, choice.description);
+}
+
+bool TAuswahlform::focusNextPrevChild(bool next) {
+    MoveFocus(next ? 1 : -1);
+    return true;
+}
+
+void TAuswahlform::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!plain) {
+        TScreen::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        MoveFocus(1);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        MoveFocus(-1);
+        return;
+    default:
+        break;
+    }
+    // A key held down since before the screen opened (the Return that left
+    // the game-over screen) chooses nothing.
+    if (event->isAutoRepeat())
+        return;
+    if (key >= Qt::Key_1 && key <= Qt::Key_4) {
+        done(key - Qt::Key_0); // the digit is the level
+        return;
+    }
+    const bool activate = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (activate && focused_ >= 0) {
+        (this->*choices_[static_cast<std::size_t>(focused_)].click)();
+        return;
+    }
+    TScreen::keyPressEvent(event);
 }

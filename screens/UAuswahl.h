@@ -4,6 +4,8 @@
 
 #include "screens/Controls.h"
 
+#include <vector>
+
 class TImage;
 
 class TAuswahlform : public TScreen {
@@ -39,9 +41,29 @@ public:
     void Label5MouseMove();
     void MainImageMouseMove();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab move the focus among the screen's own elements.
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    // One active element: what its hover says and what its click does.
+    struct Choice {
+        QWidget* element;
+        QString description;
+        void (TAuswahlform::*click)();
+    };
+
     void FormCreate();
     void Describe(const QString& description); // hover over an active element
+    // Moves the keyboard focus `steps` elements on (negative: back), wrapping;
+    // from no focus at all, forward starts at the first, back at the last.
+    void MoveFocus(int steps);
+    const Choice& ChoiceOf(const QWidget* element) const;
+
+    std::vector<Choice> choices_; // in the order of the keyboard focus
+    int focused_ = -1;            // index into choices_; -1 until a key moves it
+    TFocusFrame* focusFrame_;
 };
 
 extern TAuswahlform* Auswahlform;

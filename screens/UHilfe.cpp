@@ -199,6 +199,8 @@ THilfeForm::THilfeForm(QWidget* parent)
           Image1987, Image1985, ImageTaube, Image2006, AutoBild})
         connect(picture, &TImage::mouseMoved, this,
                 [this, picture] { Image2005MouseMove(picture); });
+    // Read and done: Return closes the screen as Escape and its close button do.
+    OnReturnKey([this] { reject(); });
 
     FormCreate();
 }

@@ -63,6 +63,9 @@ private slots:
     // "- ? -" on the level screen opens help; after it the level screen still
     // waits and returns the level clicked.
     void openedFromLevelScreen();
+    // Return and Enter close it as Escape does, back to the waiting level screen.
+    void keysClose_data();
+    void keysClose();
     // Made once at start-up, right after the level screen's first paint and
     // before the main window.
     void madeAfterLevelScreenPainted();
@@ -342,6 +345,32 @@ void TestHelpScreen::openedFromLevelScreen() {
     QCOMPARE(Auswahlform->exec(), 3);
     QCOMPARE(helpShown, HilfeForm);
     QVERIFY(levelVisibleBehind);
+    QCOMPARE(modalAfterHelp, Auswahlform);
+    QVERIFY(!HilfeForm->isVisible());
+}
+
+void TestHelpScreen::keysClose_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+}
+
+void TestHelpScreen::keysClose() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    ProgramWindows windows;
+    QWidget* modalAfterHelp = nullptr;
+    WhenModal([&](QWidget*) {
+        WhenModal([&](QWidget* help) {
+            QTest::keyClick(help->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        });
+        Click(Auswahlform->Label4); // returns once the help screen is closed
+        modalAfterHelp = QApplication::activeModalWidget();
+        Click(Auswahlform->RLK2002IMAGE);
+    });
+    QCOMPARE(Auswahlform->exec(), 2);
     QCOMPARE(modalAfterHelp, Auswahlform);
     QVERIFY(!HilfeForm->isVisible());
 }

@@ -1,11 +1,13 @@
-// The level selection screen: hover texts, pointer, results, and "Ende".
+// The level selection screen: hover texts, pointer, results, the keyboard, and "Ende".
 
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
+#include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
+#include "screens/UHilfe.h"
 
 #include <QTimer>
 
@@ -18,6 +20,43 @@ struct LevelScreen {
     }
     std::optional<ProgramWindows> windows;
 };
+
+// One key as the window system delivers it to the level screen.
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Auswahlform->windowHandle(), key, modifiers);
+}
+
+// Keys written as in a row, blank between: "Tab", "Backtab" (Shift+Tab),
+// "Right", "Left", "Up", "Down"; "Tab*3" for three of them.
+void Keys(const QString& row) {
+    QStringList keys;
+    for (const QString& word : row.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList times = word.split(QLatin1Char('*'));
+        for (int i = 0; i < (times.size() > 1 ? times[1].toInt() : 1); ++i)
+            keys.append(times[0]);
+    }
+    for (const QString& key : keys) {
+        if (key == QLatin1String("Tab"))
+            Key(Qt::Key_Tab);
+        else if (key == QLatin1String("Backtab"))
+            Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (key == QLatin1String("Right"))
+            Key(Qt::Key_Right);
+        else if (key == QLatin1String("Left"))
+            Key(Qt::Key_Left);
+        else if (key == QLatin1String("Up"))
+            Key(Qt::Key_Up);
+        else if (key == QLatin1String("Down"))
+            Key(Qt::Key_Down);
+        else
+            qFatal("no key %s", qPrintable(key));
+    }
+}
+
+// The frame around the element with the keyboard focus.
+QWidget* FocusFrame() {
+    return Auswahlform->findChild<TFocusFrame*>();
+}
 
 QWidget* Element(const QString& name) {
     QWidget* element = Auswahlform->findChild<QWidget*>(name);
@@ -39,6 +78,24 @@ private slots:
     void pointerBelongsToTheWindow();
     void levelButtons_data();
     void levelButtons();
+    // Tab, Shift+Tab and the arrows move a frame over the seven active
+    // elements in turn, wrapping round; each describes itself as on hover,
+    // and the pointer stays as the mouse left it.
+    void keyboardFocus_data();
+    void keyboardFocus();
+    // Return, Enter and Space act as a click on the element with the frame.
+    void keyboardActivates_data();
+    void keyboardActivates();
+    // Digits 1 to 4 choose their level at once, with or without a frame.
+    void digitsChooseLevel_data();
+    void digitsChooseLevel();
+    // With no frame yet, Return and Space do nothing; nor does a key held
+    // down since before the screen opened.
+    void keysThatChooseNothing();
+    // "- ? -" by keyboard: the help screen, then the level screen still waits.
+    void keyboardOpensHelp();
+    // The frame is drawn in navy just outside the element, over the background.
+    void focusFrameIsDrawn();
     // "Ende" on the first level screen ends the program before any game.
     void endeOnFirstScreenStartsNoGame();
     // "Ende" on a later level screen ends the program, no further game.
@@ -135,6 +192,175 @@ void TestLevelScreen::levelButtons() {
     WhenModal([element](QWidget*) { Click(Element(element), QPoint(0, 0)); }); // a keyed corner
     QCOMPARE(Auswahlform->exec(), level);
     QVERIFY(!Auswahlform->isVisible());
+}
+
+void TestLevelScreen::keyboardFocus_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("description");
+    const QString first = QStringLiteral("Ich fange grade erst an [für Einsteiger]");
+    const QString ende = QStringLiteral("Ich mach lieber was sinnvolles");
+    QTest::newRow("Tab") << "Tab"
+                         << "RLK2005IMAGE" << first;
+    QTest::newRow("Tab Tab") << "Tab Tab"
+                             << "RLK2002IMAGE"
+                             << "Ich war schon in Toronto [für Fortgeschrittene]";
+    QTest::newRow("Tab x3") << "Tab*3"
+                            << "RLK2000IMAGE"
+                            << "Ich war auch schon in Rom [für alte Hasen]";
+    QTest::newRow("Tab x4") << "Tab*4"
+                            << "RLKallesIMAGE"
+                            << "Ich war schon 1984 dabei [für total Verrückte]";
+    QTest::newRow("Tab x5") << "Tab*5"
+                            << "Label5"
+                            << "Zeige Online-Highscore";
+    QTest::newRow("Tab x6") << "Tab*6"
+                            << "Label4"
+                            << "Spielanleitung anzeigen";
+    QTest::newRow("Tab x7") << "Tab*7"
+                            << "Label3" << ende;
+    QTest::newRow("Tab x8 wraps") << "Tab*8"
+                                  << "RLK2005IMAGE" << first;
+    QTest::newRow("Shift+Tab") << "Backtab"
+                               << "Label3" << ende;
+    QTest::newRow("Tab Shift+Tab wraps") << "Tab Backtab"
+                                         << "Label3" << ende;
+    QTest::newRow("Right") << "Right"
+                           << "RLK2005IMAGE" << first;
+    QTest::newRow("Down Down") << "Down Down"
+                               << "RLK2002IMAGE"
+                               << "Ich war schon in Toronto [für Fortgeschrittene]";
+    QTest::newRow("Left") << "Left"
+                          << "Label3" << ende;
+    QTest::newRow("Up Up") << "Up Up"
+                           << "Label4"
+                           << "Spielanleitung anzeigen";
+    QTest::newRow("Tab Right Left") << "Tab Right Left"
+                                    << "RLK2005IMAGE" << first;
+}
+
+void TestLevelScreen::keyboardFocus() {
+    QFETCH(QString, keys);
+    QFETCH(QString, element);
+    QFETCH(QString, description);
+    LevelScreen screen;
+    Hover(Auswahlform->MainImage, QPoint(5, 5));
+    QVERIFY(!FocusFrame()->isVisible()); // until a key moves it
+    Keys(keys);
+    QCOMPARE(Auswahlform->Label2->text(), description);
+    QCOMPARE(Auswahlform->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(FocusFrame()->isVisible());
+    const QRect frame = FocusFrame()->geometry();
+    const QRect around = Element(element)->geometry();
+    // Just outside the element, and inside the screen.
+    QVERIFY2(frame.contains(around.adjusted(-2, -2, 2, 2)), qPrintable(element));
+    QVERIFY(around.adjusted(-4, -4, 4, 4).contains(frame));
+    QVERIFY(Auswahlform->rect().contains(frame));
+    QVERIFY(Auswahlform->isVisible());
+}
+
+void TestLevelScreen::keyboardActivates_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("level");
+    QTest::newRow("Tab Return") << "Tab" << int(Qt::Key_Return) << 1;
+    QTest::newRow("Tab Tab Space") << "Tab Tab" << int(Qt::Key_Space) << 2;
+    QTest::newRow("Right x3 Enter") << "Right*3" << int(Qt::Key_Enter) << 3;
+    QTest::newRow("Left x4 Return") << "Left*4" << int(Qt::Key_Return) << 4;
+}
+
+void TestLevelScreen::keyboardActivates() {
+    QFETCH(QString, keys);
+    QFETCH(int, key);
+    QFETCH(int, level);
+    ProgramWindows windows;
+    WhenModal([keys, key](QWidget*) {
+        Keys(keys);
+        Key(Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    });
+    QCOMPARE(Auswahlform->exec(), level);
+    QVERIFY(!Auswahlform->isVisible());
+}
+
+void TestLevelScreen::digitsChooseLevel_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("digit");
+    QTest::addColumn<int>("modifiers");
+    for (int level = 1; level <= 4; ++level)
+        QTest::addRow("%d", level) << "" << level << int(Qt::NoModifier);
+    QTest::newRow("4 on the keypad") << "" << 4 << int(Qt::KeypadModifier);
+    QTest::newRow("3 with the frame on Ende") << "Backtab" << 3 << int(Qt::NoModifier);
+}
+
+void TestLevelScreen::digitsChooseLevel() {
+    QFETCH(QString, keys);
+    QFETCH(int, digit);
+    QFETCH(int, modifiers);
+    ProgramWindows windows;
+    WhenModal([keys, digit, modifiers](QWidget*) {
+        Keys(keys);
+        Key(Qt::Key(Qt::Key_0 + digit), Qt::KeyboardModifiers(modifiers));
+    });
+    QCOMPARE(Auswahlform->exec(), digit);
+    QVERIFY(!ApplicationTerminated());
+}
+
+void TestLevelScreen::keysThatChooseNothing() {
+    ProgramWindows windows;
+    bool stillOpen = false;
+    WhenModal([&stillOpen](QWidget*) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_0,
+                            Qt::Key_5, Qt::Key_9})
+            Key(key);
+        Key(Qt::Key_Tab);
+        // Held down since the game-over screen: only its repeats arrive.
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_1})
+            QTest::simulateEvent(Auswahlform->windowHandle(), true, key, Qt::NoModifier, QString(),
+                                 true);
+        stillOpen = Auswahlform->isVisible();
+        Click(Auswahlform->RLK2000IMAGE);
+    });
+    QCOMPARE(Auswahlform->exec(), 3);
+    QVERIFY(stillOpen);
+    QVERIFY(!ApplicationTerminated());
+}
+
+void TestLevelScreen::keyboardOpensHelp() {
+    ProgramWindows windows;
+    QWidget* helpShown = nullptr;
+    bool waitsAfterHelp = false;
+    WhenModal([&](QWidget*) {
+        WhenModal([&](QWidget* help) {
+            helpShown = help;
+            QTest::keyClick(help->windowHandle(), Qt::Key_Return);
+        });
+        Keys(QStringLiteral("Tab*6"));
+        Key(Qt::Key_Space); // returns once the help screen is closed
+        waitsAfterHelp =
+            QApplication::activeModalWidget() == Auswahlform && Auswahlform->isVisible();
+        Key(Qt::Key_2);
+    });
+    QCOMPARE(Auswahlform->exec(), 2);
+    QCOMPARE(helpShown, HilfeForm);
+    QVERIFY(waitsAfterHelp);
+}
+
+void TestLevelScreen::focusFrameIsDrawn() {
+    LevelScreen screen;
+    const QImage before = Auswahlform->grab().toImage();
+    Keys(QStringLiteral("Tab Tab"));
+    const QImage after = Auswahlform->grab().toImage();
+    const QRect button = Auswahlform->RLK2002IMAGE->geometry();
+    const auto navy = [&after](QPoint at) { return (after.pixel(at) & 0xFFFFFF) == Style::Navy; };
+    // The middle of each side, just outside the button.
+    QVERIFY(navy({button.center().x(), button.top() - 2}));
+    QVERIFY(navy({button.center().x(), button.bottom() + 2}));
+    QVERIFY(navy({button.left() - 2, button.center().y()}));
+    QVERIFY(navy({button.right() + 2, button.center().y()}));
+    // The button itself and the other buttons look as before.
+    QCOMPARE(after.copy(button), before.copy(button));
+    const QRect others = Auswahlform->RLK2000IMAGE->geometry();
+    QCOMPARE(after.copy(others.adjusted(-2, -2, 2, 2)), before.copy(others.adjusted(-2, -2, 2, 2)));
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
