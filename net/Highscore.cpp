@@ -23,9 +23,9 @@ private:
 };
 } // namespace
 
-void SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
+bool SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
                  int score) {
-    client.Post(level, name, gemeinde, score);
+    return client.Post(level, name, gemeinde, score);
 }
 
 void OpenHighscoreList(int level, QWidget*) {

@@ -1,14 +1,15 @@
 #pragma once
 // The online highscore as the screens use it: send the score of the game just
-// lost, open a level's list page in the browser. Both fail silently.
+// lost, open a level's list page in the browser. Neither reports a failure
+// itself; the sender learns whether the score arrived.
 
 class QString;
 class QWidget;
 class THighscoreHttp;
 
-// Sends one score with the player's name and community through `client`.
-// The answer is not looked at.
-void SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
+// Sends one score with the player's name and community through `client`;
+// true when the server took it (a 2xx answer).
+bool SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
                  int score);
 
 // Opens the list page of `level` in the player's browser, without waiting for

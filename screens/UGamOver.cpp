@@ -7,6 +7,7 @@
 #include "net/Highscore.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
 
 TFormGameOver* FormGameOver = nullptr;
 
@@ -15,6 +16,14 @@ TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
     auto* edit = new TEdit(text, parent);
     edit->setGeometry(88, y, 121, 21);
     return edit;
+}
+
+// The player learns that the score did not arrive, rather than find an error
+// page or a list without it.
+void ReportScoreNotSent(QWidget* screen) {
+    QMessageBox::warning(
+        screen, QStringLiteral("Das Morvanispiel"),
+        QStringLiteral("Deine Punktzahl konnte nicht an die Highscore-Liste gesendet werden."));
 }
 } // namespace
 
@@ -78,12 +87,17 @@ void TFormGameOver::RetryImageClick() {
     if (OnlineCBOX->isChecked()) {
         if (Score <= 0)
             Score = 1; // the list never receives less than 1
-        // Each on its own: the list opens even when sending failed.
-        IgnoringFailures([this] {
+        bool sent = false;
+        IgnoringFailures([this, &sent] {
             if (Form1)
-                SubmitScore(*Form1->IdHTTP1, Level, NameEDIT->text(), GemeindeEDIT->text(), Score);
+                sent = SubmitScore(*Form1->IdHTTP1, Level, NameEDIT->text(), GemeindeEDIT->text(),
+                                   Score);
         });
-        IgnoringFailures([this] { OpenHighscoreList(Level, this); });
+        // The list only shows a score that arrived.
+        if (sent)
+            IgnoringFailures([this] { OpenHighscoreList(Level, this); });
+        else
+            ReportScoreNotSent(this);
     }
     done(1);
 }

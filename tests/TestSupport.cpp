@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -145,4 +146,28 @@ QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text) {
         if (button->text() == text)
             return button;
     qFatal("no button %s", qPrintable(text));
+}
+
+AnsweredMessageBoxes::AnsweredMessageBoxes() : poll_(new QTimer) {
+    poll_->setInterval(5);
+    QObject::connect(poll_, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Said said{box->windowTitle(), box->text(), {}};
+        for (QAbstractButton* button : box->buttons())
+            said.buttons.append(button->text());
+        Shown.append(said);
+        QAbstractButton* answer = box->defaultButton();
+        if (!answer && !box->buttons().isEmpty())
+            answer = box->buttons().first();
+        if (!answer)
+            qFatal("a message box without a button");
+        Click(answer); // closes it; the next poll sees the box no longer
+    });
+    poll_->start();
+}
+
+AnsweredMessageBoxes::~AnsweredMessageBoxes() {
+    delete poll_;
 }

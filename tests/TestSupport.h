@@ -53,6 +53,7 @@ public:
 
 class QAbstractButton;
 class QMessageBox;
+class QTimer;
 class TBierFlasche;
 
 // Draws of the symbol table that pick a kind of symbol.
@@ -68,6 +69,25 @@ void QuietTick(ScriptedRandom& draws);
 // `hostLine` and `cookieLine` end in CRLF; `cookieLine` is empty without cookies.
 QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,
                            const QByteArray& body);
+
+// While it lives, every message box that opens is answered with a click on its
+// default button, and what it said is kept.
+class AnsweredMessageBoxes {
+public:
+    struct Said {
+        QString title;
+        QString text;
+        QStringList buttons;
+    };
+    AnsweredMessageBoxes();
+    ~AnsweredMessageBoxes();
+    AnsweredMessageBoxes(const AnsweredMessageBoxes&) = delete;
+    AnsweredMessageBoxes& operator=(const AnsweredMessageBoxes&) = delete;
+    QList<Said> Shown;
+
+private:
+    QTimer* poll_;
+};
 
 // The confirmation box's button with that text (e.g. "&Ja").
 QAbstractButton* ButtonLabelled(QMessageBox* box, const QString& text);

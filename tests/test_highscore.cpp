@@ -29,6 +29,9 @@ constexpr qint64 PromptMilliseconds = 1000;
 // A submission that was cut off by the time-out, and a little slack.
 constexpr qint64 CutOffMilliseconds = TestTimeoutMilliseconds + 1000;
 
+const QString NotSent =
+    QStringLiteral("Deine Punktzahl konnte nicht an die Highscore-Liste gesendet werden.");
+
 const Script Taken{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
 
 QUrl ListPage(int level) {
@@ -71,7 +74,8 @@ private slots:
     void fieldsFromRetryButton_data();
     void fieldsFromRetryButton();
     // Whatever the server does: the expected outcome, within its time; the
-    // retry button still closes the screen at once after it, the list opens.
+    // retry button still closes the screen at once after it. A score taken
+    // opens the list; one that was not says so in one box, and no list opens.
     void serverBehaviours_data();
     void serverBehaviours();
     // Without a time-out of its own, a silent server holds the game no longer
@@ -84,7 +88,7 @@ private slots:
     // Cookies: none at first; those set are sent back only where they match.
     void cookies_data();
     void cookies();
-    // Check box cleared: nothing sent, no browser, the screen closes at once.
+    // Check box cleared: nothing sent, no browser, no box, the screen closes at once.
     void checkBoxCleared();
     // Return on the game-over screen sends and opens the list as the button does.
     void returnKeySendsLikeTheButton();
@@ -245,12 +249,22 @@ void TestHighscore::serverBehaviours() {
     QVERIFY(!QGuiApplication::overrideCursor());
 
     clock.start();
+    const AnsweredMessageBoxes boxes;
     QCOMPARE(ClickRetry(), 1);
     QVERIFY2(clock.elapsed() <= bound + PromptMilliseconds,
              qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!FormGameOver->isVisible());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
+    if (taken) {
+        QCOMPARE(boxes.Shown.size(), 0);
+        QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
+    } else {
+        QCOMPARE(boxes.Shown.size(), 1);
+        QCOMPARE(boxes.Shown[0].title, QStringLiteral("Das Morvanispiel"));
+        QCOMPARE(boxes.Shown[0].text, NotSent);
+        QCOMPARE(boxes.Shown[0].buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY(browser_.Opened.isEmpty());
+    }
     if (!refused)
         QCOMPARE(server.Connections(), 2);
 }
@@ -370,6 +384,7 @@ void TestHighscore::checkBoxCleared() {
     GameFixture game(2);
     UseServer(server.BaseUrl());
     Score = -5;
+    const AnsweredMessageBoxes boxes;
     QElapsedTimer clock;
     WhenModal([&clock](QWidget*) {
         Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
@@ -381,7 +396,8 @@ void TestHighscore::checkBoxCleared() {
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
-    QCOMPARE(Score, -5); // nothing sent, so nothing raised
+    QCOMPARE(Score, -5);             // nothing sent, so nothing raised
+    QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 
 void TestHighscore::returnKeySendsLikeTheButton() {
