@@ -3,6 +3,7 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "common/Levels.h"
 #include "game/Termination.h"
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
@@ -15,6 +16,12 @@ TAuswahlform* Auswahlform = nullptr;
 namespace {
 TImage* MakeLevelButton(QWidget* parent, int x) {
     return new TImage(parent, {x, 72, 90, 90}, TImage::Fit::Stretch, TImage::Key::Transparent);
+}
+
+// The hover text of the button that chooses `level`.
+QString LevelDescription(int level) {
+    return QString::fromUtf8(
+        Levels::All[static_cast<std::size_t>(level - Levels::First)].description);
 }
 } // namespace
 
@@ -36,14 +43,10 @@ TAuswahlform::TAuswahlform(QWidget* parent)
 
     // The logos from left to right, then the links along the bottom.
     choices_ = {
-        {RLK2005IMAGE, QStringLiteral("Ich fange grade erst an [für Einsteiger]"),
-         &TAuswahlform::RLK2005IMAGEClick},
-        {RLK2002IMAGE, QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"),
-         &TAuswahlform::RLK2002IMAGEClick},
-        {RLK2000IMAGE, QStringLiteral("Ich war auch schon in Rom [für alte Hasen]"),
-         &TAuswahlform::RLK2000IMAGEClick},
-        {RLKallesIMAGE, QStringLiteral("Ich war schon 1984 dabei [für total Verrückte]"),
-         &TAuswahlform::RLKallesIMAGEClick},
+        {RLK2005IMAGE, LevelDescription(1), &TAuswahlform::RLK2005IMAGEClick},
+        {RLK2002IMAGE, LevelDescription(2), &TAuswahlform::RLK2002IMAGEClick},
+        {RLK2000IMAGE, LevelDescription(3), &TAuswahlform::RLK2000IMAGEClick},
+        {RLKallesIMAGE, LevelDescription(4), &TAuswahlform::RLKallesIMAGEClick},
         {Label5, QStringLiteral("Zeige Online-Highscore"), &TAuswahlform::Label5Click},
         {Label4, QStringLiteral("Spielanleitung anzeigen"), &TAuswahlform::Label4Click},
         {Label3, QStringLiteral("Ich mach lieber was sinnvolles"), &TAuswahlform::Label3Click},
@@ -180,7 +183,7 @@ void TAuswahlform::keyPressEvent(QKeyEvent* event) {
     // the game-over screen) chooses nothing.
     if (event->isAutoRepeat())
         return;
-    if (key >= Qt::Key_1 && key <= Qt::Key_4) {
+    if (key >= Qt::Key_0 + Levels::First && key <= Qt::Key_0 + Levels::Last) {
         done(key - Qt::Key_0); // the digit is the level
         return;
     }

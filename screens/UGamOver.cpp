@@ -3,6 +3,7 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "common/EntryText.h"
 #include "game/Unit1.h"
 #include "net/Highscore.h"
 
@@ -15,6 +16,7 @@ namespace {
 TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
     auto* edit = new TEdit(text, parent);
     edit->setGeometry(88, y, 121, 21);
+    edit->setMaxLength(EntryText::Longest);
     return edit;
 }
 

@@ -2,6 +2,7 @@
 // A score as the game sends it: the form body decoded from its escaped
 // Windows-1252 bytes and checked field by field. Plain functions, no I/O.
 
+#include "common/EntryText.h"
 #include "common/Levels.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ namespace HighscoreServer {
 constexpr int FirstLevel = Levels::First;
 constexpr int LastLevel = Levels::Last;
 // Longer names and communities are cut; the score is kept.
-constexpr int LongestText = 40;
+constexpr int LongestText = EntryText::Longest;
 
 struct Submission {
     int level = FirstLevel;

@@ -11,6 +11,7 @@
 #include "screens/UGeschafft.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QWindow>
 
@@ -81,6 +82,9 @@ private slots:
     // Each showing shows the score as it is then, also zero and negative.
     void gameOverScoreLine_data();
     void gameOverScoreLine();
+    // Each edit takes 40 characters, typed or pasted: what the list keeps.
+    void gameOverEditsTakeForty_data();
+    void gameOverEditsTakeForty();
     // Name, community and check box keep what the player entered.
     void gameOverKeepsEntries();
 
@@ -345,6 +349,41 @@ void TestEndScreens::gameOverKeepsEntries() {
     QCOMPARE(community, QStringLiteral("St. Ulrich"));
     QVERIFY(!online);
     QCOMPARE(line, QStringLiteral("Deine Punkttzahl: -10"));
+}
+
+void TestEndScreens::gameOverEditsTakeForty_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("name typed") << "NameEDIT" << false;
+    QTest::newRow("name pasted") << "NameEDIT" << true;
+    QTest::newRow("community typed") << "GemeindeEDIT" << false;
+    QTest::newRow("community pasted") << "GemeindeEDIT" << true;
+}
+
+void TestEndScreens::gameOverEditsTakeForty() {
+    QFETCH(QString, edit);
+    QFETCH(bool, pasted);
+    GameFixture game;
+    const QString forty = QStringLiteral("Jugendgruppe St. Ulrich zu Brunnfeld Süd");
+    QCOMPARE(forty.size(), 40);
+    const QString longer = forty + QStringLiteral(" und Nord");
+    QString kept;
+    WhenModal([&](QWidget*) {
+        auto* field = FormGameOver->findChild<QLineEdit*>(edit);
+        if (pasted) {
+            QApplication::clipboard()->setText(longer);
+            Click(field);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TypeInto(field, longer);
+        }
+        kept = field->text();
+        SetOnline(false);
+        Click(FormGameOver->RetryImage);
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(kept, forty);
 }
 
 void TestEndScreens::placement_data() {
