@@ -99,6 +99,8 @@ void SetUpApplication(QApplication& app) {
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
+    // Docks tie the game's windows to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.morvani.Morvanispiel"));
     // The program ends when the main window closes or "Ende" is chosen, not
     // when the main window hides for the level choice.
     app.setQuitOnLastWindowClosed(false);
@@ -175,7 +177,8 @@ QString UnreadablePicture() {
 void ReportIncompleteInstallation(const QString& picture) {
     const QString line =
         QStringLiteral(
-            "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden.")
+            "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden. "
+            "Bitte installiere das Spiel neu.")
             .arg(picture);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);

@@ -16,7 +16,8 @@
 
 namespace {
 const QString Complaint =
-    QStringLiteral("Das Spiel ist unvollständig installiert: Bild 1 kann nicht gelesen werden.");
+    QStringLiteral("Das Spiel ist unvollständig installiert: Bild 1 kann nicht gelesen werden. "
+                   "Bitte installiere das Spiel neu.");
 
 // What the code under test writes to stderr while `action` runs.
 QByteArray StderrOf(const std::function<void()>& action) {

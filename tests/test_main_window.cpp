@@ -15,6 +15,8 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void layout();
+    // The desktop knows the game's windows by the name of its menu entry.
+    void desktopFileName();
     // Whatever a game before left: score "0", five doves, the car at x = 80.
     void stateRightAfterStart();
     void captionFollowsLevel_data();
@@ -50,6 +52,10 @@ void TestMainWindow::layout() {
     QCOMPARE(shot.pixel(400, 462) & 0xFFFFFF, 0x000080u);
     QCOMPARE(shot.pixel(300, 470) & 0xFFFFFF, 0x91D2FFu);
     QCOMPARE(shot.pixel(780, 470) & 0xFFFFFF, 0x8FD0FDu); // the banner's own field
+}
+
+void TestMainWindow::desktopFileName() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("de.morvani.Morvanispiel"));
 }
 
 void TestMainWindow::stateRightAfterStart() {

@@ -42,7 +42,7 @@ ln -s "$xcb" "$work/copy/plugins/platforms/"
 glx=$(dirname "$(dirname "$xcb")")/xcbglintegrations
 if [ -d "$glx" ]; then ln -s "$glx" "$work/copy/plugins/"; fi
 printf '[Paths]\nPlugins=%s\n' "$work/copy/plugins" >"$work/copy/qt.conf"
-line="Das Spiel ist unvollständig installiert: Bild 1 kann nicht gelesen werden."
+line="Das Spiel ist unvollständig installiert: Bild 1 kann nicht gelesen werden. Bitte installiere das Spiel neu."
 QT_PLUGIN_PATH= "$work/copy/$(basename "$program")" >"$work/game.log" 2>&1 &
 game_pid=$!
 wait_window box '^Das Morvanispiel$' 30
