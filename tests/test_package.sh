@@ -2,7 +2,8 @@
 # Builds the .deb from a configured and built tree into a temporary folder,
 # unpacks it into a temporary root (no root rights needed) and checks that a
 # desktop gets everything it needs: the program, the menu entry, every icon
-# size, the software-centre description and the right package dependencies.
+# size, the software-centre description, the licence and the right package
+# dependencies.
 #
 #   tests/test_package.sh BUILD_DIR
 set -euo pipefail
@@ -36,7 +37,7 @@ share=$root/usr/share
 desktop=$share/applications/de.morvani.Morvanispiel.desktop
 if [ -f "$desktop" ]; then
   for line in 'Name=Das Morvanispiel' 'Exec=morvanispiel' 'Icon=morvanispiel' \
-              'Categories=Game;ArcadeGame;' 'Type=Application'; do
+              'Categories=Game;ArcadeGame;' 'Type=Application' 'StartupWMClass=morvanispiel'; do
     grep -qxF "$line" "$desktop" || fail "desktop entry lacks the line '$line'"
   done
   grep -q '^Comment=.' "$desktop" || fail "desktop entry has no Comment"
@@ -47,6 +48,18 @@ if [ -f "$desktop" ]; then
   fi
 else
   fail "desktop entry missing: ${desktop#"$root"}"
+fi
+
+# The licence where Debian keeps it: the repository's COPYING, the GPL 3.
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+copyright=$share/doc/morvanispiel/copyright
+if [ -f "$copyright" ]; then
+  cmp -s "$copyright" "$source_dir/COPYING" || fail "${copyright#"$root"} differs from COPYING"
+  head -n 2 "$copyright" | grep -q 'GNU GENERAL PUBLIC LICENSE' ||
+    fail "${copyright#"$root"} is not the GNU General Public License"
+  grep -q 'Version 3, 29 June 2007' "$copyright" || fail "${copyright#"$root"} is not version 3"
+else
+  fail "licence missing: ${copyright#"$root"}"
 fi
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
