@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -36,6 +37,11 @@ void TImage::SetFit(Fit fit) {
 
 void TImage::SetTransparent(bool transparent) {
     transparent_ = transparent;
+    Rebuild();
+}
+
+void TImage::SetShrink(Shrink shrink) {
+    shrink_ = shrink;
     Rebuild();
 }
 
@@ -83,12 +89,16 @@ namespace {
 // The keyed and fitted form of `source` in `size` device pixels, made with a
 // single conversion: key pixels become fully transparent (premultiplied 0),
 // opaque pictures stay plain RGB so they are copied, not blended, on screen.
-QImage Prepare(const QImage& source, bool transparent, QSize size) {
+// A smooth shrink averages the keyed form, so the key colour never bleeds
+// into an edge: the edge only grows partly transparent.
+QImage Prepare(const QImage& source, bool transparent, QSize size, bool smooth) {
     QImage shown =
         transparent ? KeyColour::Keyed(source) : source.convertToFormat(QImage::Format_RGB32);
-    if (shown.size() != size)
-        shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    return shown;
+    if (shown.size() == size)
+        return shown;
+    const bool shrinks = size.width() < shown.width() || size.height() < shown.height();
+    return shown.scaled(size, Qt::IgnoreAspectRatio,
+                        smooth && shrinks ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 // A picture keyed and fitted for drawing, and the part of it with any pixel
@@ -119,16 +129,16 @@ QRect DrawnPart(const QImage& shown) {
 
 // Every control that shows the same picture the same way shares one prepared
 // form: thirty falling 2005 logos hold one keyed copy between them.
-const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize size) {
-    using Key = std::tuple<qint64, bool, int, int>;
+const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize size, bool smooth) {
+    using Key = std::tuple<qint64, bool, int, int, bool>;
     static std::map<Key, Prepared> prepared;
-    const Key key{source.cacheKey(), transparent, size.width(), size.height()};
+    const Key key{source.cacheKey(), transparent, size.width(), size.height(), smooth};
     if (const auto known = prepared.find(key); known != prepared.end())
         return known->second;
     // Pictures set by hand (not from the catalogue) come and go: keep it small.
     if (prepared.size() >= 256)
         prepared.clear();
-    QImage shown = Prepare(source, transparent, size);
+    QImage shown = Prepare(source, transparent, size, smooth);
     const QRect drawn = DrawnPart(shown);
     return prepared.emplace(key, Prepared{std::move(shown), drawn}).first->second;
 }
@@ -148,7 +158,11 @@ void TImage::Rebuild() {
             const QImage& source = sharp ? Pictures::ReadPicture(sharpPath_, "png") : picture_;
             const QSize device(qRound(shownRect_.width() * ratio),
                                qRound(shownRect_.height() * ratio));
-            const Prepared& prepared = SharedPrepared(source, transparent_, device);
+            // Whole-number densities keep their crisp pixels; in between,
+            // copying the nearest pixel would leave outlines ragged.
+            const bool between = sharp && ratio != std::floor(ratio);
+            const Prepared& prepared =
+                SharedPrepared(source, transparent_, device, shrink_ == Shrink::Smooth || between);
             shown_ = prepared.image;
             drawnPart_ = prepared.drawn;
         }

@@ -19,6 +19,12 @@ public:
 
     enum class Key { Opaque, Transparent };
 
+    // How a picture is shrunk to fit: each pixel copied from the nearest one,
+    // or smoothly, averaged over the pixels it covers. Drawn from the
+    // double-size art at a density between whole numbers, every picture
+    // shrinks smoothly.
+    enum class Shrink { Nearest, Smooth };
+
     explicit TImage(QWidget* parent = nullptr);
     // A control placed and set up as its window is designed.
     TImage(QWidget* parent, QRect geometry, Fit fit, Key key = Key::Opaque);
@@ -38,6 +44,8 @@ public:
     // Pixels of exactly the colour of the picture's bottom-left pixel are not drawn.
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
+    void SetShrink(Shrink shrink);
+    Shrink GetShrink() const { return shrink_; }
 
     int Tag = 0;
 
@@ -78,5 +86,6 @@ private:
     qreal builtForRatio_ = 1;
     Fit fit_ = Fit::Natural;
     bool transparent_ = false;
+    Shrink shrink_ = Shrink::Nearest;
     bool leftPressed_ = false;
 };

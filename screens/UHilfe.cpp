@@ -160,6 +160,9 @@ void PaintMemo(QPlainTextEdit& memo, QRgb colour) {
 TImage* MakeIcon(QWidget* parent, int x, int y, int tag) {
     auto* icon =
         new TImage(parent, {x, y, 50, 50}, TImage::Fit::Proportional, TImage::Key::Transparent);
+    // Shrunk to little more than half, copied pixels would break up the
+    // years and outlines.
+    icon->SetShrink(TImage::Shrink::Smooth);
     icon->Tag = tag;
     return icon;
 }

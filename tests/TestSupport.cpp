@@ -65,6 +65,25 @@ void ShowAndWait(QWidget* window) {
         qFatal("window %s not shown", qPrintable(window->windowTitle()));
 }
 
+QImage Shot(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ShotOf(QWidget* window, QWidget* part) {
+    const QImage shot = Shot(window);
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect area(part->mapTo(window, QPoint()) * ratio, part->size() * ratio);
+    return shot.copy(area);
+}
+
+int PixelsOf(const QImage& shot, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += (shot.pixel(x, y) & 0xFFFFFF) == colour;
+    return count;
+}
+
 QStringList LabelsCutOff(QWidget* screen) {
     QStringList cutOff;
     for (const QLabel* label : screen->findChildren<QLabel*>())

@@ -37,6 +37,13 @@ QImage Picture(int number);
 // shows ends the test program.
 void ShowAndWait(QWidget* window);
 
+// What a window shows, in device pixels.
+QImage Shot(QWidget* window);
+// The part of a window's shot that shows `part`, in device pixels.
+QImage ShotOf(QWidget* window, QWidget* part);
+// How many pixels of the shot have exactly that colour (RGB).
+int PixelsOf(const QImage& shot, QRgb colour);
+
 // The texts of the labels that do not lie wholly inside `screen`: none when
 // every text fits.
 QStringList LabelsCutOff(QWidget* screen);

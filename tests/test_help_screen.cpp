@@ -144,6 +144,9 @@ void TestHelpScreen::symbols() {
     QCOMPARE(symbol->Picture(), Pictures::ReadPicture(picture, "bmp"));
     QVERIFY(symbol->Transparent());
     QCOMPARE(symbol->GetFit(), tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional);
+    // Shrunk to 50 pixels, the logos' years stay legible.
+    if (tag != 2)
+        QCOMPARE(symbol->GetShrink(), TImage::Shrink::Smooth);
     // The keyed corner shows the light blue window through.
     QCOMPARE(PixelAt(geometry.topLeft()), Style::FieldBlue);
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtEndian>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 QByteArray ReadResource(const QString& path) {
@@ -34,6 +36,52 @@ QImage KeyedSquare(QRgb key, QRgb motif) {
             picture.setPixel(x, y, motif);
     return picture;
 }
+
+// `picture` with its key pixels fully transparent, made here step by step.
+QImage KeyedPicture(const QImage& picture) {
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb key = TImage::KeyColour(picture);
+    for (int y = 0; y < keyed.height(); ++y)
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((keyed.pixel(x, y) | 0xFF000000u) == key)
+                keyed.setPixel(x, y, 0);
+    return keyed;
+}
+
+// A premultiplied picture drawn over a plain colour.
+QImage Over(const QImage& premultiplied, QRgb colour) {
+    QImage result(premultiplied.size(), QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y))[x];
+            const int rest = 255 - qAlpha(p);
+            result.setPixel(x, y,
+                            qRgb(qRed(p) + qRed(colour) * rest / 255,
+                                 qGreen(p) + qGreen(colour) * rest / 255,
+                                 qBlue(p) + qBlue(colour) * rest / 255));
+        }
+    return result;
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int ColourDistance(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+bool OutsideAreaIs(const QImage& shot, const QRect& area, QRgb colour) {
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!area.contains(x, y) && shot.pixel(x, y) != colour)
+                return false;
+    return true;
+}
 } // namespace
 
 class TestPictures : public QObject {
@@ -58,7 +106,8 @@ private slots:
     void pressOnTransparentPixelReachesPicture();
     void clickNeedsPressAndReleaseInside();
     // Every catalogue picture in a control of each size the game uses: the
-    // picture scaled to the nearest pixel, its key pixels showing the parent.
+    // picture scaled to the nearest pixel, its key pixels showing the parent;
+    // where the control shrinks smoothly, averaged with its key left out.
     void controlShowsThePicture_data();
     void controlShowsThePicture();
     // Controls that show the same picture alike share one prepared copy;
@@ -269,32 +318,50 @@ void TestPictures::controlShowsThePicture_data() {
     QTest::addColumn<int>("number");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("fit");
+    QTest::addColumn<int>("shrink");
     using F = TImage::Fit;
+    const int nearest = int(TImage::Shrink::Nearest), smooth = int(TImage::Shrink::Smooth);
     for (int n = 101; n <= 105; ++n)
-        QTest::addRow("%d lives 73", n) << n << QSize(73, 73) << int(F::Stretch);
+        QTest::addRow("%d lives 73", n) << n << QSize(73, 73) << int(F::Stretch) << nearest;
     for (int n : {105, 1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006, 2007}) {
-        QTest::addRow("%d symbol 90", n) << n << QSize(90, 90) << int(F::Stretch);
-        QTest::addRow("%d help 50", n) << n << QSize(50, 50) << int(F::Proportional);
+        QTest::addRow("%d symbol 90", n) << n << QSize(90, 90) << int(F::Stretch) << nearest;
+        QTest::addRow("%d help 50", n) << n << QSize(50, 50) << int(F::Proportional) << smooth;
     }
-    QTest::addRow("2007 button 73") << 2007 << QSize(73, 73) << int(F::Stretch);
+    QTest::addRow("2007 button 73") << 2007 << QSize(73, 73) << int(F::Stretch) << nearest;
+    // Smooth only where the picture shrinks: at its own size or larger, pixels are copied.
+    QTest::addRow("2005 symbol 90, smooth") << 2005 << QSize(90, 90) << int(F::Stretch) << smooth;
+    QTest::addRow("2005 at 120, smooth") << 2005 << QSize(120, 120) << int(F::Stretch) << smooth;
 }
 
 void TestPictures::controlShowsThePicture() {
     QFETCH(int, number);
     QFETCH(QSize, size);
     QFETCH(int, fit);
+    QFETCH(int, shrink);
     const QRgb parentColour = 0xFF123456;
     QWidget parent;
     parent.resize(size);
     parent.setStyleSheet(QStringLiteral("background: #123456"));
     auto* control =
         new TImage(&parent, QRect(QPoint(), size), TImage::Fit(fit), TImage::Key::Transparent);
+    control->SetShrink(TImage::Shrink(shrink));
     LoadBitmapResource(number, *control);
     const QImage shot = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     const QImage picture = Picture(number);
     const QRgb key = TImage::KeyColour(picture);
     const QRect area = TImage::PictureRect(size, picture.size(), TImage::Fit(fit));
+    const bool smooth =
+        TImage::Shrink(shrink) == TImage::Shrink::Smooth && area.width() < picture.width();
+    if (smooth) {
+        // Averaged from the keyed picture: over the parent, within rounding.
+        const QImage averaged = KeyedPicture(picture).scaled(area.size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation);
+        const int distance = ColourDistance(shot.copy(area), Over(averaged, parentColour));
+        QVERIFY2(distance <= 2, qPrintable(QString::number(distance)));
+        QVERIFY(OutsideAreaIs(shot, area, parentColour));
+        return;
+    }
     const QImage scaled =
         picture.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     for (int y = 0; y < size.height(); ++y)

@@ -15,26 +15,6 @@
 namespace {
 constexpr QRgb Pink = 0xFF00FF, Green = 0x00FF00;
 
-QImage Shot(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The part of a window's shot that shows `part`, in device pixels.
-QImage ShotOf(QWidget* window, QWidget* part) {
-    const QImage shot = Shot(window);
-    const qreal ratio = shot.devicePixelRatio();
-    const QRect area(part->mapTo(window, QPoint()) * ratio, part->size() * ratio);
-    return shot.copy(area);
-}
-
-int PixelsOf(const QImage& shot, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            count += (shot.pixel(x, y) & 0xFFFFFF) == colour;
-    return count;
-}
-
 // 2 x 2 blocks (on the even grid) whose four pixels are not all alike: none
 // at all where a normal-density picture is merely doubled.
 int MixedBlocks(const QImage& shot) {

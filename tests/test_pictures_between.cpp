@@ -1,0 +1,148 @@
+// Pictures on a screen whose density lies between whole numbers (this test
+// runs with QT_SCALE_FACTOR=1.5 and 1.25): the double-size artwork shrinks
+// smoothly, with no key colour showing or bleeding into an edge, each size
+// made once and shared, and presses land as they do at normal density.
+
+#include "TestSupport.h"
+
+#include "assets/Pictures.h"
+#include "assets/TImage.h"
+#include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGeschafft.h"
+
+#include <QTimer>
+#include <array>
+
+namespace {
+constexpr QRgb Pink = 0xFF00FF, Green = 0x00FF00;
+
+// Pixels that lean towards the pink key: what a shrink that mixed the key
+// colour into an edge would leave.
+int PinkishPixels(const QImage& shot) {
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            count += qRed(p) > 160 && qBlue(p) > 160 && qGreen(p) < qRed(p) - 60 &&
+                     qGreen(p) < qBlue(p) - 60;
+        }
+    return count;
+}
+
+struct LevelScreen {
+    LevelScreen() { ShowAndWait(Auswahlform); }
+    ~LevelScreen() { Auswahlform->hide(); }
+    ProgramWindows windows;
+};
+
+std::array<const TImage*, 4> LevelButtons() {
+    return {Auswahlform->RLK2005IMAGE, Auswahlform->RLK2002IMAGE, Auswahlform->RLK2000IMAGE,
+            Auswahlform->RLKallesIMAGE};
+}
+} // namespace
+
+class TestPicturesBetween : public QObject {
+    Q_OBJECT
+private slots:
+    void screenDensityIsBetweenWholeNumbers();
+    // Each level button is the double-size picture shrunk smoothly: soft
+    // edges, and wherever it draws anything, no trace of the key colour.
+    void levelButtonsShrinkSmoothly();
+    // Nowhere on the screens does a key-coloured pixel show, nor a pink edge.
+    void levelScreenShowsNoKey();
+    void successScreenShowsNoKey();
+    void playFieldShowsNoKey();
+    // Symbols of one kind share one prepared picture at this density too.
+    void symbolsShareOnePicture();
+    // The transparent corner still takes the press.
+    void pressOnTransparentCornerCatches();
+    void levelButtonCornerChooses();
+};
+
+void TestPicturesBetween::screenDensityIsBetweenWholeNumbers() {
+    LevelScreen screen;
+    const qreal ratio = Auswahlform->devicePixelRatioF();
+    QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    QVERIFY(ratio > 1 && ratio < 2);
+}
+
+void TestPicturesBetween::levelButtonsShrinkSmoothly() {
+    LevelScreen screen;
+    const qreal ratio = Auswahlform->devicePixelRatioF();
+    for (const TImage* button : LevelButtons()) {
+        const QImage shown = button->Shown();
+        QCOMPARE(shown.size(), QSize(qRound(90 * ratio), qRound(90 * ratio)));
+        int softEdge = 0, keyLike = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y); // unpremultiplied
+                softEdge += qAlpha(p) > 0 && qAlpha(p) < 255;
+                keyLike += qAlpha(p) > 0 && qRed(p) > 200 && qBlue(p) > 200 && qGreen(p) < 60;
+            }
+        // Copied pixels are either drawn or not; averaged ones soften the outline.
+        QVERIFY2(softEdge > 100, qPrintable(QString::number(softEdge)));
+        QCOMPARE(keyLike, 0);
+    }
+}
+
+void TestPicturesBetween::levelScreenShowsNoKey() {
+    LevelScreen screen;
+    const QImage shot = Shot(Auswahlform);
+    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QCOMPARE(PinkishPixels(shot), 0);
+}
+
+void TestPicturesBetween::successScreenShowsNoKey() {
+    GameFixture game(1);
+    ShowAndWait(FormGeschafft);
+    const QImage shot = Shot(FormGeschafft);
+    QCOMPARE(PixelsOf(shot, Green), 0);
+    QCOMPARE(PixelsOf(shot, Pink), 0);
+    FormGeschafft->hide();
+}
+
+void TestPicturesBetween::playFieldShowsNoKey() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    SpawnRate = 100; // room for one symbol of each kind
+    const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
+                         82,        88,          92,       95,       97, 99};
+    int x = 0;
+    for (int kind : kinds) {
+        SpawnSymbol(draws, 0, kind).Image->move(x % 700, 100 + x / 700 * 95);
+        x += 95;
+    }
+    const QImage shot = Shot(Form1);
+    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QCOMPARE(PixelsOf(shot, Green), 0);
+    QCOMPARE(PinkishPixels(ShotOf(Form1, Form1->MainPanel)), 0);
+}
+
+void TestPicturesBetween::symbolsShareOnePicture() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    const TBierFlasche& first = SpawnSymbol(draws, 0, Kind2005);
+    const TBierFlasche& second = SpawnSymbol(draws, 0, Kind2005);
+    QCOMPARE(first.Image->Shown().constBits(), second.Image->Shown().constBits());
+    QVERIFY(first.Image->Shown().width() > 90);
+}
+
+void TestPicturesBetween::pressOnTransparentCornerCatches() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    symbol.Image->move(200, 150);
+    Click(symbol.Image, QPoint(0, 0));
+    QVERIFY(FallingList.empty());
+    QCOMPARE(Score, 25);
+}
+
+void TestPicturesBetween::levelButtonCornerChooses() {
+    LevelScreen screen;
+    QTimer::singleShot(0, [] { Click(Auswahlform->RLK2002IMAGE, QPoint(89, 89)); });
+    QCOMPARE(Auswahlform->exec(), 2);
+}
+
+MORVANI_TEST_MAIN(TestPicturesBetween)
+#include "test_pictures_between.moc"
