@@ -5,6 +5,10 @@
 
 work=$(mktemp -d)
 xvfb_pid= game_pid=
+# The program lists each window's controls on stderr when it shows the window
+# (app/ControlReport.h); the scripts find what they click there. Its output
+# must go to $work/game.log.
+export MORVANI_REPORT_CONTROLS=1
 
 cleanup() {
   set +e
@@ -119,6 +123,33 @@ point_at() {
 # Left click at client coordinates of a window, the pointer moved there first.
 click() {
   point_at "$@"
+  xdotool click 1
+  sleep 0.2
+}
+
+# The screen rectangle "x y w h" of the control NAME as the window whose title
+# matches REGEX last reported it, into the variable VAR; fails naming the
+# control when the window has none of that name.
+control_rect() { # VAR REGEX NAME
+  local found
+  found=$(regex=$2 name=$3 awk -F '\t' '$1 == "control" && $2 ~ ENVIRON["regex"] &&
+    $3 == ENVIRON["name"] { rect = $4 } END { print rect }' "$work/game.log")
+  [ -n "$found" ] || fail "the window '$2' has no control named '$3'"
+  printf -v "$1" %s "$found"
+}
+
+# The pointer to the middle of a control (window title REGEX, control NAME).
+point_at_control() { # REGEX NAME
+  local rect x y w h
+  control_rect rect "$1" "$2"
+  read -r x y w h <<<"$rect"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  sleep 0.2
+}
+
+# Left click in the middle of a control (window title REGEX, control NAME).
+click_control() { # REGEX NAME
+  point_at_control "$@"
   xdotool click 1
   sleep 0.2
 }
