@@ -110,7 +110,7 @@ format-check: deps-test
 # would slip past the include paths, so there must be none.
 layer-check: build
 	@! grep -rn '#include "\.\./' --include='*.h' --include='*.cpp' \
-	  app assets bench common fuzz game net screens server testkit tests tools
+	  app assets bench common doubles fuzz game net screens server testkit tests tools
 	ctest --preset default -L layers -j $(JOBS)
 
 # The game's and the server's libraries through clazy (level 1), its warnings as errors.
