@@ -94,7 +94,5 @@ import -window root "$out/real-player-after-double-click.png"
 echo "a double click on Ja left the level screen waiting"
 
 step="Ende"
-click_control '^Auswahl$' Label3 # "Ende"
-wait_game_exit status 30
-[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+end_with_ende
 echo "real player: all steps passed; screenshots in $out/real-player-*.png"

@@ -120,8 +120,6 @@ sleep 1
 shot "$out/gui-5-level-again.png"
 
 step="6 Ende"
-click_control '^Auswahl$' Label3 # "Ende"
-wait_game_exit status 30
-[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+end_with_ende
 
 echo "real window: all steps passed; screenshots in $out/gui-*.png"

@@ -153,3 +153,11 @@ click_control() { # REGEX NAME
   xdotool click 1
   sleep 0.2
 }
+
+# "Ende" on the level screen; the program must end with exit code 0.
+end_with_ende() {
+  local status
+  click_control '^Auswahl$' Label3 # "Ende"
+  wait_game_exit status 30
+  [ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+}
