@@ -7,6 +7,7 @@
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -39,6 +40,10 @@ private slots:
     void pointerBelongsToTheWindow();
     void levelButtons_data();
     void levelButtons();
+    // A text link clicks on a left press and release on it only: not on a
+    // release alone (its press went to a screen that has closed since), not
+    // when let go beside it, not with the right button.
+    void textLinkNeedsPressAndRelease();
     // "Ende" on the first level screen ends the program before any game.
     void endeOnFirstScreenStartsNoGame();
     // "Ende" on a later level screen ends the program, no further game.
@@ -135,6 +140,26 @@ void TestLevelScreen::levelButtons() {
     WhenModal([element](QWidget*) { Click(Element(element), QPoint(0, 0)); }); // a keyed corner
     QCOMPARE(Auswahlform->exec(), level);
     QVERIFY(!Auswahlform->isVisible());
+}
+
+void TestLevelScreen::textLinkNeedsPressAndRelease() {
+    LevelScreen screen;
+    BrowserStandIn browser;
+    TLabel* link = Auswahlform->Label5; // "Highscore"
+    QSignalSpy clicks(link, &TLabel::clicked);
+    QWindow* window = Auswahlform->windowHandle();
+    const QPoint onLink = link->geometry().center();
+    // Sent to the link itself: Qt drops a window's release that follows no press.
+    QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(clicks.count(), 0);
+    QTest::mousePress(window, Qt::LeftButton, {}, onLink);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 200)); // let go beside it
+    QCOMPARE(clicks.count(), 0);
+    Click(link, std::nullopt, Qt::RightButton);
+    QCOMPARE(clicks.count(), 0);
+    Click(link);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(browser.Opened.size(), 1);
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
