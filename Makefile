@@ -102,16 +102,16 @@ CXX_SOURCES = $(shell find . \( -path './build*' -o -path ./.git \) -prune -o \
 format-check: deps-test
 	clang-format --dry-run -Werror $(CXX_SOURCES)
 
-# Dependencies point one way: app -> screens -> game -> net, assets at the
-# bottom; common/ (shared with the server) and the server's library know none
-# of the game. Lists every include that points up and fails if there is one.
-layer-check:
-	@! grep -n '#include "app/' screens/*.h screens/*.cpp
-	@! grep -n '#include "\(app\|screens\)/' game/*.h game/*.cpp
-	@! grep -n '#include "\(app\|screens\|game\)/' net/*.h net/*.cpp
-	@! grep -n '#include "\(app\|screens\|game\|net\)/' assets/*.h assets/*.cpp
-	@! grep -n '#include "\(app\|screens\|game\|net\|assets\|server\)/' common/*.h common/*.cpp
-	@! grep -n '#include "\(app\|screens\|game\|net\|assets\)/' server/*.h server/*.cpp
+# Dependencies point one way: app -> screens -> game -> net -> assets, common
+# at the bottom; the server beside the game on common/. Each layer's library
+# sees only the folders of the layers below it, so an include that points up
+# does not compile; the layer tests try one for every pair and expect the
+# compiler not to find it. An include that climbs out of its folder ("../")
+# would slip past the include paths, so there must be none.
+layer-check: build
+	@! grep -rn '#include "\.\./' --include='*.h' --include='*.cpp' \
+	  app assets bench common doubles fuzz game net screens server testkit tests tools
+	ctest --preset default -L layers -j $(JOBS)
 
 # The game's and the server's libraries through clazy (level 1), its warnings as errors.
 clazy: deps-test

@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include "app/ControlReport.h"
+
 #include "assets/Style.h"
 #include "game/Termination.h"
 #include "game/Unit1.h"
@@ -98,6 +100,7 @@ void SetUpApplication(QApplication& app) {
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
+    ReportControlsIfAsked(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // Docks tie the game's windows to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.morvani.Morvanispiel"));

@@ -1,12 +1,12 @@
 #pragma once
 // Helpers shared by the benchmarks and their helper program.
 
+#include "Statistics.h"
+#include "TestDoubles.h"
 #include "assets/TImage.h"
-#include "bench/Statistics.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
 #include "game/Unit1.h"
-#include "tests/TestDoubles.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

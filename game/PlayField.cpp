@@ -29,11 +29,10 @@ void TPlayField::Adopt(QWidget* piece) {
 
 namespace {
 // Beyond this many damaged places before a paint, the field repaints all they
-// span in one rectangle: Qt cuts overlapping places into thin strips (about
-// 150 at 30 symbols), each costing a call per piece in it and a step in every
-// region operation, which costs more than the extra pixels of one rectangle
-// (at 30 symbols about twice as many: a tick with its repaint took 0.51-0.61 ms
-// instead of 0.92-0.99 offscreen, 1.01 instead of 1.21-1.24 ms on X).
+// span in one rectangle: Qt cuts overlapping places into many thin strips,
+// each costing a call per piece in it and a step in every region operation,
+// which costs more than the extra pixels of one rectangle (measured in
+// docs/performance.md).
 constexpr int ManyDamages = 16;
 } // namespace
 

@@ -73,6 +73,9 @@ private slots:
     // however it gets the focus: what the player types replaces it.
     void gameOverEditSelectsAll_data();
     void gameOverEditSelectsAll();
+    // A second click into the edit that has the focus places the cursor
+    // where it lands, as in any edit.
+    void gameOverSecondClickPlacesCursor();
     // Return and Enter lead on as the button does, wherever the focus is;
     // the entries stay as typed, and Escape still does nothing.
     void gameOverReturnLeadsOn_data();
@@ -285,6 +288,30 @@ void TestEndScreens::gameOverEditSelectsAll() {
     QCOMPARE(typed, QStringLiteral("Jürgen"));
 }
 
+void TestEndScreens::gameOverSecondClickPlacesCursor() {
+    GameFixture game;
+    QString selectedByFirst, selectedBySecond;
+    int cursor = -1, cursorWanted = -1;
+    WhenModal([&](QWidget*) {
+        SetOnline(false);
+        TEdit* edit = FormGameOver->GemeindeEDIT;
+        Click(edit, QPoint(4, 10));
+        selectedByFirst = edit->selectedText();
+        // Among the letters, a few in from the text's start.
+        const QPoint between(4 + edit->fontMetrics().horizontalAdvance(QStringLiteral("Gem")), 10);
+        cursorWanted = edit->cursorPositionAt(between);
+        Click(edit, between);
+        selectedBySecond = edit->selectedText();
+        cursor = edit->cursorPosition();
+        Click(FormGameOver->RetryImage, QPoint(0, 0));
+    });
+    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(selectedByFirst, QStringLiteral("Gemeinde"));
+    QCOMPARE(selectedBySecond, QString());
+    QVERIFY(cursorWanted > 0 && cursorWanted < int(qstrlen("Gemeinde")));
+    QCOMPARE(cursor, cursorWanted);
+}
+
 void TestEndScreens::gameOverHover() {
     GameFixture game;
     ShowAndWait(FormGameOver);
@@ -448,15 +475,21 @@ void TestEndScreens::successIgnoresStrayDoubleClick() {
 
 void TestEndScreens::successReturnContinues_data() {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("held");
     QTest::addColumn<bool>("continues");
-    QTest::newRow("Return") << int(Qt::Key_Return) << false << true;
-    QTest::newRow("Enter") << int(Qt::Key_Enter) << false << true;
-    QTest::newRow("Return held down") << int(Qt::Key_Return) << true << false;
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << true;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true;
+    QTest::newRow("Return held down")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << true << false;
+    // Only the plain key leads on.
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false
+                                  << false;
 }
 
 void TestEndScreens::successReturnContinues() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(bool, held);
     QFETCH(bool, continues);
     GameFixture game;
@@ -465,10 +498,9 @@ void TestEndScreens::successReturnContinues() {
         QWindow* window = modal->windowHandle();
         QTest::keyClick(window, Qt::Key_Escape);
         escapeIgnored = modal->isVisible();
-        const Qt::KeyboardModifiers keypad =
-            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-        QTest::simulateEvent(window, true, key, keypad, QStringLiteral("\r"), held);
-        QTest::simulateEvent(window, false, key, keypad, QStringLiteral("\r"), held);
+        const auto pressedWith = Qt::KeyboardModifiers(modifiers);
+        QTest::simulateEvent(window, true, key, pressedWith, QStringLiteral("\r"), held);
+        QTest::simulateEvent(window, false, key, pressedWith, QStringLiteral("\r"), held);
         continued = !modal->isVisible();
         if (!continued)
             Click(FormGeschafft->SydneyImage);

@@ -9,6 +9,7 @@
 #include "screens/UAuswahl.h"
 #include "screens/UHilfe.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -23,6 +24,28 @@ struct HelpScreen {
         ShowAndWait(HilfeForm);
     }
     ProgramWindows windows;
+};
+
+// Whether the help screen existed when the first paint of a window began.
+class HelpAtFirstPaint final : public QObject {
+public:
+    explicit HelpAtFirstPaint(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~HelpAtFirstPaint() override { qApp->removeEventFilter(this); }
+    HelpAtFirstPaint(const HelpAtFirstPaint&) = delete;
+    HelpAtFirstPaint& operator=(const HelpAtFirstPaint&) = delete;
+
+    std::optional<bool> Existed; // none while the window has not painted
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!Existed && event->type() == QEvent::Paint && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->window() == window_)
+            Existed = HilfeForm != nullptr;
+        return false;
+    }
+
+private:
+    QWidget* window_;
 };
 
 TImage* Symbol(const QString& name) {
@@ -108,8 +131,13 @@ void TestHelpScreen::layout() {
     QCOMPARE(HilfeForm->Label4->text(), QString());
     QCOMPARE(HilfeForm->Label4->pos(), QPoint(16, 352));
     QCOMPARE(HilfeForm->Label4->font(), Style::SansSerif(11));
-    // Its close button, like Escape, closes it.
-    HilfeForm->close();
+    // Escape closes it, and so does its close button (the close the window
+    // system sends for it).
+    QTest::keyClick(HilfeForm->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!HilfeForm->isVisible());
+    ShowAndWait(HilfeForm);
+    QCloseEvent closeButton;
+    QCoreApplication::sendEvent(HilfeForm->windowHandle(), &closeButton);
     QVERIFY(!HilfeForm->isVisible());
 }
 
@@ -381,15 +409,16 @@ void TestHelpScreen::keysClose() {
 void TestHelpScreen::madeAfterLevelScreenPainted() {
     ProgramWindows windows;
     QVERIFY(!HilfeForm);
-    bool madeBeforePaint = true;
+    HelpAtFirstPaint watch(Auswahlform);
+    bool madeAfterPaint = false;
     WhenModal([&](QWidget* level) {
         QVERIFY(QTest::qWaitForWindowExposed(level));
-        QTRY_VERIFY(HilfeForm);
-        madeBeforePaint = false;
+        madeAfterPaint = QTest::qWaitFor([] { return HilfeForm != nullptr; });
         Click(Auswahlform->RLK2005IMAGE);
     });
     QCOMPARE(Auswahlform->exec(), 1);
-    QVERIFY(!madeBeforePaint);
+    QCOMPARE(watch.Existed, std::optional<bool>(false));
+    QVERIFY(madeAfterPaint);
     THilfeForm* const made = HilfeForm;
     windows.CreateMainWindow();
     QCOMPARE(HilfeForm, made);

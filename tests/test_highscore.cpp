@@ -335,6 +335,7 @@ void TestHighscore::cookies_data() {
     // The server's address has no parent domain to widen a cookie to.
     QTest::newRow("domain of the address's last numbers") << Answers{"Set-Cookie: weit=1; Domain=.0.0.1\r\n"} << QByteArray();
     QTest::newRow("domain of the address itself") << Answers{"Set-Cookie: hier=1; Domain=127.0.0.1\r\n"} << QByteArray("hier=1");
+    QTest::newRow("domain of the address with a leading dot") << Answers{"Set-Cookie: punkt=1; Domain=.127.0.0.1\r\n"} << QByteArray("punkt=1");
     // 32 for the whole run, the newest win (one answer brings 32 at most).
     QTest::newRow("the newest 32 of the run")
         << Answers{numbered("a", 40, "1"), numbered("b", 10, "1")}

@@ -9,6 +9,7 @@
 #include "screens/UAuswahl.h"
 #include "screens/UHilfe.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -96,6 +97,10 @@ private slots:
     void keyboardOpensHelp();
     // The frame is drawn in navy just outside the element, over the background.
     void focusFrameIsDrawn();
+    // A text link clicks on a left press and release on it only: not on a
+    // release alone (its press went to a screen that has closed since), not
+    // when let go beside it, not with the right button.
+    void textLinkNeedsPressAndRelease();
     // "Ende" on the first level screen ends the program before any game.
     void endeOnFirstScreenStartsNoGame();
     // "Ende" on a later level screen ends the program, no further game.
@@ -361,6 +366,24 @@ void TestLevelScreen::focusFrameIsDrawn() {
     QCOMPARE(after.copy(button), before.copy(button));
     const QRect others = Auswahlform->RLK2000IMAGE->geometry();
     QCOMPARE(after.copy(others.adjusted(-2, -2, 2, 2)), before.copy(others.adjusted(-2, -2, 2, 2)));
+void TestLevelScreen::textLinkNeedsPressAndRelease() {
+    LevelScreen screen;
+    BrowserStandIn browser;
+    TLabel* link = Auswahlform->Label5; // "Highscore"
+    QSignalSpy clicks(link, &TLabel::clicked);
+    QWindow* window = Auswahlform->windowHandle();
+    const QPoint onLink = link->geometry().center();
+    // Sent to the link itself: Qt drops a window's release that follows no press.
+    QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(clicks.count(), 0);
+    QTest::mousePress(window, Qt::LeftButton, {}, onLink);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 200)); // let go beside it
+    QCOMPARE(clicks.count(), 0);
+    Click(link, std::nullopt, Qt::RightButton);
+    QCOMPARE(clicks.count(), 0);
+    Click(link);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(browser.Opened.size(), 1);
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {

@@ -13,7 +13,7 @@
 
 #include "ListeningProcess.h"
 #include "ServerTestSupport.h"
-#include "bench/Statistics.h"
+#include "Statistics.h"
 #include "server/HttpServer.h"
 
 #include <QCoreApplication>

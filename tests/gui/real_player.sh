@@ -63,7 +63,7 @@ step="keys after the level choice"
 game_pid=$!
 wait_window level '^Auswahl$' 30
 sleep 0.5
-click "$level" 77 117 # 2005
+click_control '^Auswahl$' RLK2005IMAGE
 wait_window main '^Das Morvanispiel für Einsteiger$' 30
 xdotool mousemove 1 1 # away from every window
 sleep 0.5
@@ -74,9 +74,19 @@ import -window root "$out/real-player-abort.png"
 echo "the main window had the keys with the pointer outside it"
 
 step="double click on Ja"
-point_at "$box" 57 60 # "Ja", over a level button of the screen to come
+point_at_control '^Bestätigung$' Ja # over a level button of the screen to come
 xdotool click --repeat 2 --delay 100 1
 wait_window level '^Auswahl$' 30
+over_a_level=
+eval "$(xdotool getmouselocation --shell)"
+for button in RLK2005IMAGE RLK2002IMAGE RLK2000IMAGE RLKallesIMAGE; do
+  control_rect rect '^Auswahl$' "$button"
+  read -r bx by bw bh <<<"$rect"
+  if [ "$X" -ge "$bx" ] && [ "$X" -lt $((bx + bw)) ] && [ "$Y" -ge "$by" ] && [ "$Y" -lt $((by + bh)) ]; then
+    over_a_level=$button
+  fi
+done
+[ -n "$over_a_level" ] || fail "\"Ja\" does not lie over a level button: the double click proves nothing"
 sleep 1
 window_visible '^Auswahl$' || fail "the second click chose a level"
 window_visible '^Das Morvanispiel' && fail "the main window is shown again"
@@ -84,7 +94,5 @@ import -window root "$out/real-player-after-double-click.png"
 echo "a double click on Ja left the level screen waiting"
 
 step="Ende"
-click "$level" 389 234
-wait_game_exit status 30
-[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+end_with_ende
 echo "real player: all steps passed; screenshots in $out/real-player-*.png"

@@ -62,7 +62,7 @@ sleep 0.5
 shot "$out/gui-1-level.png"
 # "Highscore" opens the list page: proves the browser catcher works, so that
 # its silence in step 5 means something.
-click "$level" 70 230
+click_control '^Auswahl$' Label5 # "Highscore"
 for _ in $(seq 300); do [ -s "$work/browser.log" ] && break; sleep 0.1; done
 [ -s "$work/browser.log" ] || fail "\"Highscore\" opened no web page"
 window_visible '^Auswahl$' || fail "the level screen closed after \"Highscore\""
@@ -70,7 +70,7 @@ echo "\"Highscore\" opened $(head -n 1 "$work/browser.log")"
 opened_pages=$(wc -l <"$work/browser.log")
 
 step="2 main window"
-click "$level" 365 117
+click_control '^Auswahl$' RLKallesIMAGE
 wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 30
 window_visible '^Auswahl$' && fail "the level screen is still visible next to the main window"
 sleep 0.5
@@ -96,18 +96,22 @@ sleep 0.5
 shot "$out/gui-4-gameover.png"
 
 step="5 level screen again"
-crop "$over" 88 128 17 17 "$work/box-checked.png"
-click "$over" 96 136
+# The box is the square at the check box's left end.
+control_rect box_rect '^Game Over$' OnlineCBOX
+read -r box_x box_y _ box_h <<<"$box_rect"
+box_crop() { import -window root -crop "${box_h}x${box_h}+${box_x}+${box_y}" +repage "$1"; }
+box_crop "$work/box-checked.png"
+click_control '^Game Over$' OnlineCBOX
 # The program repaints the box when it gets to it: a busy machine is slow.
 for _ in $(seq 50); do
-  crop "$over" 88 128 17 17 "$work/box-cleared.png"
+  box_crop "$work/box-cleared.png"
   changed=$(differing_pixels "$work/box-checked.png" "$work/box-cleared.png")
   [[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
   [ "$changed" -gt 0 ] && break
   sleep 0.2
 done
 [ "$changed" -gt 0 ] || fail "clicking the check box did not change it within 10 s"
-click "$over" 372 76
+click_control '^Game Over$' RetryImage
 wait_window level '^Auswahl$' 30
 window_visible '^Game Over$' && fail "the game-over screen is still visible"
 sleep 1
@@ -116,8 +120,6 @@ sleep 1
 shot "$out/gui-5-level-again.png"
 
 step="6 Ende"
-click "$level" 389 234
-wait_game_exit status 30
-[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+end_with_ende
 
 echo "real window: all steps passed; screenshots in $out/gui-*.png"

@@ -5,6 +5,10 @@
 
 work=$(mktemp -d)
 xvfb_pid= game_pid=
+# The program lists each window's controls on stderr when it shows the window
+# (app/ControlReport.h); the scripts find what they click there. Its output
+# must go to $work/game.log.
+export MORVANI_REPORT_CONTROLS=1
 
 cleanup() {
   set +e
@@ -121,4 +125,39 @@ click() {
   point_at "$@"
   xdotool click 1
   sleep 0.2
+}
+
+# The screen rectangle "x y w h" of the control NAME as the window whose title
+# matches REGEX last reported it, into the variable VAR; fails naming the
+# control when the window has none of that name.
+control_rect() { # VAR REGEX NAME
+  local found
+  found=$(regex=$2 name=$3 awk -F '\t' '$1 == "control" && $2 ~ ENVIRON["regex"] &&
+    $3 == ENVIRON["name"] { rect = $4 } END { print rect }' "$work/game.log")
+  [ -n "$found" ] || fail "the window '$2' has no control named '$3'"
+  printf -v "$1" %s "$found"
+}
+
+# The pointer to the middle of a control (window title REGEX, control NAME).
+point_at_control() { # REGEX NAME
+  local rect x y w h
+  control_rect rect "$1" "$2"
+  read -r x y w h <<<"$rect"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  sleep 0.2
+}
+
+# Left click in the middle of a control (window title REGEX, control NAME).
+click_control() { # REGEX NAME
+  point_at_control "$@"
+  xdotool click 1
+  sleep 0.2
+}
+
+# "Ende" on the level screen; the program must end with exit code 0.
+end_with_ende() {
+  local status
+  click_control '^Auswahl$' Label3 # "Ende"
+  wait_game_exit status 30
+  [ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
 }
