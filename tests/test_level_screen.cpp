@@ -366,6 +366,8 @@ void TestLevelScreen::focusFrameIsDrawn() {
     QCOMPARE(after.copy(button), before.copy(button));
     const QRect others = Auswahlform->RLK2000IMAGE->geometry();
     QCOMPARE(after.copy(others.adjusted(-2, -2, 2, 2)), before.copy(others.adjusted(-2, -2, 2, 2)));
+}
+
 void TestLevelScreen::textLinkNeedsPressAndRelease() {
     LevelScreen screen;
     BrowserStandIn browser;
