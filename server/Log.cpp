@@ -19,7 +19,7 @@ QString RequestLogLine(const QString& method, const QString& path, int status,
         // Invisible format characters (bidi controls, zero widths) too: a line
         // must read as what it holds.
         QString clean;
-        const QList<uint> points = text.left(LongestLoggedPath).toUcs4();
+        const QList<uint> points = QStringView(text).left(LongestLoggedPath).toUcs4();
         for (const uint point : points) {
             char32_t c = point;
             const auto category = QChar::category(c);
