@@ -31,23 +31,34 @@ double SecondsFromEnvironment(const char* name, double fallback) {
     return ok && seconds > 0 ? seconds : fallback;
 }
 
-int HttpStatus(int port, const QByteArray& request) {
+int ConnectLoopback(int port) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
+    // A server that stops reading or answering fails the run, not hangs it.
     const timeval patience{30, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+int HttpStatus(int port, const QByteArray& request) {
+    const int socket = ConnectLoopback(port);
     QByteArray answer;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(socket, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) ==
-            request.size()) {
+    if (socket >= 0 && ::send(socket, request.constData(), static_cast<size_t>(request.size()),
+                              MSG_NOSIGNAL) == request.size()) {
         char buffer[16384];
         for (ssize_t got; (got = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
             answer.append(buffer, got);
     }
-    ::close(socket);
+    if (socket >= 0)
+        ::close(socket);
     return answer.startsWith("HTTP/1.") ? answer.mid(9, 3).toInt() : 0;
 }
 

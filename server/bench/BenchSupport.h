@@ -15,6 +15,9 @@ double Percentile(std::vector<double> samples, double share);
 // A duration in seconds from the environment, for a quick run; `fallback` otherwise.
 double SecondsFromEnvironment(const char* name, double fallback);
 
+// A new connection to 127.0.0.1:port, or -1.
+int ConnectLoopback(int port);
+
 // Sends `request` on a new connection to 127.0.0.1:port and reads the answer
 // until the server closes; its status, 0 for none.
 int HttpStatus(int port, const QByteArray& request);

@@ -189,23 +189,12 @@ int RunOkServer(int threads) {
 // speed, compressed bodies, and 200 connections trickling their heads.
 qint64 PeakMemoryUnderAttack(const ListeningProcess& server) {
     const int port = server.Port();
-    const auto connect = [port] {
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const timeval patience{10, 0};
-        ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-        ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        return socket;
-    };
     std::vector<std::thread> floods;
     for (const QByteArray& head : {QByteArray("Transfer-Encoding: chunked\r\n"),
                                    QByteArray("Content-Length: 400000000\r\n")})
         for (int i = 0; i < 8; ++i)
-            floods.emplace_back([&connect, head] {
-                const int socket = connect();
+            floods.emplace_back([port, head] {
+                const int socket = ConnectLoopback(port);
                 QByteArray piece = "POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\n" + head +
                                    "\r\n" + SubmissionBody + "&";
                 const QByteArray filler = "1000\r\n" + QByteArray(4096, 'a') + "\r\n";
@@ -227,7 +216,7 @@ qint64 PeakMemoryUnderAttack(const ListeningProcess& server) {
                                  QByteArray(216, '\xff'));
     std::vector<int> tricklers;
     for (int i = 0; i < 200; ++i)
-        tricklers.push_back(connect());
+        tricklers.push_back(ConnectLoopback(port));
     const QByteArray head = "POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
     for (int i = 0; i < 3; ++i) {
         for (const int socket : tricklers)
