@@ -81,6 +81,9 @@ qint64 FloodUntilClosed(int port, const QByteArray& request, qint64 total) {
         return 0;
     const timeval patience{30, 0}; // a server that stops reading without closing fails the test
     ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    // What this side's kernel holds back does not count as taken by the server.
+    const int buffer = 256 * 1024;
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
     QByteArray piece = request;
     const QByteArray filler = "1000\r\n" + QByteArray(4096, 'a') + "\r\n";
     qint64 sent = 0;
