@@ -801,7 +801,8 @@ void TestServer::helpAndVersion() {
         const ProgramRun help = RunHighscoreProgram({asking});
         QCOMPARE(help.exitCode, 0);
         for (const char* option : {"--listen", "--database", "--threads", "--rate-limit",
-                                   "--trust-proxy", "--list", "--remove", "--version"})
+                                   "--trust-proxy", "--list", "--remove", "--version",
+                                   "--read-timeout", "--connections", "--connections-per-address"})
             QVERIFY2(help.out.contains(option), option);
     }
     const ProgramRun version = RunHighscoreProgram({QStringLiteral("--version")});
