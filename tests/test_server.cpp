@@ -724,6 +724,15 @@ void TestServer::cannotStart_data() {
         << QByteArray("--listen");
     QTest::newRow("threads 0") << QStringList{QStringLiteral("--threads"), QStringLiteral("0")}
                                << QByteArray("--threads");
+    QTest::newRow("read time-out 0")
+        << QStringList{QStringLiteral("--read-timeout"), QStringLiteral("0")}
+        << QByteArray("--read-timeout");
+    QTest::newRow("connections 0")
+        << QStringList{QStringLiteral("--connections"), QStringLiteral("0")}
+        << QByteArray("--connections");
+    QTest::newRow("connections per address -1")
+        << QStringList{QStringLiteral("--connections-per-address"), QStringLiteral("-1")}
+        << QByteArray("--connections-per-address");
     QTest::newRow("rate limit -1")
         << QStringList{QStringLiteral("--rate-limit"), QStringLiteral("-1")}
         << QByteArray("--rate-limit");
