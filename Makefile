@@ -3,7 +3,7 @@
 # All install the Debian packages they miss first (with sudo when not root).
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfig-dev fonts-liberation2 \
-                  pkgconf libcpp-httplib-dev libqt6sql6-sqlite
+                  pkgconf libmicrohttpd-dev libqt6sql6-sqlite
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
 CHECK_PACKAGES := clang-format clazy
@@ -66,7 +66,7 @@ package: build
 # (offscreen); then the play-field figures and start-up again on a real X
 # display of the benchmark's own (Xvfb); the game's part takes about three
 # minutes. Then the highscore server's submissions and list page with a
-# million entries, on SQLite and PostgreSQL, beside a bare cpp-httplib server.
+# million entries, on SQLite and PostgreSQL, beside a bare libmicrohttpd server.
 # About six minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
 BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|StartUp)

@@ -5,312 +5,476 @@
 #include "server/RateLimit.h"
 #include "server/Submission.h"
 
-#include <httplib.h>
+#include <microhttpd.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
+#include <cctype>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <netdb.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace HighscoreServer {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds ReadTimeout{ReadTimeoutSeconds};
-// Sending an answer waits this long for the client to take each piece.
-constexpr int WriteTimeoutMilliseconds = 5000;
 constexpr char PlainText[] = "text/plain; charset=utf-8";
+constexpr char Html[] = "text/html; charset=utf-8";
 
-// What the worker thread knows of the exchange it is serving.
-struct Exchange {
-    Clock::time_point accepted; // the current request's time starts here
-    bool closeAfter = false;    // the connection ends after this answer, and says so
-};
-thread_local Exchange exchange;
+// The list page of `level`, or none while the database does not answer.
+std::optional<QByteArray> ListPageOf(Storage& storage, int level) {
+    const auto best = storage.Best(level, ListLength);
+    if (!best)
+        return std::nullopt;
+    return ListPage(level, *best);
+}
 
-// cpp-httplib's thread pool, noting when each connection was accepted: a
-// connection that waited in the queue has that much less time to arrive.
-class AcceptedQueue final : public httplib::TaskQueue {
+// The longest queue of connections the system lets a listening socket have:
+// a burst of connects waits in it rather than for SYN retries.
+unsigned ListenBacklog() {
+    QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    bool ok = false;
+    const unsigned most = limit.open(QIODevice::ReadOnly)
+                              ? QString::fromLatin1(limit.readAll()).trimmed().toUInt(&ok)
+                              : 0;
+    return ok && most > 0 ? most : SOMAXCONN;
+}
+
+// A few threads that store submissions, each waiting for its commit.
+class StoreThreads {
 public:
-    explicit AcceptedQueue(size_t threads) : pool_(threads) {}
-    void enqueue(std::function<void()> serve) override {
-        pool_.enqueue([serve = std::move(serve), accepted = Clock::now()] {
-            exchange.accepted = accepted;
-            serve();
-        });
+    explicit StoreThreads(int count) {
+        for (int i = 0; i < std::max(1, count); ++i)
+            threads_.emplace_back([this] { Serve(); });
     }
-    void shutdown() override { pool_.shutdown(); }
+    // Does what was handed over, then ends.
+    ~StoreThreads() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    StoreThreads(const StoreThreads&) = delete;
+    StoreThreads& operator=(const StoreThreads&) = delete;
+
+    void Post(std::function<void()> work) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            work_.push_back(std::move(work));
+        }
+        ready_.notify_one();
+    }
 
 private:
-    httplib::ThreadPool pool_;
-};
-
-bool WaitFor(int socket, short events, int milliseconds) {
-    pollfd watched{socket, events, 0};
-    int ready;
-    do
-        ready = ::poll(&watched, 1, milliseconds);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-void AddressOf(int (*get)(int, sockaddr*, socklen_t*), int socket, std::string& ip, int& port) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (get(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    std::array<char, NI_MAXHOST> host{};
-    std::array<char, NI_MAXSERV> service{};
-    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host.data(), host.size(),
-                      service.data(), service.size(), NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
-        ip = host.data();
-        port = std::atoi(service.data());
-    }
-}
-
-// A connection whose request must be complete by a deadline, however the
-// client spreads its bytes. (cpp-httplib's own read time-out starts again
-// with every byte, so one byte a second would hold a worker for hours.)
-class DeadlineStream final : public httplib::Stream {
-public:
-    explicit DeadlineStream(int socket) : socket_(socket) {}
-
-    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
-    bool WaitForNextRequest(std::chrono::seconds idle) const {
-        return Buffered() ||
-               WaitFor(socket_, POLLIN, static_cast<int>(std::chrono::milliseconds(idle).count()));
-    }
-
-    bool is_readable() const override { return Buffered() || WaitFor(socket_, POLLIN, TimeLeft()); }
-    bool is_writable() const override {
-        return WaitFor(socket_, POLLOUT, WriteTimeoutMilliseconds);
-    }
-
-    ssize_t read(char* ptr, size_t size) override {
-        if (!Buffered()) {
-            const ssize_t got = Fill();
-            if (got <= 0)
-                return got;
-        }
-        const size_t taken = std::min(size, end_ - begin_);
-        std::memcpy(ptr, buffer_.data() + begin_, taken);
-        begin_ += taken;
-        return static_cast<ssize_t>(taken);
-    }
-
-    // Whether the request that is arriving is HTTP/1.0, from its first line,
-    // which stays in the buffer for cpp-httplib to read. (Its own answer to
-    // HTTP/1.0 would announce a kept-alive connection.)
-    bool ArrivingRequestIsHttp10() {
+    void Serve() {
         for (;;) {
-            const auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(begin_);
-            const auto last = buffer_.begin() + static_cast<std::ptrdiff_t>(end_);
-            const auto lineEnd = std::find(first, last, '\n');
-            if (lineEnd != last) {
-                std::string line(first, lineEnd);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return line.size() >= 9 && line.compare(line.size() - 9, 9, " HTTP/1.0") == 0;
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [this] { return ending_ || !work_.empty(); });
+                if (work_.empty())
+                    return;
+                work = std::move(work_.front());
+                work_.pop_front();
             }
-            if (end_ == buffer_.size() && begin_ == 0)
-                return false; // a line this long is refused anyway
-            if (Fill() <= 0)
-                return false;
+            work();
         }
     }
-    ssize_t write(const char* ptr, size_t size) override {
-        if (!is_writable())
-            return -1;
-        ssize_t sent;
-        do
-            sent = ::send(socket_, ptr, size, MSG_NOSIGNAL);
-        while (sent < 0 && errno == EINTR);
-        return sent;
-    }
 
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        AddressOf(::getpeername, socket_, ip, port);
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        AddressOf(::getsockname, socket_, ip, port);
-    }
-    socket_t socket() const override { return socket_; }
-
-private:
-    bool Buffered() const { return begin_ < end_; }
-
-    // More bytes behind those already buffered, as recv() counts them: 0 when
-    // the client closed, -1 when the deadline passed. Past the deadline a
-    // request already sent whole is still read.
-    ssize_t Fill() {
-        if (begin_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        if (end_ == buffer_.size() || !WaitFor(socket_, POLLIN, TimeLeft()))
-            return -1;
-        ssize_t got;
-        do
-            got = ::recv(socket_, buffer_.data() + end_, buffer_.size() - end_, 0);
-        while (got < 0 && errno == EINTR);
-        if (got > 0)
-            end_ += static_cast<size_t>(got);
-        return got;
-    }
-    int TimeLeft() const {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-        return static_cast<int>(std::clamp<long long>(left, 0, ReadTimeoutSeconds * 1000));
-    }
-
-    int socket_;
-    Clock::time_point deadline_;
-    std::array<char, 4096> buffer_{};
-    size_t begin_ = 0, end_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> work_;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
 };
 
-void Answer(httplib::Response& response, int status, const std::string& body,
-            const char* type = PlainText) {
-    response.status = status;
-    response.set_content(body, type);
+// What a connection knows between its requests.
+struct ConnectionState {
+    // The current request must have arrived whole by the read time-out after this.
+    Clock::time_point requestBegan = Clock::now();
+};
+
+// One request, from its head to its answer.
+struct Request {
+    Clock::time_point began;
+    QByteArray body;
+    bool answered = false;
+    // A submission handed to the store threads: its connection rests until
+    // `stored` is set.
+    bool storing = false;
+    std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
+};
+
+std::string Header(MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value ? std::string(value) : std::string();
 }
 
-const char* StatusText(int status) {
-    switch (status) {
-    case 400:
-        return "bad request";
-    case 404:
-        return "not found";
-    case 413:
-        return "the body is larger than 4096 bytes";
-    default:
-        return "cannot answer this";
-    }
+bool HasHeader(MHD_Connection* connection, const char* name) {
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name) != nullptr;
+}
+
+std::string PeerAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr)
+        return std::string();
+    const sockaddr* address = info->client_addr;
+    const socklen_t length =
+        address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    std::array<char, NI_MAXHOST> host{};
+    if (::getnameinfo(address, length, host.data(), host.size(), nullptr, 0, NI_NUMERICHOST) != 0)
+        return std::string();
+    return host.data();
+}
+
+bool ContainsToken(std::string text, const char* token) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.find(token) != std::string::npos;
+}
+
+int LogoLevel(const std::string& path) {
+    for (int level = FirstLevel; level <= LastLevel; ++level)
+        if (path == LogoPath(level).toStdString())
+            return level;
+    return 0;
 }
 } // namespace
 
-class HttpServer::Http final : public httplib::Server {
+class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
-        : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute) {
-        const auto threads = static_cast<size_t>(std::max(1, settings.threads));
-        new_task_queue = [threads] { return new AcceptedQueue(threads); };
-        // Not the default SO_REUSEPORT: a second server on a port in use must fail.
-        set_socket_options([](socket_t socket) {
-            const int yes = 1;
-            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
-        set_payload_max_length(BodyLimitBytes);
-        set_keep_alive_timeout(ReadTimeoutSeconds);
-        set_logger([](const httplib::Request& request, const httplib::Response& response) {
-            const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
-                Clock::now() - exchange.accepted);
-            LogLine(RequestLogLine(QString::fromStdString(request.method),
-                                   QString::fromStdString(request.path), response.status,
-                                   taken.count()));
-        });
-        set_error_handler([](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty())
-                return; // one of our own answers
-            Answer(response, response.status, StatusText(response.status));
-            // The rest of a body too big to read, or of a request that could not
-            // be read, would look like the next request.
-            if ((response.status == 413 || response.status == 400) && !exchange.closeAfter) {
-                exchange.closeAfter = true;
-                response.set_header("Connection", "close"); // cpp-httplib has not said so
-            }
-        });
-        Post(R"(/highscore/add_score\.php)",
-             [this](const httplib::Request& request, httplib::Response& response) {
-                 Submit(request, response);
-             });
-        Get(R"(/html/highscore\.php)", [this](const httplib::Request& request,
-                                              httplib::Response& response) {
-            const int level = ListedLevel(QString::fromStdString(request.get_param_value("s")));
-            const auto best = storage_.Best(level, ListLength);
-            if (!best)
-                return Answer(response, 503,
-                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                             "erreichbar. Bitte später noch einmal.")
-                                  .toStdString());
-            Answer(response, 200, ListPage(level, *best).toStdString(), "text/html; charset=utf-8");
-        });
-        Get(R"(/html/logo_([1-4])\.png)",
-            [](const httplib::Request& request, httplib::Response& response) {
-                const int level = std::stoi(request.matches[1].str());
-                Answer(response, 200, LogoPng(level).toStdString(), "image/png");
-                response.set_header("Cache-Control", "max-age=86400");
-            });
-        Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
-            if (storage_.Answers())
-                Answer(response, 200, "OK");
-            else
-                Answer(response, 503, "the database does not answer");
-        });
+        : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
+          stores_(settings.storeThreads) {}
+
+    ~Http() { Shut(); }
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    std::optional<int> Bind(const QString& host, int port) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host.toStdString().c_str(), std::to_string(port).c_str(), &hints,
+                          &found) != 0)
+            return std::nullopt;
+        const bool six = found->ai_family == AF_INET6;
+        sockaddr_storage address{};
+        std::memcpy(&address, found->ai_addr, std::min<size_t>(found->ai_addrlen, sizeof address));
+        ::freeaddrinfo(found);
+
+        unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+        if (six)
+            flags |= MHD_USE_IPv6;
+        daemon_ = MHD_start_daemon(
+            flags, static_cast<uint16_t>(port), nullptr, nullptr, &Http::Handle, this,
+            MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+            MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(1, settings_.threads)),
+            MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings_.connections),
+            MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+            static_cast<unsigned>(settings_.trustProxy ? 0 : settings_.connectionsPerAddress),
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+            static_cast<size_t>(settings_.connectionMemoryBytes), MHD_OPTION_CONNECTION_TIMEOUT,
+            static_cast<unsigned>(settings_.readTimeoutSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
+            ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION, &Http::ConnectionChanged, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this, MHD_OPTION_END);
+        if (!daemon_)
+            return std::nullopt;
+        const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+        return bound ? std::optional<int>(bound->port) : std::nullopt;
+    }
+
+    bool Run() {
+        if (!daemon_)
+            return false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_; });
+        }
+        Shut();
+        return true;
+    }
+
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
     }
 
 private:
-    void Submit(const httplib::Request& request, httplib::Response& response) {
-        if (!rateLimit_.Allow(ClientOf(request)))
-            return Answer(response, 429,
-                          "too many submissions from this address, try again in a minute");
-        const auto parsed = ParseSubmission(QByteArray::fromStdString(request.body));
-        if (const auto* reason = std::get_if<QString>(&parsed))
-            return Answer(response, 400, reason->toStdString());
-        if (!storage_.Add(std::get<Submission>(parsed), QDateTime::currentDateTimeUtc()))
-            return Answer(response, 503,
-                          "the highscore list cannot take scores now, try again later");
-        Answer(response, 200, "OK");
-    }
-
-    std::string ClientOf(const httplib::Request& request) const {
-        if (settings_.trustProxy && request.has_header("X-Real-IP"))
-            return request.get_header_value("X-Real-IP");
-        return request.remote_addr;
-    }
-
-    // cpp-httplib's own loop, with a deadline for each request and HTTP/1.0
-    // closed after its answer whatever its Connection header says.
-    bool process_and_close_socket(socket_t socket) override {
-        const int yes = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        bool served = true;
+    // No new connection; the submissions being stored are answered; then
+    // every connection is closed, idle or not.
+    void Shut() {
+        if (!daemon_)
+            return;
+        Stop();
+        const MHD_socket listening = MHD_quiesce_daemon(daemon_);
+        if (listening != MHD_INVALID_SOCKET)
+            ::close(listening);
         {
-            DeadlineStream stream(socket);
-            bool closed = false;
-            for (size_t count = 0; served && !closed && count < keep_alive_max_count_; ++count) {
-                if (count > 0) {
-                    if (!stream.WaitForNextRequest(std::chrono::seconds(keep_alive_timeout_sec_)))
-                        break;
-                    exchange.accepted = Clock::now();
-                }
-                stream.SetDeadline(exchange.accepted + ReadTimeout);
-                exchange.closeAfter = count + 1 == keep_alive_max_count_ || !is_running() ||
-                                      stream.ArrivingRequestIsHttp10();
-                served = process_request(stream, exchange.closeAfter, closed, nullptr);
-                if (exchange.closeAfter)
-                    closed = true;
-            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return storing_ == 0; });
         }
-        ::shutdown(socket, SHUT_RDWR);
-        ::close(socket);
-        return served;
+        MHD_stop_daemon(daemon_);
+        daemon_ = nullptr;
+    }
+
+    static void ConnectionChanged(void*, MHD_Connection*, void** state,
+                                  MHD_ConnectionNotificationCode code) {
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            *state = new ConnectionState;
+        } else {
+            delete static_cast<ConnectionState*>(*state);
+            *state = nullptr;
+        }
+    }
+
+    static ConnectionState* StateOf(MHD_Connection* connection) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+    }
+
+    static void Completed(void* self, MHD_Connection* connection, void** context,
+                          MHD_RequestTerminationCode) {
+        auto* request = static_cast<Request*>(*context);
+        *context = nullptr;
+        // The next request on this connection has its own time from now.
+        if (ConnectionState* state = StateOf(connection))
+            state->requestBegan = Clock::now();
+        if (!request)
+            return;
+        if (request->storing) {
+            auto* http = static_cast<Http*>(self);
+            {
+                const std::lock_guard<std::mutex> lock(http->mutex_);
+                --http->storing_;
+            }
+            http->changed_.notify_all();
+        }
+        delete request;
+    }
+
+    static MHD_Result Handle(void* self, MHD_Connection* connection, const char* url,
+                             const char* method, const char* version, const char* upload,
+                             size_t* uploadSize, void** context) {
+        auto* http = static_cast<Http*>(self);
+        auto* request = static_cast<Request*>(*context);
+        if (!request) {
+            request = new Request;
+            const ConnectionState* state = StateOf(connection);
+            request->began = state ? state->requestBegan : Clock::now();
+            *context = request;
+            return http->Begin(connection, *request, method, version, url);
+        }
+        if (request->answered) {
+            *uploadSize = 0; // a refused body is not kept
+            return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            const size_t size = *uploadSize;
+            *uploadSize = 0;
+            // No answer can be given before a body has arrived whole: one too
+            // big or too slow (chunked, as its length was not known before)
+            // ends its connection at once, nothing more of it read.
+            if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
+                return http->Drop(*request, method, url, 413);
+            if (http->Late(*request))
+                return http->Drop(*request, method, url, 408);
+            request->body.append(upload, static_cast<qsizetype>(size));
+            return MHD_YES;
+        }
+        return http->Serve(connection, *request, method, version, url);
+    }
+
+    // The head has arrived: what it asks for may be refused before any body.
+    MHD_Result Begin(MHD_Connection* connection, Request& request, const char* method,
+                     const char* version, const char* url) {
+        int refused = 0;
+        const bool chunked = HasHeader(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+        const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        if (Late(request))
+            refused = 408;
+        else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
+            refused = 415; // nothing is inflated here
+        else if (chunked && length)
+            refused = 400;
+        else if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
+            refused = 411;
+        else if (length && std::atoll(Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH).c_str()) >
+                               BodyLimitBytes)
+            refused = 413;
+        if (refused)
+            return Refuse(connection, request, method, version, url, refused);
+        return MHD_YES;
+    }
+
+    bool Late(const Request& request) const {
+        return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
+    }
+
+    MHD_Result Refuse(MHD_Connection* connection, Request& request, const char* method,
+                      const char* version, const char* url, int status) {
+        const char* text = "bad request";
+        switch (status) {
+        case 408:
+            text = "the request did not arrive in time";
+            break;
+        case 411:
+            text = "a submission needs a Content-Length";
+            break;
+        case 413:
+            text = "the body is larger than 4096 bytes";
+            break;
+        case 415:
+            text = "no Content-Encoding is taken";
+            break;
+        default:
+            break;
+        }
+        return Answer(connection, request, method, version, url, status, text);
+    }
+
+    // The whole request has arrived.
+    MHD_Result Serve(MHD_Connection* connection, Request& request, const char* method,
+                     const char* version, const char* url) {
+        const std::string path = url;
+        const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
+                         std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
+        if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && path == "/highscore/add_score.php")
+            return Submit(connection, request, method, version, url);
+        if (get && path == "/html/highscore.php") {
+            const char* s = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "s");
+            const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
+            const auto page = ListPageOf(storage_, level);
+            if (!page)
+                return Answer(connection, request, method, version, url, 503,
+                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
+                                             "erreichbar. Bitte später noch einmal.")
+                                  .toUtf8());
+            return Answer(connection, request, method, version, url, 200, *page, Html);
+        }
+        if (const int level = get ? LogoLevel(path) : 0)
+            return Answer(connection, request, method, version, url, 200, LogoPng(level),
+                          "image/png", "max-age=86400");
+        if (get && path == "/healthz") {
+            if (storage_.Answers())
+                return Answer(connection, request, method, version, url, 200, "OK");
+            return Answer(connection, request, method, version, url, 503,
+                          "the database does not answer");
+        }
+        return Answer(connection, request, method, version, url, 404, "not found");
+    }
+
+    MHD_Result Submit(MHD_Connection* connection, Request& request, const char* method,
+                      const char* version, const char* url) {
+        if (request.storing) { // back from the store threads
+            if (request.stored == 1)
+                return Answer(connection, request, method, version, url, 200, "OK");
+            return Answer(connection, request, method, version, url, 503,
+                          "the highscore list cannot take scores now, try again later");
+        }
+        if (!rateLimit_.Allow(ClientOf(connection)))
+            return Answer(connection, request, method, version, url, 429,
+                          "too many submissions from this address, try again in a minute");
+        const auto parsed = ParseSubmission(request.body);
+        if (const auto* reason = std::get_if<QString>(&parsed))
+            return Answer(connection, request, method, version, url, 400, reason->toUtf8());
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return Answer(connection, request, method, version, url, 503,
+                              "the server is stopping, try again later");
+            ++storing_;
+        }
+        request.storing = true;
+        MHD_suspend_connection(connection);
+        Request* waiting = &request;
+        stores_.Post([this, connection, waiting, submission = std::get<Submission>(parsed)] {
+            waiting->stored = storage_.Add(submission, QDateTime::currentDateTimeUtc()) ? 1 : 0;
+            MHD_resume_connection(connection);
+        });
+        return MHD_YES;
+    }
+
+    std::string ClientOf(MHD_Connection* connection) const {
+        if (settings_.trustProxy && HasHeader(connection, "X-Real-IP"))
+            return Header(connection, "X-Real-IP");
+        return PeerAddress(connection);
+    }
+
+    MHD_Result Drop(Request& request, const char* method, const char* url, int status) {
+        request.answered = true;
+        Log(request, method, url, status);
+        return MHD_NO;
+    }
+
+    static void Log(const Request& request, const char* method, const char* url, int status) {
+        const auto taken =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - request.began);
+        LogLine(RequestLogLine(QString::fromLatin1(method), QString::fromUtf8(url), status,
+                               taken.count()));
+    }
+
+    MHD_Result Answer(MHD_Connection* connection, Request& request, const char* method,
+                      const char* version, const char* url, int status, const QByteArray& body,
+                      const char* type = PlainText, const char* cacheControl = nullptr) {
+        request.answered = true;
+        MHD_Response* response = MHD_create_response_from_buffer(
+            static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
+            MHD_RESPMEM_MUST_COPY);
+        if (!response)
+            return MHD_NO;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
+        if (cacheControl)
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cacheControl);
+        // HTTP/1.0 ends after its answer, whatever its Connection says; so does
+        // a refused request, whose rest would look like the next one.
+        const bool refused =
+            status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
+        if (refused || std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 ||
+            ContainsToken(Header(connection, MHD_HTTP_HEADER_CONNECTION), "close") || Stopping())
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        const MHD_Result queued =
+            MHD_queue_response(connection, static_cast<unsigned>(status), response);
+        MHD_destroy_response(response);
+        Log(request, method, url, status);
+        return queued;
+    }
+
+    bool Stopping() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return stopping_;
     }
 
     Storage& storage_;
     const ServerSettings settings_;
     RateLimit rateLimit_;
+    StoreThreads stores_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    int storing_ = 0; // submissions handed to the store threads, not yet answered
 };
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
@@ -319,20 +483,15 @@ HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
 HttpServer::~HttpServer() = default;
 
 std::optional<int> HttpServer::Bind(const QString& host, int port) {
-    const std::string name = host.toStdString();
-    if (port == 0) {
-        const int bound = http_->bind_to_any_port(name);
-        return bound > 0 ? std::optional<int>(bound) : std::nullopt;
-    }
-    return http_->bind_to_port(name, port) ? std::optional<int>(port) : std::nullopt;
+    return http_->Bind(host, port);
 }
 
 bool HttpServer::Run() {
-    return http_->listen_after_bind();
+    return http_->Run();
 }
 
 void HttpServer::Stop() {
-    http_->stop();
+    http_->Stop();
 }
 
 } // namespace HighscoreServer

@@ -1,6 +1,6 @@
 #pragma once
 // The highscore server's HTTP side: the submission, the list page, the
-// logos and the health check, on cpp-httplib's worker threads.
+// logos and the health check, on GNU libmicrohttpd's epoll threads.
 
 #include "server/Storage.h"
 
@@ -10,35 +10,49 @@
 
 namespace HighscoreServer {
 
-// A request must have arrived whole this long after it was accepted; a client
-// that trickles holds its worker no longer than this.
-constexpr int ReadTimeoutSeconds = 5;
-// A bigger submission body is refused with 413.
+// A bigger submission body is refused with 413, chunked or not.
 constexpr int BodyLimitBytes = 4096;
 
 struct ServerSettings {
-    // Workers: each serves one connection at a time and keeps its own
-    // database connection. More than a few dozen clients trickling at once
-    // are needed to keep a submission waiting until the read time-out.
-    int threads = 64;
+    // The HTTP threads: each serves many connections at once, reading and
+    // writing whatever is ready, and keeps its own database connection for the
+    // list page. A connection that waits or trickles costs memory, not a thread.
+    int threads = 4;
+    // Threads that hand submissions to the database and wait for the commit,
+    // while the connections they answer rest.
+    int storeThreads = 16;
     // Submissions per client address and minute; 0 for no limit.
     int rateLimitPerMinute = 10;
     // The client address is the proxy's X-Real-IP header.
     bool trustProxy = false;
+    // A request must have arrived whole this long after its connection was
+    // accepted or its previous answer sent (408 else); a connection that sends
+    // nothing for this long is closed.
+    int readTimeoutSeconds = 5;
+    // Open connections at most, in all and from one address (0: no limit for
+    // an address, as behind a proxy). A trickler is bound by these alone.
+    int connections = 1000;
+    int connectionsPerAddress = 128;
+    // What one connection may take for its request head and buffers.
+    int connectionMemoryBytes = 32 * 1024;
 };
 
 class HttpServer {
 public:
     HttpServer(Storage& storage, const ServerSettings& settings);
+    // Stops serving if Run() did not.
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Binds to `host` and `port` (0 for a free one); the port bound, or none.
+    // Binds to `host` and `port` (0 for a free one) and begins to serve; the
+    // port bound, or none.
     std::optional<int> Bind(const QString& host, int port);
-    // Serves until Stop() is called; false when serving failed.
+    // Serves until Stop() is called, then takes no new connection, answers the
+    // submissions being stored, closes the rest and returns; false when it was
+    // never bound.
     bool Run();
-    // From any thread.
+    // From any thread, as often as wanted.
     void Stop();
 
 private:

@@ -1,5 +1,6 @@
 #include "server/Log.h"
 
+#include <QList>
 #include <cstdio>
 #include <mutex>
 
@@ -15,10 +16,18 @@ QString RequestLogLine(const QString& method, const QString& path, int status,
     const auto shown = [](const QString& text) {
         if (text.isEmpty())
             return QStringLiteral("-");
-        QString clean = text.left(LongestLoggedPath);
-        for (QChar& c : clean)
-            if (c.category() == QChar::Other_Control || c.isSpace())
-                c = QLatin1Char('?');
+        // Invisible format characters (bidi controls, zero widths) too: a line
+        // must read as what it holds.
+        QString clean;
+        const QList<uint> points = QStringView(text).left(LongestLoggedPath).toUcs4();
+        for (const uint point : points) {
+            char32_t c = point;
+            const auto category = QChar::category(c);
+            if (category == QChar::Other_Control || category == QChar::Other_Format ||
+                QChar::isSpace(c))
+                c = U'?';
+            clean += QString::fromUcs4(&c, 1);
+        }
         return clean;
     };
     return QStringLiteral("%1 %2 %3 %4 ms")

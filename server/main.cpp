@@ -120,6 +120,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(Program);
     QCoreApplication::setApplicationVersion(QStringLiteral(MORVANI_VERSION));
 
+    const HighscoreServer::ServerSettings defaults;
     QCommandLineParser options;
     options.setApplicationDescription(
         QStringLiteral("The highscore server of the Morvanispiel: takes the scores the game "
@@ -135,12 +136,22 @@ int main(int argc, char* argv[]) {
                         "the environment's MORVANI_DATABASE, else highscore.sqlite in the "
                         "user's data folder)."),
          QStringLiteral("URL")},
-        {QStringLiteral("threads"), QStringLiteral("Connections served at once."),
-         QStringLiteral("N"), QString::number(HighscoreServer::ServerSettings().threads)},
+        {QStringLiteral("threads"),
+         QStringLiteral("HTTP threads; each serves many connections at once."), QStringLiteral("N"),
+         QString::number(defaults.threads)},
+        {QStringLiteral("read-timeout"),
+         QStringLiteral("Seconds a request may take to arrive whole, and a connection may stay "
+                        "silent."),
+         QStringLiteral("SECONDS"), QString::number(defaults.readTimeoutSeconds)},
+        {QStringLiteral("connections"), QStringLiteral("Open connections at most."),
+         QStringLiteral("N"), QString::number(defaults.connections)},
+        {QStringLiteral("connections-per-address"),
+         QStringLiteral("Open connections at most from one client address; 0 for no limit (as "
+                        "with --trust-proxy)."),
+         QStringLiteral("N"), QString::number(defaults.connectionsPerAddress)},
         {QStringLiteral("rate-limit"),
          QStringLiteral("Submissions per client address and minute; 0 for no limit."),
-         QStringLiteral("PER_MINUTE"),
-         QString::number(HighscoreServer::ServerSettings().rateLimitPerMinute)},
+         QStringLiteral("PER_MINUTE"), QString::number(defaults.rateLimitPerMinute)},
         {QStringLiteral("trust-proxy"),
          QStringLiteral("Take the client address from the proxy's X-Real-IP header.")},
         {QStringLiteral("list"), QStringLiteral("Print the entries of a level with their ids."),
@@ -166,6 +177,10 @@ int main(int argc, char* argv[]) {
     const auto [host, port] = ListenAddress(options.value(QStringLiteral("listen")));
     settings.threads = Number(options, QStringLiteral("threads"), 1, 1024);
     settings.rateLimitPerMinute = Number(options, QStringLiteral("rate-limit"), 0, 1000000);
+    settings.readTimeoutSeconds = Number(options, QStringLiteral("read-timeout"), 1, 3600);
+    settings.connections = Number(options, QStringLiteral("connections"), 1, 1000000);
+    settings.connectionsPerAddress =
+        Number(options, QStringLiteral("connections-per-address"), 0, 1000000);
     settings.trustProxy = options.isSet(QStringLiteral("trust-proxy"));
     const int listLevel =
         options.isSet(QStringLiteral("list")) ? Number(options, QStringLiteral("list"), 1, 4) : 0;

@@ -93,6 +93,20 @@ QString HighscoreServerProcess::BaseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port_);
 }
 
+qint64 HighscoreServerProcess::PeakMemoryKiB() const {
+    return Running() ? ::PeakMemoryKiB(process_->processId()) : 0;
+}
+
+qint64 PeakMemoryKiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 QByteArray HighscoreServerProcess::Log() {
     if (process_)
         log_ += process_->readAllStandardError();
@@ -266,17 +280,33 @@ int FreePort() {
     return BindOnce(0);
 }
 
-std::optional<QByteArray> HttpExchange(int port, const QByteArray& request, int timeoutMilliseconds,
-                                       qint64* silentBeforeClose) {
+int ConnectFrom(int port, const QByteArray& from) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (!from.isEmpty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, from.constData(), &local.sin_addr) != 1 ||
+            ::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(socket);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(socket);
-        return std::nullopt;
+        return -1;
     }
+    return socket;
+}
+
+std::optional<QByteArray> HttpExchange(int port, const QByteArray& request, int timeoutMilliseconds,
+                                       qint64* silentBeforeClose) {
+    const int socket = ConnectFrom(port);
+    if (socket < 0)
+        return std::nullopt;
     QElapsedTimer clock;
     clock.start();
     qsizetype sent = 0;
@@ -331,4 +361,90 @@ int StatusOf(const QByteArray& answer) {
 QByteArray BodyOf(const QByteArray& answer) {
     const qsizetype end = answer.indexOf("\r\n\r\n");
     return end < 0 ? QByteArray() : answer.mid(end + 4);
+}
+
+Tricklers::Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds) {
+    for (int i = 0; i < count; ++i) {
+        const int socket = ConnectFrom(
+            port, addresses.value(i % std::max<qsizetype>(1, addresses.size())).toLatin1());
+        if (socket >= 0) {
+            sockets_.push_back(socket);
+            ++connected_;
+        }
+    }
+    thread_ = std::thread([this, intervalMilliseconds] { Trickle(intervalMilliseconds); });
+}
+
+Tricklers::~Tricklers() {
+    stopping_ = true;
+    thread_.join();
+    for (const int socket : sockets_)
+        if (socket >= 0)
+            ::close(socket);
+}
+
+bool Tricklers::WaitUntilClosed(int count, int timeoutMilliseconds) const {
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (closed_ < count && !deadline.hasExpired())
+        QThread::msleep(10);
+    return closed_ >= count;
+}
+
+void Tricklers::Trickle(int intervalMilliseconds) {
+    // A head that grows by a header line of its own without end.
+    const QByteArray head = "POST /highscore/add_score.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextRound = 0;
+    for (qsizetype sent = 0; !stopping_;) {
+        if (clock.elapsed() >= nextRound) {
+            const char byte = sent < head.size() ? head[sent] : 'a';
+            ++sent;
+            for (int& socket : sockets_)
+                if (socket >= 0 && ::send(socket, &byte, 1, MSG_NOSIGNAL) != 1) {
+                    ::close(socket);
+                    socket = -1;
+                    ++closed_;
+                }
+            ++rounds_;
+            nextRound += intervalMilliseconds;
+        }
+        std::vector<pollfd> watched;
+        for (const int socket : sockets_)
+            if (socket >= 0)
+                watched.push_back({socket, POLLIN, 0});
+        const qint64 untilRound = std::max<qint64>(0, nextRound - clock.elapsed());
+        if (::poll(watched.data(), watched.size(),
+                   static_cast<int>(std::min<qint64>(untilRound, 20))) <= 0)
+            continue;
+        for (const pollfd& ready : watched) {
+            if (ready.revents == 0)
+                continue;
+            char answer[512];
+            if (::recv(ready.fd, answer, sizeof answer, 0) > 0)
+                continue; // read until it closes
+            for (int& socket : sockets_)
+                if (socket == ready.fd) {
+                    ::close(socket);
+                    socket = -1;
+                    ++closed_;
+                }
+        }
+    }
+}
+
+ListenQueueState ListenQueue(int port) {
+    QProcess ss;
+    ss.start(QStringLiteral("ss"),
+             {QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)});
+    ListenQueueState state;
+    if (!ss.waitForFinished())
+        return state;
+    // "LISTEN RECV-Q SEND-Q ADDRESS PEER": a listening socket's Send-Q is its backlog.
+    const QList<QByteArray> columns = ss.readAllStandardOutput().simplified().split(' ');
+    if (columns.value(0) == "LISTEN") {
+        state.waiting = columns.value(1).toInt();
+        state.backlog = columns.value(2).toInt();
+    }
+    return state;
 }

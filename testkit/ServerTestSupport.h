@@ -7,8 +7,11 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 // The program under test, as built.
 QString HighscoreProgram();
@@ -30,6 +33,8 @@ public:
 
     int Port() const { return port_; }
     QString BaseUrl() const; // "http://127.0.0.1:PORT"
+    // The most memory it has held so far (VmHWM), in KiB; 0 when not running.
+    qint64 PeakMemoryKiB() const;
     // Everything it wrote to stderr so far.
     QByteArray Log();
 
@@ -78,6 +83,9 @@ private:
     bool running_ = false;
 };
 
+// The most memory process `pid` has held so far (VmHWM), in KiB; 0 when unknown.
+qint64 PeakMemoryKiB(qint64 pid);
+
 // A port on 127.0.0.1 that nothing holds right now, and that no outgoing
 // connection takes meanwhile.
 int FreePort();
@@ -100,3 +108,44 @@ QByteArray GetRequest(const QByteArray& target);
 int StatusOf(const QByteArray& answer);
 // The body after the head.
 QByteArray BodyOf(const QByteArray& answer);
+
+// Connections from the given local addresses (127.0.x.y), the i-th from
+// addresses[i % size], each sending one more byte of a request head that never
+// ends every `intervalMilliseconds`, on a thread of their own, until destroyed.
+class Tricklers {
+public:
+    Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds);
+    ~Tricklers();
+    Tricklers(const Tricklers&) = delete;
+    Tricklers& operator=(const Tricklers&) = delete;
+
+    int Connected() const { return connected_; }
+    // Connections the server has closed so far (or answered: it answers a
+    // request head that never ended only to close).
+    int ClosedByServer() const { return closed_; }
+    // How often every open connection has been sent a byte.
+    int Rounds() const { return rounds_; }
+    // Waits until at least `count` connections were closed by the server; false
+    // when that had not happened after `timeoutMilliseconds`.
+    bool WaitUntilClosed(int count, int timeoutMilliseconds) const;
+
+private:
+    void Trickle(int intervalMilliseconds);
+
+    std::vector<int> sockets_;
+    std::atomic<int> connected_{0}, closed_{0}, rounds_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+// A socket connected to 127.0.0.1:port from `from` (any local address when
+// empty); -1 when it could not connect.
+int ConnectFrom(int port, const QByteArray& from = QByteArray());
+
+// The listening socket on 127.0.0.1:port as ss shows it: connections waiting
+// to be taken, and the longest queue it may have; -1 each when not found.
+struct ListenQueueState {
+    int waiting = -1;
+    int backlog = -1;
+};
+ListenQueueState ListenQueue(int port);

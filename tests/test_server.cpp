@@ -8,7 +8,9 @@
 #include "server/HttpServer.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -48,6 +50,56 @@ std::vector<int> SubmitInParallel(int port, int count, int clients) {
 int Lines(const QByteArray& text) {
     return static_cast<int>(text.count('\n'));
 }
+
+const int ReadTimeoutSeconds = HighscoreServer::ServerSettings().readTimeoutSeconds;
+
+// A submission over HTTP/1.1 with the given extra head lines and body as sent.
+QByteArray SubmissionWith(const QByteArray& headLines, const QByteArray& body) {
+    return "POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n" +
+           headLines + "\r\n" + body;
+}
+
+QByteArray Chunked(const QByteArray& body) {
+    return QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+}
+
+// The loopback addresses 127.0.x.y that trickling clients come from.
+QStringList LoopbackAddresses(int count) {
+    QStringList addresses;
+    for (int i = 0; i < count; ++i)
+        addresses << QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(2 + i % 200);
+    return addresses;
+}
+
+// Sends `request` and then filler bytes as fast as the server takes them,
+// `total` bytes at most; how many it took before it closed, or -1 when it
+// took them all.
+qint64 FloodUntilClosed(int port, const QByteArray& request, qint64 total) {
+    const int socket = ConnectFrom(port);
+    if (socket < 0)
+        return 0;
+    const timeval patience{30, 0}; // a server that stops reading without closing fails the test
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    // What this side's kernel holds back does not count as taken by the server.
+    const int buffer = 256 * 1024;
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    QByteArray piece = request;
+    const QByteArray filler = "1000\r\n" + QByteArray(4096, 'a') + "\r\n";
+    qint64 sent = 0;
+    while (sent < total) {
+        const ssize_t n =
+            ::send(socket, piece.constData(), static_cast<size_t>(piece.size()), MSG_NOSIGNAL);
+        if (n <= 0) {
+            ::close(socket);
+            return sent;
+        }
+        sent += n;
+        piece = n < piece.size() ? piece.mid(n) : filler;
+    }
+    ::close(socket);
+    return -1;
+}
 } // namespace
 
 class TestServer : public QObject {
@@ -75,11 +127,30 @@ private slots:
     // waits for it, every submission is answered 503 and none is kept; once
     // the lock is free again the server takes scores as before.
     void lockedDatabaseRefusesAndKeepsNothing();
-    // Clients trickling one byte a second hold their workers only until the
-    // read time-out; a normal submission is still answered: at once while
-    // workers are free, by the time-out when the tricklers took them all.
+    // Range asks for part of an answer: the whole page comes all the same.
+    void rangeIsIgnored();
+    // Bodies that do not end, chunked or with a length: cut off past 4096
+    // bytes, the server's memory bounded, nothing stored.
+    void floodedBodiesAreCutOff_data();
+    void floodedBodiesAreCutOff();
+    // A request whose head trickles past the read time-out is refused, and on
+    // a kept-alive connection the time-out does not start again with each
+    // byte: it counts from the previous answer.
+    void slowRequestsAreRefused_data();
+    void slowRequestsAreRefused();
+    // Clients trickling a byte a second from many addresses hold no thread: a
+    // normal submission is answered while every one of them is still
+    // connected, however few the threads.
     void tricklingClientsDoNotHoldTheServer_data();
     void tricklingClientsDoNotHoldTheServer();
+    // What tricklers can hold is bounded by connections per address and in all.
+    void connectionLimits_data();
+    void connectionLimits();
+    // SIGTERM beside idle kept-alive clients and tricklers: the program has
+    // ended before the tricklers' next byte is due.
+    void stopIsPromptBesideIdleAndTricklingClients();
+    // Bursts of connects wait in the system's longest listen queue.
+    void listenBacklogIsTheSystemMaximum();
     // A restart keeps every entry; --list shows them, --remove deletes one.
     void restartKeepsEntriesAndMakersTools();
     // MORVANI_DATABASE names the database when --database does not, so a
@@ -157,7 +228,18 @@ void TestServer::answers_data() {
     QTest::newRow("health") << GetRequest("/healthz") << 200 << QByteArray("OK") << plain;
     QTest::newRow("GET of the submission") << GetRequest("/highscore/add_score.php") << 404 << QByteArray() << plain;
     QTest::newRow("anything else") << GetRequest("/index.html") << 404 << QByteArray("not found") << plain;
-    QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400 << QByteArray() << plain;
+    // The library's own answer to a request line it cannot read: its type not compared.
+    QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400 << QByteArray() << QByteArray();
+    const QByteArray body = GameBody(1, "A", 5);
+    const QByteArray length = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    QTest::newRow("chunked submission") << SubmissionWith("Transfer-Encoding: chunked\r\n", Chunked(body)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("gzip body") << SubmissionWith(length + "Content-Encoding: gzip\r\n", body) << 415 << QByteArray() << plain;
+    QTest::newRow("br body of 216 bytes") << SubmissionWith("Content-Length: 216\r\nContent-Encoding: br\r\n", QByteArray(216, '\xff')) << 415 << QByteArray() << plain;
+    QTest::newRow("identity is an encoding too") << SubmissionWith(length + "Content-Encoding: identity\r\n", body) << 415 << QByteArray() << plain;
+    QTest::newRow("POST without a length") << SubmissionWith("", body) << 411 << QByteArray() << plain;
+    QTest::newRow("POST over HTTP/1.0 without a length") << QByteArray("POST /highscore/add_score.php HTTP/1.0\r\n\r\n") + body << 411 << QByteArray() << plain;
+    QTest::newRow("Content-Length with Transfer-Encoding") << SubmissionWith(length + "Transfer-Encoding: chunked\r\n", Chunked(body)) << 400 << QByteArray() << plain;
+    QTest::newRow("length over 4 KiB, refused before the body") << SubmissionWith("Content-Length: 100000000\r\n", QByteArray()) << 413 << QByteArray() << plain;
     // clang-format on
 }
 
@@ -171,11 +253,10 @@ void TestServer::answers() {
     // HttpExchange reads until the server closes. Closed right after the
     // answer, not after the keep-alive wait of a connection left open.
     qint64 silentBeforeClose = -1;
-    const auto answer = HttpExchange(
-        server.Port(), request, 4 * HighscoreServer::ReadTimeoutSeconds * 1000, &silentBeforeClose);
+    const auto answer =
+        HttpExchange(server.Port(), request, 4 * ReadTimeoutSeconds * 1000, &silentBeforeClose);
     QVERIFY(answer);
-    QVERIFY2(silentBeforeClose >= 0 &&
-                 silentBeforeClose < HighscoreServer::ReadTimeoutSeconds * 1000 / 2,
+    QVERIFY2(silentBeforeClose >= 0 && silentBeforeClose < ReadTimeoutSeconds * 1000 / 2,
              QByteArray("closed " + QByteArray::number(silentBeforeClose) + " ms after the answer")
                  .constData());
     QCOMPARE(StatusOf(*answer), status);
@@ -185,7 +266,8 @@ void TestServer::answers() {
     QVERIFY2(answer->contains(
                  QByteArray("\r\nContent-Length: " + QByteArray::number(received.size()) + "\r\n")),
              answer->constData());
-    QVERIFY(answer->contains(QByteArray("\r\nContent-Type: " + type + "\r\n")));
+    if (!type.isEmpty())
+        QVERIFY(answer->contains(QByteArray("\r\nContent-Type: " + type + "\r\n")));
     // The answer says the connection ends, once, and an HTTP/1.0 answer
     // announces nothing else.
     const QByteArray head = answer->left(answer->indexOf("\r\n\r\n") + 2);
@@ -220,6 +302,23 @@ void TestServer::refusedSubmissionsStoreNothing() {
     QCOMPARE(StatusOf(*HttpExchange(server.Port(),
                                     SubmissionRequest(GameBody(1, QByteArray(5000, 'x'), 1)))),
              413);
+    const QByteArray body = GameBody(1, "a", 1);
+    const QByteArray length = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const char* encoding : {"gzip", "br", "deflate"})
+        QCOMPARE(StatusOf(*HttpExchange(
+                     server.Port(),
+                     SubmissionWith(length + "Content-Encoding: " + encoding + "\r\n", body))),
+                 415);
+    QCOMPARE(StatusOf(*HttpExchange(
+                 server.Port(),
+                 SubmissionWith(length + "Transfer-Encoding: chunked\r\n", Chunked(body)))),
+             400);
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), SubmissionWith("", body))), 411);
+    // A chunked body past the limit ends its connection unanswered.
+    QCOMPARE(StatusOf(*HttpExchange(
+                 server.Port(), SubmissionWith("Transfer-Encoding: chunked\r\n",
+                                               Chunked(GameBody(1, QByteArray(5000, 'x'), 1))))),
+             0);
     QCOMPARE(server.Stop(), 0);
     const ProgramRun list = RunHighscoreProgram(
         {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("1")});
@@ -315,72 +414,234 @@ void TestServer::lockedDatabaseRefusesAndKeepsNothing() {
     QVERIFY(!list.out.contains("gesperrt"));
 }
 
-void TestServer::tricklingClientsDoNotHoldTheServer_data() {
-    QTest::addColumn<QStringList>("threads");
-    QTest::addColumn<bool>("workerFree"); // a worker is left for the normal submission
-    QTest::newRow("more workers than tricklers (the default)") << QStringList() << true;
-    QTest::newRow("fewer workers than tricklers")
-        << QStringList{QStringLiteral("--threads"), QStringLiteral("8")} << false;
+void TestServer::rangeIsIgnored() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    const auto whole = HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=1"));
+    QVERIFY(whole);
+    QByteArray many = "bytes=0-0";
+    for (int i = 1; i < 300; ++i)
+        many += "," + QByteArray::number(i) + "-" + QByteArray::number(i);
+    for (const QByteArray& range : {QByteArray("bytes=0-9"), many}) {
+        const auto answer = HttpExchange(
+            server.Port(), "GET /html/highscore.php?s=1 HTTP/1.0\r\nRange: " + range + "\r\n\r\n");
+        QVERIFY(answer);
+        QCOMPARE(StatusOf(*answer), 200);
+        QVERIFY(!answer->contains("Content-Range"));
+        QCOMPARE(BodyOf(*answer), BodyOf(*whole));
+    }
+    QCOMPARE(server.Stop(), 0);
 }
 
-// Judged by what the server does, not by how fast a shared machine runs it:
-// the server must close every trickler while it is still sending, and a
-// trickler goes on for six read time-outs, far longer than a worker may be
-// held (and than the SYN retries a loaded machine may add to a connect). The
-// normal submission must be answered: before any trickler lost its
-// connection when a worker is free for it, else within four read time-outs
-// (a server that let the tricklers hold their workers answers it only after
-// they stopped sending).
+void TestServer::floodedBodiesAreCutOff_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("connections");
+    QTest::newRow("chunked") << QByteArray("Transfer-Encoding: chunked\r\n") << 1;
+    QTest::newRow("chunked, eight at once") << QByteArray("Transfer-Encoding: chunked\r\n") << 8;
+    QTest::newRow("a length of 400 MB") << QByteArray("Content-Length: 400000000\r\n") << 8;
+}
+
+// Each connection offers 64 MB; the server must close it after a few socket
+// buffers' worth, and its peak memory may grow by 32 MiB at most.
+void TestServer::floodedBodiesAreCutOff() {
+    QFETCH(QByteArray, head);
+    QFETCH(int, connections);
+    constexpr qint64 Offered = 64 * 1024 * 1024;
+    constexpr qint64 TakenAtMost = 16 * 1024 * 1024;
+    constexpr qint64 GrowthAtMostKiB = 32 * 1024;
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--rate-limit"),
+                           QStringLiteral("0")}),
+             server.Log().constData());
+    QCOMPARE(StatusOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=1"))), 200);
+    const qint64 before = server.PeakMemoryKiB();
+    QVERIFY(before > 0);
+    std::vector<qint64> taken(static_cast<size_t>(connections), 0);
+    std::vector<std::thread> floods;
+    for (int c = 0; c < connections; ++c)
+        floods.emplace_back([&, c] {
+            taken[static_cast<size_t>(c)] = FloodUntilClosed(
+                server.Port(), SubmissionWith(head, GameBody(1, "flut", 1) + "&"), Offered);
+        });
+    for (auto& flood : floods)
+        flood.join();
+    for (const qint64 bytes : taken)
+        QVERIFY2(bytes >= 0 && bytes < TakenAtMost,
+                 QByteArray("the server took " + QByteArray::number(bytes) + " bytes").constData());
+    const qint64 growth = server.PeakMemoryKiB() - before;
+    QVERIFY2(growth < GrowthAtMostKiB,
+             QByteArray("peak memory grew by " + QByteArray::number(growth) + " KiB").constData());
+    QCOMPARE(server.Stop(), 0);
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("1")});
+    QCOMPARE(list.out, QByteArray());
+}
+
+void TestServer::slowRequestsAreRefused_data() {
+    QTest::addColumn<bool>("keptAlive"); // a first request answered on the same connection
+    QTest::newRow("first request") << false;
+    QTest::newRow("second request on a kept-alive connection") << true;
+}
+
+// The head comes in pieces, each well within the time a connection may stay
+// silent, all of them over one and a half read time-outs.
+void TestServer::slowRequestsAreRefused() {
+    QFETCH(bool, keptAlive);
+    constexpr int TimeoutSeconds = 2;
+    constexpr int Pieces = 12;
+    constexpr int PieceMilliseconds = TimeoutSeconds * 1000 * 3 / 2 / Pieces;
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
+                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
+             server.Log().constData());
+    const int socket = ConnectFrom(server.Port());
+    QVERIFY(socket >= 0);
+    const auto receive = [socket] {
+        QByteArray answer;
+        char buffer[4096];
+        pollfd watched{socket, POLLIN, 0};
+        while (!answer.contains("\r\n\r\n") && ::poll(&watched, 1, 10000) > 0) {
+            const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            answer.append(buffer, got);
+        }
+        return answer;
+    };
+    const QByteArray request = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+    if (keptAlive) {
+        QCOMPARE(::send(socket, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+                 ssize_t(request.size()));
+        QCOMPARE(StatusOf(receive()), 200);
+    }
+    const qsizetype piece = request.size() / Pieces + 1;
+    for (qsizetype sent = 0; sent < request.size(); sent += piece) {
+        QTest::qSleep(PieceMilliseconds);
+        const QByteArray part = request.mid(sent, piece);
+        QCOMPARE(::send(socket, part.constData(), size_t(part.size()), MSG_NOSIGNAL),
+                 ssize_t(part.size()));
+    }
+    const QByteArray answer = receive();
+    ::close(socket);
+    QCOMPARE(StatusOf(answer), 408);
+    QVERIFY(answer.contains("\r\nConnection: close\r\n"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::tricklingClientsDoNotHoldTheServer_data() {
+    QTest::addColumn<QStringList>("threads");
+    QTest::newRow("the default threads") << QStringList();
+    QTest::newRow("one thread") << QStringList{QStringLiteral("--threads"), QStringLiteral("1")};
+}
+
 void TestServer::tricklingClientsDoNotHoldTheServer() {
     QFETCH(QStringList, threads);
-    QFETCH(bool, workerFree);
     HighscoreServerProcess server;
     QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), Database()} + threads),
              server.Log().constData());
-    constexpr int Tricklers = 50;
-    constexpr int TrickledBytes = 6 * HighscoreServer::ReadTimeoutSeconds; // one a second
-    const QByteArray request = SubmissionRequest(GameBody(1, "langsam", 9));
-    QVERIFY(request.size() > TrickledBytes);
-    std::vector<qint64> closedByServerAt(Tricklers, -1); // -1: not while it was sending
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::thread> tricklers;
-    for (int t = 0; t < Tricklers; ++t)
-        tricklers.emplace_back([&, t] {
-            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(static_cast<uint16_t>(server.Port()));
-            if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                for (int i = 0; i < TrickledBytes; ++i) {
-                    pollfd watched{socket, POLLIN, 0};
-                    char byte;
-                    if (::send(socket, request.constData() + i, 1, MSG_NOSIGNAL) != 1 ||
-                        (::poll(&watched, 1, 1000) > 0 && ::recv(socket, &byte, 1, 0) <= 0)) {
-                        closedByServerAt[static_cast<size_t>(t)] = clock.elapsed();
-                        break;
-                    }
-                }
-            }
-            ::close(socket);
-        });
-    QTest::qWait(500);
-    const auto answer = HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "flott", 5)),
-                                     4 * HighscoreServer::ReadTimeoutSeconds * 1000);
-    const qint64 answeredAt = clock.elapsed();
-    for (auto& thread : tricklers)
-        thread.join();
+    constexpr int Count = 200;
+    Tricklers tricklers(server.Port(), LoopbackAddresses(25), Count, 1000);
+    QCOMPARE(tricklers.Connected(), Count);
+    // Every one has sent part of its head.
+    while (tricklers.Rounds() < 2)
+        QTest::qWait(50);
+    const auto answer =
+        HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "flott", 5)), 60000);
     QVERIFY(answer);
     QCOMPARE(StatusOf(*answer), 200);
-    QCOMPARE(std::count(closedByServerAt.begin(), closedByServerAt.end(), -1), 0);
-    const qint64 firstClosed = *std::min_element(closedByServerAt.begin(), closedByServerAt.end());
-    if (workerFree)
-        QVERIFY2(answeredAt < firstClosed,
-                 QByteArray("answered after " + QByteArray::number(answeredAt) +
-                            " ms, the first trickler closed after " +
-                            QByteArray::number(firstClosed) + " ms")
-                     .constData());
+    QCOMPARE(tricklers.ClosedByServer(), 0);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::connectionLimits_data() {
+    QTest::addColumn<QStringList>("limits");
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("refused"); // of 30 tricklers, closed at once
+    QTest::addColumn<int>("waiting"); // left in the listen queue, not taken
+    QTest::newRow("per address") << QStringList{QStringLiteral("--connections-per-address"),
+                                                QStringLiteral("4")}
+                                 << 3 << 30 - 3 * 4 << 0;
+    // One thread, as the threads share the limit out among them.
+    QTest::newRow("in all") << QStringList{QStringLiteral("--connections"), QStringLiteral("20"),
+                                           QStringLiteral("--threads"), QStringLiteral("1")}
+                            << 10 << 0 << 10;
+}
+
+// The connections over a limit for an address are closed at once; over the
+// limit in all they are not taken from the listen queue. The rest stay, and
+// once the tricklers have gone a submission is answered as ever.
+void TestServer::connectionLimits() {
+    QFETCH(QStringList, limits);
+    QFETCH(int, addresses);
+    QFETCH(int, refused);
+    QFETCH(int, waiting);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), Database()} + limits),
+             server.Log().constData());
+    {
+        Tricklers tricklers(server.Port(), LoopbackAddresses(addresses), 30, 1000);
+        QVERIFY(tricklers.WaitUntilClosed(refused, 30000));
+        const QDeadlineTimer deadline(30000);
+        while (ListenQueue(server.Port()).waiting != waiting && !deadline.hasExpired())
+            QTest::qWait(50);
+        const int rounds = tricklers.Rounds();
+        while (tricklers.Rounds() < rounds + 2)
+            QTest::qWait(50);
+        QCOMPARE(tricklers.ClosedByServer(), refused);
+        QCOMPARE(ListenQueue(server.Port()).waiting, waiting);
+    }
+    // The server may not have seen every trickler go by the time this connects.
+    int status = 0;
+    for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(50);
+        const auto answer =
+            HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "danach", 5)));
+        status = answer ? StatusOf(*answer) : 0;
+    }
+    QCOMPARE(status, 200);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::stopIsPromptBesideIdleAndTricklingClients() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    // Well within the read time-out, so the server would keep them.
+    constexpr int TrickleMilliseconds = 3000;
+    std::vector<int> idle;
+    for (int i = 0; i < 20; ++i) {
+        const int socket = ConnectFrom(server.Port());
+        QVERIFY(socket >= 0);
+        const QByteArray request = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+        QCOMPARE(::send(socket, request.constData(), size_t(request.size()), MSG_NOSIGNAL),
+                 ssize_t(request.size()));
+        char buffer[1024];
+        pollfd watched{socket, POLLIN, 0};
+        QVERIFY(::poll(&watched, 1, 10000) > 0 && ::recv(socket, buffer, sizeof buffer, 0) > 0);
+        idle.push_back(socket);
+    }
+    Tricklers tricklers(server.Port(), LoopbackAddresses(20), 20, TrickleMilliseconds);
+    while (tricklers.Rounds() < 2)
+        QTest::qWait(20);
+    const int rounds = tricklers.Rounds();
+    QCOMPARE(server.Stop(), 0);
+    QCOMPARE(tricklers.Rounds(), rounds);
+    for (const int socket : idle) {
+        char byte;
+        pollfd watched{socket, POLLIN, 0};
+        QVERIFY(::poll(&watched, 1, 0) > 0 && ::recv(socket, &byte, 1, 0) == 0);
+        ::close(socket);
+    }
+}
+
+void TestServer::listenBacklogIsTheSystemMaximum() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    QVERIFY(limit.open(QIODevice::ReadOnly));
+    const int most = limit.readAll().trimmed().toInt();
+    QVERIFY(most > 0);
+    QCOMPARE(ListenQueue(server.Port()).backlog, most);
     QCOMPARE(server.Stop(), 0);
 }
 
@@ -463,6 +724,15 @@ void TestServer::cannotStart_data() {
         << QByteArray("--listen");
     QTest::newRow("threads 0") << QStringList{QStringLiteral("--threads"), QStringLiteral("0")}
                                << QByteArray("--threads");
+    QTest::newRow("read time-out 0")
+        << QStringList{QStringLiteral("--read-timeout"), QStringLiteral("0")}
+        << QByteArray("--read-timeout");
+    QTest::newRow("connections 0")
+        << QStringList{QStringLiteral("--connections"), QStringLiteral("0")}
+        << QByteArray("--connections");
+    QTest::newRow("connections per address -1")
+        << QStringList{QStringLiteral("--connections-per-address"), QStringLiteral("-1")}
+        << QByteArray("--connections-per-address");
     QTest::newRow("rate limit -1")
         << QStringList{QStringLiteral("--rate-limit"), QStringLiteral("-1")}
         << QByteArray("--rate-limit");
@@ -540,7 +810,8 @@ void TestServer::helpAndVersion() {
         const ProgramRun help = RunHighscoreProgram({asking});
         QCOMPARE(help.exitCode, 0);
         for (const char* option : {"--listen", "--database", "--threads", "--rate-limit",
-                                   "--trust-proxy", "--list", "--remove", "--version"})
+                                   "--trust-proxy", "--list", "--remove", "--version",
+                                   "--read-timeout", "--connections", "--connections-per-address"})
             QVERIFY2(help.out.contains(option), option);
     }
     const ProgramRun version = RunHighscoreProgram({QStringLiteral("--version")});

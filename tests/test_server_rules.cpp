@@ -248,6 +248,10 @@ void TestServerRules::logLine() {
     QCOMPARE(HighscoreServer::RequestLogLine(QStringLiteral("GET"),
                                              QStringLiteral("/a\nGET /b 200"), 404, 0),
              QStringLiteral("GET /a?GET?/b?200 404 0 ms"));
+    // Format characters: a right-to-left override, a zero-width space, a soft hyphen.
+    QCOMPARE(HighscoreServer::RequestLogLine(
+                 QStringLiteral("GET"), QString::fromUtf8("/a\u202Egnp.\u200Bx\u00ADy"), 404, 0),
+             QStringLiteral("GET /a?gnp.?x?y 404 0 ms"));
     QCOMPARE(HighscoreServer::RequestLogLine(QString(), QString(), 400, 1),
              QStringLiteral("- - 400 1 ms"));
     QCOMPARE(HighscoreServer::RequestLogLine(QStringLiteral("GET"), QString(500, QLatin1Char('a')),

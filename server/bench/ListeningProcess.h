@@ -17,6 +17,7 @@ public:
     ListeningProcess& operator=(const ListeningProcess&) = delete;
 
     int Port() const { return port_; }
+    qint64 Pid() const { return process_.processId(); }
     QString Log() const; // what it wrote on stderr so far
 
 private:

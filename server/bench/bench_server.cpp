@@ -1,13 +1,15 @@
-// The highscore server's speed, side by side in one run: submissions per second
-// and the list page's latency with a million entries in the table, on SQLite
-// and on PostgreSQL, next to cpp-httplib answering a constant "OK" on the same
-// machine, the most any server can do with a new connection per request.
+// The highscore server's speed, side by side in one run: submissions per second,
+// list pages per second and the list page's latency with a million entries in
+// the table, on SQLite and on PostgreSQL, next to a bare libmicrohttpd server
+// with the same threads answering a constant "OK" on the same machine, the most
+// any server can do with a new connection per request. Then the server's peak
+// memory while it is attacked as the tests attack it.
 // `make bench` runs it; --benchmark_filter picks some.
 //
 //   morvani_server_bench [benchmark options]   the whole run
 //   morvani_server_bench --ok-server THREADS   the ceiling (started by the run)
 //
-// PostgreSQL is the tests' throwaway one, with fsync off; SQLite syncs at its
+// PostgreSQL is a throwaway one of the benchmark's own, with fsync off; SQLite syncs at its
 // checkpoints only (WAL, synchronous NORMAL). Neither waits for the disk on a
 // submission, so the two compare like for like.
 
@@ -24,14 +26,20 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <microhttpd.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #ifndef MORVANI_HIGHSCORE_SERVER
@@ -39,6 +47,12 @@
 #endif
 
 namespace {
+// The status of one exchange on a new connection; 0 for none.
+int HttpStatus(int port, const QByteArray& request) {
+    const auto answer = HttpExchange(port, request, 30000);
+    return answer ? StatusOf(*answer) : 0;
+}
+
 
 // Entries in the table while the figures are taken.
 constexpr int TableEntries = 1000000;
@@ -56,32 +70,23 @@ constexpr int ListPageFetches = 1000;
 constexpr double SubmitSeconds = 2;
 constexpr int SubmitRepetitions = 3;
 
-const std::string SubmissionPath = "/highscore/add_score.php";
-// What a player's game sends.
-const std::string SubmissionBody =
+// What a player's game sends, and what a browser asks for, each on a
+// connection of its own.
+const QByteArray SubmissionBody =
     "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=4711";
-const std::string ListPagePath = "/html/highscore.php?s=1";
+const QByteArray Submission = "POST /highscore/add_score.php HTTP/1.0\r\nContent-Type: "
+                              "application/x-www-form-urlencoded\r\nContent-Length: " +
+                              QByteArray::number(SubmissionBody.size()) + "\r\n\r\n" +
+                              SubmissionBody;
+const QByteArray ListPageRequest = "GET /html/highscore.php?s=1 HTTP/1.0\r\n\r\n";
 
 struct Backend {
     std::string name;
     int port = 0;
 };
 
-// One request on a connection of its own, as a player's game and browser make
-// them; true for a 200 answer.
 bool Post(int port) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_keep_alive(false);
-    const auto answer =
-        client.Post(SubmissionPath.c_str(), SubmissionBody, "application/x-www-form-urlencoded");
-    return answer && answer->status == 200;
-}
-
-bool Get(int port, const std::string& path) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_keep_alive(false);
-    const auto answer = client.Get(path.c_str());
-    return answer && answer->status == 200;
+    return HttpStatus(port, Submission) == 200;
 }
 
 void Submissions(benchmark::State& state, int port) {
@@ -100,7 +105,7 @@ void ListPage(benchmark::State& state, int port) {
     bool failed = false;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        failed |= !Get(port, ListPagePath);
+        failed |= HttpStatus(port, ListPageRequest) != 200;
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -109,6 +114,16 @@ void ListPage(benchmark::State& state, int port) {
         state.SkipWithError("some list pages were not answered 200");
     state.counters["median_ms"] = Percentile(milliseconds, 0.5);
     state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
+}
+
+void ListPages(benchmark::State& state, int port) {
+    std::int64_t failed = 0;
+    for (auto _ : state)
+        if (HttpStatus(port, ListPageRequest) != 200)
+            ++failed;
+    state.SetItemsProcessed(state.iterations());
+    if (failed > 0)
+        state.SkipWithError("some list pages were not answered 200");
 }
 
 // The console table as usual, and the figures kept for the summary at the end.
@@ -134,20 +149,92 @@ public:
     }
 };
 
-// The ceiling: cpp-httplib with the server's thread count, "OK" for everything.
+// The ceiling: libmicrohttpd with the server's threads on epoll, "OK" for everything.
+MHD_Result AnswerOk(void*, MHD_Connection* connection, const char*, const char*, const char*,
+                    const char*, size_t* uploadSize, void** context) {
+    if (*context == nullptr) {
+        *context = connection; // the head has arrived; the body comes next
+        return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    static char ok[] = "OK";
+    MHD_Response* response = MHD_create_response_from_buffer(2, ok, MHD_RESPMEM_PERSISTENT);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+    const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
 int RunOkServer(int threads) {
-    httplib::Server server;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(size_t(threads)); };
-    const auto ok = [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("OK", "text/plain");
-    };
-    server.Post(".*", ok);
-    server.Get(".*", ok);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (port <= 0)
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    MHD_Daemon* daemon = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &AnswerOk, nullptr,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE,
+        static_cast<unsigned>(threads), MHD_OPTION_END);
+    if (!daemon)
         return 2;
-    std::fprintf(stderr, "ok-server: listening on http://127.0.0.1:%d\n", port);
-    return server.listen_after_bind() ? 0 : 2;
+    std::fprintf(stderr, "ok-server: listening on http://127.0.0.1:%d\n",
+                 MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT)->port);
+    int signal = 0;
+    sigwait(&stop, &signal);
+    MHD_stop_daemon(daemon);
+    return 0;
+}
+
+// The server's peak memory, in KiB, once it has been attacked as the tests
+// attack it: eight chunked bodies and eight bodies of 400 MB offered at full
+// speed, compressed bodies, and 200 connections trickling their heads.
+qint64 PeakMemoryUnderAttack(const ListeningProcess& server) {
+    const int port = server.Port();
+    std::vector<std::thread> floods;
+    for (const QByteArray& head : {QByteArray("Transfer-Encoding: chunked\r\n"),
+                                   QByteArray("Content-Length: 400000000\r\n")})
+        for (int i = 0; i < 8; ++i)
+            floods.emplace_back([port, head] {
+                const int socket = ConnectFrom(port);
+                QByteArray piece = "POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\n" + head +
+                                   "\r\n" + SubmissionBody + "&";
+                const QByteArray filler = "1000\r\n" + QByteArray(4096, 'a') + "\r\n";
+                for (qint64 sent = 0; sent < 64 * 1024 * 1024; piece = filler) {
+                    const ssize_t n = ::send(socket, piece.constData(),
+                                             static_cast<size_t>(piece.size()), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+                ::close(socket);
+            });
+    for (auto& flood : floods)
+        flood.join();
+    for (const char* encoding : {"gzip", "br"})
+        for (int i = 0; i < 100; ++i)
+            HttpStatus(port, "POST /highscore/add_score.php HTTP/1.0\r\nContent-Encoding: " +
+                                 QByteArray(encoding) + "\r\nContent-Length: 216\r\n\r\n" +
+                                 QByteArray(216, '\xff'));
+    std::vector<int> tricklers;
+    for (int i = 0; i < 200; ++i)
+        tricklers.push_back(ConnectFrom(port));
+    const QByteArray head = "POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+    for (int i = 0; i < 3; ++i) {
+        for (const int socket : tricklers)
+            ::send(socket, head.constData() + i, 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    HttpStatus(port, Submission);
+    const qint64 peak = PeakMemoryKiB(server.Pid());
+    for (const int socket : tricklers)
+        ::close(socket);
+    return peak;
 }
 
 // A million entries in one statement: four levels, scores spread wide, dates
@@ -200,6 +287,13 @@ void Register(const Backend& backend, double submitSeconds) {
         ->Iterations(ListPageFetches)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("list_pages/" + backend.name).c_str(),
+                                 [port](benchmark::State& state) { ListPages(state, port); })
+        ->Threads(SubmittingClients)
+        ->UseRealTime()
+        ->MinTime(submitSeconds)
+        ->Repetitions(SubmitRepetitions)
+        ->ReportAggregatesOnly(true);
 }
 
 void PrintSummary(const std::map<std::string, double>& figures) {
@@ -208,17 +302,20 @@ void PrintSummary(const std::map<std::string, double>& figures) {
         return it == figures.end() ? 0.0 : it->second;
     };
     const double ceiling = figure("submissions/ok-ceiling:items_per_second");
-    std::printf("\n%-12s %14s %12s %14s %14s\n", "", "submissions/s", "of ceiling", "list median",
-                "list p99");
+    const double pageCeiling = figure("list_pages/ok-ceiling:items_per_second");
+    std::printf("\n%-12s %14s %11s %12s %11s %12s %12s\n", "", "submissions/s", "of ceiling",
+                "list pages/s", "of ceiling", "list median", "list p99");
     for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
         const double rate = figure(std::string("submissions/") + name + ":items_per_second");
-        std::printf("%-12s %14.0f %11.0f %% %11.2f ms %11.2f ms\n", name, rate,
-                    ceiling > 0 ? 100 * rate / ceiling : 0.0,
+        const double pages = figure(std::string("list_pages/") + name + ":items_per_second");
+        std::printf("%-12s %14.0f %10.0f %% %12.0f %10.0f %% %9.2f ms %9.2f ms\n", name, rate,
+                    ceiling > 0 ? 100 * rate / ceiling : 0.0, pages,
+                    pageCeiling > 0 ? 100 * pages / pageCeiling : 0.0,
                     figure(std::string("list_page/") + name + ":median_ms"),
                     figure(std::string("list_page/") + name + ":p99_ms"));
     }
-    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list page p99 <= 20 ms "
-                "with %d entries\n",
+    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list pages >= 50 %% of "
+                "the ceiling, list page p99 <= 20 ms with %d entries\n",
                 TableEntries);
 }
 
@@ -303,6 +400,11 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter.figures);
+    const qint64 before = PeakMemoryKiB(sqlite.Pid());
+    const qint64 attacked = PeakMemoryUnderAttack(sqlite);
+    std::printf("peak memory of the server on SQLite: %lld KiB before the attack rows, %lld KiB "
+                "after them\n",
+                static_cast<long long>(before), static_cast<long long>(attacked));
     benchmark::Shutdown();
     return 0;
 }

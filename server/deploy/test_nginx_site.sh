@@ -188,6 +188,24 @@ for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png
   [ "$status" = 404 ] || fail "$path answered '$status', not 404"
   served_by_server "$path" && fail "nginx passed $path on to the server"
 done
+# Compressed bodies: refused before anything is read or passed on.
+for encoding in gzip br; do
+  submit 'stufe=highscore_1&name=Gepackt&gemeinde=x&score=1' "Content-Encoding: $encoding"
+  [ "$status" = 415 ] || fail "a body with Content-Encoding: $encoding answered '$status', not 415"
+done
+grep -qF "add_score.php 415" "$work/server.log" && fail "nginx passed a compressed body on to the server"
+get '/html/highscore.php?s=1'
+grep -qF 'Gepackt' <<<"$body" && fail "a compressed submission is on the list"
+# Ranges: the whole page, from nginx and from the server behind it.
+get '/html/highscore.php?s=2'
+whole=$body
+for range in 'bytes=0-9' 'bytes=0-0,2-2,4-4,6-6'; do
+  exchange "GET /html/highscore.php?s=2 HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Range: $range"$'\r\n'"Connection: close"$'\r\n\r\n'
+  [ "$status" = 200 ] || fail "the list page with Range: $range answered '$status', not 200"
+  [ "$body" = "$whole" ] || fail "the list page with Range: $range is not the whole page"
+  grep -qi '^content-range:' <<<"$headers" && fail "the list page with Range: $range has a Content-Range"
+done
+
 exchange "GET /highscore/add_score.php HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n'
 [ "$status" = 403 ] || fail "GET on the submission address answered '$status', not 403"
 
