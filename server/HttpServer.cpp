@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "server/ListPage.h"
+#include "server/ListPages.h"
 #include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Submission.h"
@@ -203,7 +204,8 @@ const char* StatusText(int status) {
 class HttpServer::Http final : public httplib::Server {
 public:
     Http(Storage& storage, const ServerSettings& settings)
-        : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute) {
+        : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
+          pages_(storage) {
         const auto threads = static_cast<size_t>(std::max(1, settings.threads));
         new_task_queue = [threads] { return new AcceptedQueue(threads); };
         // Not the default SO_REUSEPORT: a second server on a port in use must fail.
@@ -235,17 +237,17 @@ public:
              [this](const httplib::Request& request, httplib::Response& response) {
                  Submit(request, response);
              });
-        Get(R"(/html/highscore\.php)", [this](const httplib::Request& request,
-                                              httplib::Response& response) {
-            const int level = ListedLevel(QString::fromStdString(request.get_param_value("s")));
-            const auto best = storage_.Best(level, ListLength);
-            if (!best)
-                return Answer(response, 503,
-                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                             "erreichbar. Bitte später noch einmal.")
-                                  .toStdString());
-            Answer(response, 200, ListPage(level, *best).toStdString(), "text/html; charset=utf-8");
-        });
+        Get(R"(/html/highscore\.php)",
+            [this](const httplib::Request& request, httplib::Response& response) {
+                const int level = ListedLevel(QString::fromStdString(request.get_param_value("s")));
+                const auto page = pages_.Page(level);
+                if (!page)
+                    return Answer(response, 503,
+                                  QStringLiteral("Die Highscore-Liste ist gerade nicht "
+                                                 "erreichbar. Bitte später noch einmal.")
+                                      .toStdString());
+                Answer(response, 200, page->toStdString(), "text/html; charset=utf-8");
+            });
         Get(R"(/html/logo_([1-4])\.png)",
             [](const httplib::Request& request, httplib::Response& response) {
                 const int level = std::stoi(request.matches[1].str());
@@ -311,6 +313,7 @@ private:
     Storage& storage_;
     const ServerSettings settings_;
     RateLimit rateLimit_;
+    ListPages pages_;
 };
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)

@@ -1,5 +1,8 @@
 #include "server/Log.h"
 
+#include "server/Submission.h"
+
+#include <QList>
 #include <cstdio>
 #include <mutex>
 
@@ -15,10 +18,10 @@ QString RequestLogLine(const QString& method, const QString& path, int status,
     const auto shown = [](const QString& text) {
         if (text.isEmpty())
             return QStringLiteral("-");
-        QString clean = text.left(LongestLoggedPath);
-        for (QChar& c : clean)
-            if (c.category() == QChar::Other_Control || c.isSpace())
-                c = QLatin1Char('?');
+        QString clean;
+        for (const char32_t c : text.left(LongestLoggedPath).toUcs4())
+            clean += IsInvisible(c) || QChar::isSpace(c) ? QStringLiteral("?")
+                                                         : QString::fromUcs4(&c, 1);
         return clean;
     };
     return QStringLiteral("%1 %2 %3 %4 ms")
