@@ -327,13 +327,15 @@ QString Storage::Prepare() {
                 return found.error;
             if (!found.refusal.isEmpty())
                 return refuse(found.refusal);
-            if (found.version == LatestSchemaVersion)
-                return Success();
-            // Outside the transaction: SQLite does not switch journals inside one.
+            // Ours, or empty: WAL from now on (nothing is written when it is
+            // in WAL already). Outside the transaction: SQLite does not switch
+            // journals inside one.
             if (dialect == Dialect::Sqlite)
                 if (const QSqlError error = Run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
                     Failed(error))
                     return error;
+            if (found.version == LatestSchemaVersion)
+                return Success();
             // All or nothing, and one instance at a time: several servers may
             // start together on one database, and one may have migrated it
             // since it was looked at.
@@ -477,8 +479,10 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit) {
         entries.clear();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT id, name, community, score, submitted_at FROM entries "
-                                     "WHERE level = ? ORDER BY score DESC, id LIMIT ?"));
+        if (!query.prepare(
+                QStringLiteral("SELECT id, name, community, score, submitted_at FROM entries "
+                               "WHERE level = ? ORDER BY score DESC, id LIMIT ?")))
+            return query.lastError();
         query.addBindValue(level);
         query.addBindValue(limit);
         if (!query.exec())
@@ -501,24 +505,11 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit) {
 bool Storage::Answers() {
     if (lastStoreFailed_)
         return false;
-    const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
-    return Attempt([sqlite](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT 1 FROM entries LIMIT 1")))
-            return query.lastError();
-        query.finish();
-        if (sqlite) {
-            // Takes the write lock and gives it back: fails on a read-only file.
-            if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-                return query.lastError();
-            return Run(db, QStringLiteral("ROLLBACK"));
-        }
-        if (!query.exec(QStringLiteral("SHOW transaction_read_only")) || !query.next())
-            return query.lastError();
-        if (query.value(0).toString() != QLatin1String("off"))
-            return QSqlError(QString(), QStringLiteral("the database takes no writes"),
-                             QSqlError::StatementError);
-        return Success();
+    // A write that changes nothing: it fails on a read-only file or database,
+    // without the table, and while someone else holds a lock that keeps
+    // writers out (after the busy or lock time-out).
+    return Attempt([](QSqlDatabase& db) {
+        return Run(db, QStringLiteral("DELETE FROM entries WHERE 1 = 0"));
     });
 }
 
@@ -526,7 +517,8 @@ std::optional<bool> Storage::Remove(qint64 id) {
     bool removed = false;
     const bool done = Attempt([&](QSqlDatabase& db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("DELETE FROM entries WHERE id = ?"));
+        if (!query.prepare(QStringLiteral("DELETE FROM entries WHERE id = ?")))
+            return query.lastError();
         query.addBindValue(id);
         if (!query.exec())
             return query.lastError();
