@@ -40,7 +40,7 @@ constexpr char Style[] =
     "th,td{padding:.25em .6em;text-align:left;vertical-align:top}"
     "td{overflow-wrap:anywhere}"
     "td:nth-child(2){font-weight:bold}"
-    ".n,td:nth-child(5){text-align:right;white-space:nowrap;overflow-wrap:normal}"
+    ".n{text-align:right}.n,td:nth-child(5){white-space:nowrap;overflow-wrap:normal}"
     "tbody tr:nth-child(odd){background:#ffffff80}"
     ".neu{display:inline-block;margin-left:.4em;padding:0 .35em;border-radius:.3em;"
     "background:#b3001b;color:#fff;font-size:.8em;font-weight:bold}"
@@ -54,7 +54,7 @@ constexpr char Style[] =
     "td:nth-child(2){grid-column:2;grid-row:1}"
     "td:nth-child(3){grid-column:2;grid-row:2}"
     "td:nth-child(4){grid-column:3;grid-row:1}"
-    "td:nth-child(5){grid-column:2;grid-row:3;text-align:left;font-size:.85em}}";
+    "td:nth-child(5){grid-column:2;grid-row:3;font-size:.85em}}";
 // Entries this young are marked on the list.
 constexpr qint64 NewForSeconds = 10 * 60;
 } // namespace
