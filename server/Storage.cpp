@@ -226,8 +226,8 @@ Storage::~Storage() {
         writer_->thread.join();
     // Every thread that used one is done with it by now.
     const std::lock_guard<std::mutex> lock(connectionsMutex_);
-    for (const auto& [thread, name] : connections_)
-        QSqlDatabase::removeDatabase(name);
+    for (const auto& [thread, connection] : connections_)
+        QSqlDatabase::removeDatabase(connection.name);
 }
 
 // This thread's connection of this Storage, made on first use. A thread that
@@ -235,11 +235,13 @@ Storage::~Storage() {
 // finds it belongs to another thread and gets a new one.
 QString Storage::Connection() {
     const std::lock_guard<std::mutex> lock(connectionsMutex_);
-    QString& name = connections_[std::this_thread::get_id()];
+    ThreadConnection& connection = connections_[std::this_thread::get_id()];
+    QString& name = connection.name;
     if (!name.isEmpty() && QSqlDatabase::database(name, false).isValid())
         return name;
     if (!name.isEmpty())
         QSqlDatabase::removeDatabase(name);
+    connection.dataVersion = -1;
     name = QStringLiteral("highscore-%1-%2").arg(id_).arg(++connectionsMade_);
     QSqlDatabase db = QSqlDatabase::addDatabase(DriverOf(address_), name);
     if (address_.kind == DatabaseAddress::Kind::Sqlite) {
@@ -471,6 +473,27 @@ void Storage::Write() {
             lock.lock();
         }
     }
+}
+
+quint64 Storage::Changes() {
+    if (address_.kind == DatabaseAddress::Kind::Sqlite) {
+        // A number that SQLite moves on this connection whenever another one
+        // committed; reading it costs next to nothing.
+        qint64 dataVersion = -1;
+        Attempt([&dataVersion](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+                return query.lastError();
+            dataVersion = query.value(0).toLongLong();
+            return Success();
+        });
+        const std::lock_guard<std::mutex> lock(connectionsMutex_);
+        qint64& seen = connections_[std::this_thread::get_id()].dataVersion;
+        if (dataVersion < 0 || dataVersion != seen)
+            ++seenChanges_;
+        seen = dataVersion;
+    }
+    return changes_ + seenChanges_;
 }
 
 std::optional<QList<Entry>> Storage::Best(int level, int limit) {

@@ -71,9 +71,11 @@ public:
     bool Answers();
     // Whether there was such an entry; none when the database does not answer.
     std::optional<bool> Remove(qint64 id);
-    // Counts every store and removal this Storage tried: the entries may have
-    // changed whenever it moved.
-    quint64 Changes() const { return changes_.load(); }
+    // Moves whenever the entries may have changed: with every store and
+    // removal this Storage tried, and on SQLite with every commit by another
+    // connection (another process's --remove) that this thread's connection
+    // has seen since it last asked.
+    quint64 Changes();
 
     static constexpr int SchemaVersion = LatestSchemaVersion;
 
@@ -88,10 +90,15 @@ private:
     std::unique_ptr<Writer> writer_;
     std::atomic<bool> lastStoreFailed_{false};
     std::atomic<quint64> changes_{0};
+    std::atomic<quint64> seenChanges_{0}; // commits by others, as seen on SQLite
     // This Storage's connections, one a thread, by their Qt Sql names.
     const int id_;
+    struct ThreadConnection {
+        QString name;
+        qint64 dataVersion = -1; // SQLite's count of others' commits, as last seen
+    };
     std::mutex connectionsMutex_;
-    std::map<std::thread::id, QString> connections_;
+    std::map<std::thread::id, ThreadConnection> connections_;
     int connectionsMade_ = 0;
 };
 
