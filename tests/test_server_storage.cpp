@@ -235,14 +235,17 @@ void TestServerStorage::healthTellsTheTruth() {
     }
     HighscoreServerProcess server;
     if (readOnly) {
-        // A user other than root, to whom the file is read-only; the folder
-        // is theirs so SQLite can keep its shared memory beside it.
-        uint uid = 0, gid = 0;
-        QVERIFY(UserIds(QStringLiteral("nobody"), uid, gid));
-        for (const QString& path : {folder_->path(), File()})
-            QCOMPARE(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+        // Run as root, the server runs as a user to whom the file is
+        // read-only; the folder is theirs so SQLite can keep its shared
+        // memory beside it.
+        if (::geteuid() == 0) {
+            uint uid = 0, gid = 0;
+            QVERIFY(UserIds(QStringLiteral("nobody"), uid, gid));
+            for (const QString& path : {folder_->path(), File()})
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+            server.RunAs(QStringLiteral("nobody"));
+        }
         QCOMPARE(::chmod(QFile::encodeName(File()).constData(), 0444), 0);
-        server.RunAs(QStringLiteral("nobody"));
     }
     QVERIFY2(server.Start(Arguments()), server.Log().constData());
     if (!readOnly)
