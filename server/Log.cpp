@@ -19,7 +19,7 @@ QString RequestLogLine(const QString& method, const QString& path, int status,
         if (text.isEmpty())
             return QStringLiteral("-");
         QString clean;
-        for (const char32_t c : text.left(LongestLoggedPath).toUcs4())
+        for (const char32_t c : QStringView(text).left(LongestLoggedPath).toUcs4())
             clean += IsInvisible(c) || QChar::isSpace(c) ? QStringLiteral("?")
                                                          : QString::fromUcs4(&c, 1);
         return clean;
