@@ -12,8 +12,9 @@ std::string RateLimit::ClientOf(const std::string& address) {
     std::array<unsigned char, 16> bytes{};
     if (::inet_pton(AF_INET, address.c_str(), bytes.data()) == 1)
         return '4' + std::string(bytes.begin(), bytes.begin() + 4);
+    // No address is longer than an IPv6 address written out in full.
     if (::inet_pton(AF_INET6, address.c_str(), bytes.data()) != 1)
-        return address;
+        return address.substr(0, INET6_ADDRSTRLEN);
     constexpr std::array<unsigned char, 12> MappedIpv4 = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     if (std::equal(MappedIpv4.begin(), MappedIpv4.end(), bytes.begin()))
         return '4' + std::string(bytes.begin() + 12, bytes.end());

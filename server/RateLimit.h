@@ -31,7 +31,8 @@ public:
 
     // The client an address counts for: "4" and its four bytes, "6" and the
     // first eight; an IPv4 address written as IPv6 (::ffff:a.b.c.d) counts as
-    // IPv4. Anything that is no address counts as its own text.
+    // IPv4. Anything that is no address counts as its own text, cut to the
+    // length of the longest address.
     static std::string ClientOf(const std::string& address);
 
 private:
