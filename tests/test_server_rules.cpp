@@ -283,6 +283,8 @@ void TestServerRules::rateLimitClients_data() {
                                       << "::1" << false;
     QTest::newRow("no address") << "nonsense"
                                 << "nonsense" << true;
+    QTest::newRow("no address, long") << QString(100, QLatin1Char('x')) + QLatin1Char('a')
+                                      << QString(100, QLatin1Char('x')) + QLatin1Char('b') << true;
 }
 
 void TestServerRules::rateLimitClients() {
