@@ -31,6 +31,8 @@ bool RateLimit::Allow(const std::string& address, Clock::time_point now) {
     Client& client = found->second;
     if (made) {
         client.age = heard_.insert(heard_.end(), key);
+        // As many times as it may count, no more (for a limit of the usual size).
+        client.times.reserve(std::min<size_t>(static_cast<size_t>(perMinute_), 64));
     } else {
         heard_.splice(heard_.end(), heard_, client.age);
     }

@@ -18,7 +18,7 @@ class RateLimit {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds Window{60};
-    // Some 200 bytes each at the default limit: about 10 MB when full.
+    // Some 260 bytes each at the default limit: about 13 MB when full.
     static constexpr size_t MaxClients = 50000;
 
     // 0 lets every submission through.
