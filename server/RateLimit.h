@@ -18,7 +18,8 @@ class RateLimit {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds Window{60};
-    // Some 260 bytes each at the default limit: about 13 MB when full.
+    // Enough for every player of a busy evening; the memory per client is in
+    // server/README.md.
     static constexpr size_t MaxClients = 50000;
 
     // 0 lets every submission through.
