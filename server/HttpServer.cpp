@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "server/ListPage.h"
+#include "server/ListPages.h"
 #include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Submission.h"
@@ -31,14 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr char PlainText[] = "text/plain; charset=utf-8";
 constexpr char Html[] = "text/html; charset=utf-8";
-
-// The list page of `level`, or none while the database does not answer.
-std::optional<QByteArray> ListPageOf(Storage& storage, int level) {
-    const auto best = storage.Best(level, ListLength);
-    if (!best)
-        return std::nullopt;
-    return ListPage(level, *best);
-}
 
 // The longest queue of connections the system lets a listening socket have:
 // a burst of connects waits in it rather than for SYN retries.
@@ -160,7 +153,7 @@ class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
-          stores_(settings.storeThreads) {}
+          stores_(settings.storeThreads), pages_(storage) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -365,7 +358,7 @@ private:
         if (get && path == "/html/highscore.php") {
             const char* s = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "s");
             const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-            const auto page = ListPageOf(storage_, level);
+            const auto page = pages_.Page(level);
             if (!page)
                 return Answer(connection, request, method, version, url, 503,
                               QStringLiteral("Die Highscore-Liste ist gerade nicht "
@@ -470,6 +463,7 @@ private:
     const ServerSettings settings_;
     RateLimit rateLimit_;
     StoreThreads stores_;
+    ListPages pages_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -24,16 +24,39 @@ QByteArray MakeLogoPng(const Levels::Level& level) {
     return png;
 }
 
-constexpr char Style[] = "body{margin:0;padding:1em;background:#91D2FF;color:#001a33;"
-                         "font-family:'Liberation Sans',Arial,sans-serif}"
-                         "header{display:flex;align-items:center;gap:1em}"
-                         "h1{font-size:1.6em;margin:0}"
-                         "nav{margin:1em 0}nav a{margin-right:1em;color:#00306b}"
-                         "nav a[aria-current]{font-weight:bold;text-decoration:none}"
-                         "table{border-collapse:collapse;background:#fff8;min-width:32em}"
-                         "th,td{padding:.25em .75em;text-align:left}"
-                         "td.n,th.n{text-align:right}"
-                         "tbody tr:nth-child(odd){background:#ffffff80}";
+// Narrow screens (a phone held upright) get each entry as a small block:
+// rank, then name, community and date one under another, points on the
+// right; the header row goes. Long names break anywhere rather than push the
+// page sideways; points and dates never break.
+constexpr char Style[] =
+    "html{background:#91D2FF}"
+    "body{margin:0 auto;max-width:50em;padding:1em;color:#001a33;"
+    "font-family:'Liberation Sans',Arial,sans-serif}"
+    "header{display:flex;align-items:center;gap:1em}header img{flex:none}"
+    "h1{font-size:1.6em;margin:0;overflow-wrap:anywhere}"
+    "nav{margin:1em 0;display:flex;flex-wrap:wrap;gap:.3em 1.2em}nav a{color:#00306b}"
+    "nav a[aria-current]{font-weight:bold;text-decoration:none}"
+    "table{border-collapse:collapse;background:#fff8;width:100%}"
+    "th,td{padding:.25em .6em;text-align:left;vertical-align:top}"
+    "td{overflow-wrap:anywhere}"
+    "td:nth-child(2){font-weight:bold}"
+    ".n{text-align:right}.n,td:nth-child(5){white-space:nowrap;overflow-wrap:normal}"
+    "tbody tr:nth-child(odd){background:#ffffff80}"
+    ".neu{display:inline-block;margin-left:.4em;padding:0 .35em;border-radius:.3em;"
+    "background:#b3001b;color:#fff;font-size:.8em;font-weight:bold}"
+    "@media (max-width:36em){"
+    "body{padding:.5em}h1{font-size:1.3em}header img{width:60px;height:60px}"
+    "thead{display:none}"
+    "tr{display:grid;grid-template-columns:auto minmax(0,1fr) auto;column-gap:.5em;"
+    "padding:.35em .25em}"
+    "td{padding:0}"
+    "td:nth-child(1){grid-column:1;grid-row:1/span 3;min-width:1.6em}"
+    "td:nth-child(2){grid-column:2;grid-row:1}"
+    "td:nth-child(3){grid-column:2;grid-row:2}"
+    "td:nth-child(4){grid-column:3;grid-row:1}"
+    "td:nth-child(5){grid-column:2;grid-row:3;font-size:.85em}}";
+// Entries this young are marked on the list.
+constexpr qint64 NewForSeconds = 10 * 60;
 } // namespace
 
 int ListedLevel(const QString& s) {
@@ -64,7 +87,12 @@ QByteArray LogoPng(int level) {
     return logos[static_cast<size_t>(level - FirstLevel)];
 }
 
-QByteArray ListPage(int level, const QList<Entry>& best) {
+bool IsNew(const Entry& entry, const QDateTime& now) {
+    const qint64 age = entry.submittedAt.secsTo(now);
+    return age >= 0 && age < NewForSeconds;
+}
+
+QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now) {
     const QLocale german(QLocale::German, QLocale::Germany);
     const QString title = QStringLiteral("Morvanispiel-Highscore ") + LevelName(level);
     QString page;
@@ -73,7 +101,8 @@ QByteArray ListPage(int level, const QList<Entry>& best) {
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>") +
-        title + QStringLiteral("</title>\n<style>") + QLatin1String(Style) +
+        title + QStringLiteral("</title>\n<link rel=\"icon\" type=\"image/png\" href=\"") +
+        LogoPath(level) + QStringLiteral("\">\n<style>") + QLatin1String(Style) +
         QStringLiteral("</style>\n</head>\n<body>\n<header><img src=\"") + LogoPath(level) +
         QStringLiteral("\" width=\"90\" height=\"90\" alt=\"\"><h1>") + title +
         QStringLiteral("</h1></header>\n<nav>");
@@ -91,13 +120,15 @@ QByteArray ListPage(int level, const QList<Entry>& best) {
                                "</thead>\n<tbody>\n");
         int rank = 0;
         for (const Entry& entry : best)
-            page += QStringLiteral("<tr><td class=\"n\">") + QString::number(++rank) +
-                    QStringLiteral("</td><td>") + entry.submission.name.toHtmlEscaped() +
-                    QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
-                    QStringLiteral("</td><td class=\"n\">") +
-                    german.toString(entry.submission.score) + QStringLiteral("</td><td>") +
-                    entry.submittedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) +
-                    QStringLiteral("</td></tr>\n");
+            page +=
+                QStringLiteral("<tr><td class=\"n\">") + QString::number(++rank) +
+                QStringLiteral("</td><td>") + entry.submission.name.toHtmlEscaped() +
+                QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
+                QStringLiteral("</td><td class=\"n\">") + german.toString(entry.submission.score) +
+                QStringLiteral("</td><td>") +
+                entry.submittedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) +
+                (IsNew(entry, now) ? QStringLiteral("<span class=\"neu\">neu</span>") : QString()) +
+                QStringLiteral("</td></tr>\n");
         page += QStringLiteral("</tbody>\n</table>\n");
     }
     page += QStringLiteral("</body>\n</html>\n");

@@ -25,7 +25,12 @@ QString LogoPath(int level);
 // The logo of `level` as PNG, its key colour transparent; empty for no level.
 QByteArray LogoPng(int level);
 
+// Whether `entry` is marked "neu" on the list at `now`: submitted in the last
+// ten minutes.
+bool IsNew(const Entry& entry, const QDateTime& now);
+
 // The whole page, HTML5 in UTF-8; dates as the server's clock shows them.
-QByteArray ListPage(int level, const QList<Entry>& best);
+QByteArray ListPage(int level, const QList<Entry>& best,
+                    const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 } // namespace HighscoreServer

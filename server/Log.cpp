@@ -1,5 +1,7 @@
 #include "server/Log.h"
 
+#include "server/Submission.h"
+
 #include <QList>
 #include <cstdio>
 #include <mutex>
@@ -16,18 +18,10 @@ QString RequestLogLine(const QString& method, const QString& path, int status,
     const auto shown = [](const QString& text) {
         if (text.isEmpty())
             return QStringLiteral("-");
-        // Invisible format characters (bidi controls, zero widths) too: a line
-        // must read as what it holds.
         QString clean;
-        const QList<uint> points = QStringView(text).left(LongestLoggedPath).toUcs4();
-        for (const uint point : points) {
-            char32_t c = point;
-            const auto category = QChar::category(c);
-            if (category == QChar::Other_Control || category == QChar::Other_Format ||
-                QChar::isSpace(c))
-                c = U'?';
-            clean += QString::fromUcs4(&c, 1);
-        }
+        for (const char32_t c : QStringView(text).left(LongestLoggedPath).toUcs4())
+            clean += IsInvisible(c) || QChar::isSpace(c) ? QStringLiteral("?")
+                                                         : QString::fromUcs4(&c, 1);
         return clean;
     };
     return QStringLiteral("%1 %2 %3 %4 ms")

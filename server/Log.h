@@ -7,8 +7,7 @@
 namespace HighscoreServer {
 
 // One line of the request log: "POST /highscore/add_score.php 200 3 ms". A
-// control or format character (a bidi control, say) in the path is shown as
-// "?", a long path cut.
+// blank or invisible character in the path is shown as "?", a long path cut.
 QString RequestLogLine(const QString& method, const QString& path, int status, qint64 milliseconds);
 
 // Writes one line to stderr, whole, whichever thread writes at the same time.

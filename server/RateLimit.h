@@ -1,12 +1,16 @@
 #pragma once
-// How many submissions one client address may send a minute. Kept in memory
-// only, per server instance; an address leaves it a minute after its last try.
+// How many submissions one client may send a minute. Kept in memory only, per
+// server instance. A client is an IPv4 address, or an IPv6 /64 (one line of a
+// provider hands out a whole /64). The table is bounded: past MaxClients the
+// client that was heard from longest ago goes first, and one quiet for a
+// minute goes anyway.
 
 #include <chrono>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace HighscoreServer {
 
@@ -14,20 +18,35 @@ class RateLimit {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::seconds Window{60};
+    // Enough for every player of a busy evening; the memory per client is in
+    // server/README.md.
+    static constexpr size_t MaxClients = 50000;
 
     // 0 lets every submission through.
     explicit RateLimit(int perMinute);
 
-    // Whether `client` may submit now; counts the submission when it may.
-    bool Allow(const std::string& client, Clock::time_point now = Clock::now());
+    // Whether `address` may submit now; counts the submission when it may.
+    bool Allow(const std::string& address, Clock::time_point now = Clock::now());
+    // Clients in the table now.
+    size_t Clients();
+
+    // The client an address counts for: "4" and its four bytes, "6" and the
+    // first eight; an IPv4 address written as IPv6 (::ffff:a.b.c.d) counts as
+    // IPv4. Anything that is no address counts as its own text, cut to the
+    // length of the longest address.
+    static std::string ClientOf(const std::string& address);
 
 private:
-    void ForgetQuietClients(Clock::time_point now);
+    struct Client {
+        std::vector<Clock::time_point> times; // of its counted submissions, oldest first
+        std::list<std::string>::iterator age; // its place in heard_
+    };
+    void Forget(Clock::time_point now);
 
     const int perMinute_;
     std::mutex mutex_;
-    std::unordered_map<std::string, std::deque<Clock::time_point>> recent_;
-    Clock::time_point lastSweep_;
+    std::unordered_map<std::string, Client> clients_;
+    std::list<std::string> heard_; // the clients, the one heard from longest ago first
 };
 
 } // namespace HighscoreServer

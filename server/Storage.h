@@ -1,15 +1,22 @@
 #pragma once
 // The entries of the highscore lists in SQLite or PostgreSQL, through Qt Sql.
 // Safe to use from many threads at once: each thread gets a connection of its
-// own, opened when it first needs one and opened again after it was lost.
+// own from this Storage, opened when it first needs one and opened again after
+// it was lost. Every database error is logged as one line.
 
+#include "server/Migrations.h"
 #include "server/Submission.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSqlError>
 #include <QString>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <variant>
 
 namespace HighscoreServer {
@@ -43,8 +50,11 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // Opens the database on this thread and creates the tables on first use.
-    // An empty text when it is ready, else why not.
+    // Opens the database on this thread, creates the tables on first use and
+    // runs the migrations a database of an earlier version lacks. An empty
+    // text when it is ready, else why not; a file that holds another
+    // program's tables, or a schema_version that is not one whole number, is
+    // refused before anything is written to it.
     QString Prepare();
 
     // Returns once the entry is committed; false when the database did not
@@ -55,19 +65,41 @@ public:
     // The best `limit` entries of `level`, equal scores the earlier first; none
     // when the database does not answer.
     std::optional<QList<Entry>> Best(int level, int limit);
+    // Whether it takes submissions now: false while the last store failed
+    // (until one succeeds), and when the entries cannot be read or no write
+    // can be made (a read-only file, a read-only PostgreSQL, a lock held).
     bool Answers();
     // Whether there was such an entry; none when the database does not answer.
     std::optional<bool> Remove(qint64 id);
+    // Moves whenever the entries may have changed: with every store and
+    // removal this Storage tried, and on SQLite with every commit by another
+    // connection (another process's --remove) that this thread's connection
+    // has seen since it last asked.
+    quint64 Changes();
 
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = LatestSchemaVersion;
 
 private:
     struct Writer;
-    template <class Work> bool Attempt(Work&& work);
+    template <class Work> bool Attempt(Work&& work, QString* unlogged = nullptr);
+    QString Connection();
     void Write();
+    void Checkpoint(const char* mode);
 
     DatabaseAddress address_;
     std::unique_ptr<Writer> writer_;
+    std::atomic<bool> lastStoreFailed_{false};
+    std::atomic<quint64> changes_{0};
+    std::atomic<quint64> seenChanges_{0}; // commits by others, as seen on SQLite
+    // This Storage's connections, one a thread, by their Qt Sql names.
+    const int id_;
+    struct ThreadConnection {
+        QString name;
+        qint64 dataVersion = -1; // SQLite's count of others' commits, as last seen
+    };
+    std::mutex connectionsMutex_;
+    std::map<std::thread::id, ThreadConnection> connections_;
+    int connectionsMade_ = 0;
 };
 
 } // namespace HighscoreServer

@@ -10,11 +10,12 @@
 
 namespace HighscoreServer {
 
-namespace {
-bool IsControl(QChar c) {
-    return c.category() == QChar::Other_Control;
+bool IsInvisible(char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
+namespace {
 constexpr std::array<const char*, 4> FieldKeys = {"stufe", "name", "gemeinde", "score"};
 } // namespace
 
@@ -43,9 +44,9 @@ std::optional<QString> DecodeFormValue(const QByteArray& encoded) {
 QString CleanText(const QString& text) {
     QString kept;
     kept.reserve(text.size());
-    for (const QChar c : text)
-        if (!IsControl(c))
-            kept.append(c);
+    for (const char32_t c : text.toUcs4())
+        if (!IsInvisible(c))
+            kept.append(QString::fromUcs4(&c, 1));
     // Cut after trimming, then trim again: a cut can end on a blank.
     return kept.trimmed().left(LongestText).trimmed();
 }

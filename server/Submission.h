@@ -29,7 +29,12 @@ struct Submission {
 // percent sign is not followed by two hexadecimal digits.
 std::optional<QString> DecodeFormValue(const QByteArray& encoded);
 
-// Name and community as they are kept: control characters dropped, blanks
+// Characters that show as nothing or change how the text around them shows:
+// control characters and format characters (the soft hyphen, zero-width
+// characters, bidi controls). A name with them could pass for another.
+bool IsInvisible(char32_t c);
+
+// Name and community as they are kept: invisible characters dropped, blanks
 // trimmed, at most LongestText characters.
 QString CleanText(const QString& text);
 

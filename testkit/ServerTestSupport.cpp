@@ -13,8 +13,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +47,15 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setReadChannel(QProcess::StandardError);
+    if (!user_.isEmpty()) {
+        uint uid = 0, gid = 0;
+        if (!UserIds(user_, uid, gid))
+            return false;
+        process_->setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(127);
+        });
+    }
     process_->start(HighscoreProgram(), QStringList(arguments) << QStringLiteral("--listen")
                                                                << QStringLiteral("127.0.0.1:0"));
     if (!process_->waitForStarted(StartMilliseconds))
@@ -126,6 +137,15 @@ ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMillisec
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+bool UserIds(const QString& user, uint& uid, uint& gid) {
+    const passwd* entry = ::getpwnam(user.toLocal8Bit().constData());
+    if (!entry)
+        return false;
+    uid = entry->pw_uid;
+    gid = entry->pw_gid;
+    return true;
 }
 
 ThrowawayPostgres::~ThrowawayPostgres() {

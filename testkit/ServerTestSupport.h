@@ -27,6 +27,9 @@ public:
 
     // False when it did not report listening within a few seconds; Log() says why.
     bool Start(const QStringList& arguments);
+    // Start() runs it as this user (a test run as root, to whom no file is
+    // read-only); call before Start().
+    void RunAs(const QString& user) { user_ = user; }
     // SIGTERM, then waits; the exit code, or -1 when it crashed or had to be killed.
     int Stop();
     bool Running() const;
@@ -42,6 +45,7 @@ private:
     std::unique_ptr<QProcess> process_;
     QByteArray log_;
     int port_ = 0;
+    QString user_;
 };
 
 // One run of the program to its end (the maker's tools, bad command lines).
@@ -50,6 +54,9 @@ struct ProgramRun {
     QByteArray out, err;
 };
 ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMilliseconds = 30000);
+
+// A user's ids, for files that user must own; false when there is no such user.
+bool UserIds(const QString& user, uint& uid, uint& gid);
 
 // A PostgreSQL server in a temporary folder, on a free port, with its socket
 // in that folder; run as user postgres when the test runs as root.

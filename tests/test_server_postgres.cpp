@@ -1,12 +1,17 @@
 // The real highscore server program on a throwaway PostgreSQL of the test's
-// own, each test with a fresh database: nothing lost under load, and a
-// database that goes away and comes back.
+// own, each test with a fresh database: nothing lost under load, a database
+// that goes away and comes back, a lock held from outside, and several
+// instances on one database.
 
 #include "ServerTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QUrl>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -16,10 +21,50 @@ QByteArray Body(int score) {
     return "stufe=highscore_3&name=Anna&gemeinde=Nord&score=" + QByteArray::number(score);
 }
 
+// Well past the server's statement and lock time-outs, and its connect
+// time-out: an answer that has not come by then never comes.
+constexpr int AnswerMilliseconds = 20000;
+
 int StatusFor(int port, const QByteArray& request) {
-    const auto answer = HttpExchange(port, request);
+    const auto answer = HttpExchange(port, request, AnswerMilliseconds);
     return answer ? StatusOf(*answer) : -1;
 }
+
+int Stored(const QString& database, int level) {
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), database, QStringLiteral("--list"), QString::number(level)});
+    return list.exitCode == 0 ? static_cast<int>(list.out.count('\n')) : -1;
+}
+
+// A connection of the test's own to the database at `url`.
+class OwnConnection {
+public:
+    explicit OwnConnection(const QString& url) {
+        const QUrl parsed(url);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(Name));
+        db.setHostName(parsed.host());
+        db.setPort(parsed.port());
+        db.setUserName(parsed.userName());
+        db.setDatabaseName(parsed.path().mid(1));
+        db.open();
+    }
+    ~OwnConnection() {
+        QSqlDatabase::database(QLatin1String(Name), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(Name));
+    }
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+    bool Exec(const QString& statement) {
+        QSqlQuery query(QSqlDatabase::database(QLatin1String(Name), false));
+        const bool done = query.exec(statement);
+        if (!done)
+            qWarning("%s", qPrintable(query.lastError().text()));
+        return done;
+    }
+
+private:
+    static constexpr char Name[] = "the test's own";
+};
 } // namespace
 
 class TestServerPostgres : public QObject {
@@ -30,9 +75,21 @@ private slots:
 
     // 500 submissions from 50 clients at once: every one answered and kept.
     void nothingLostUnderLoad();
-    // PostgreSQL stopped: health and submissions answer 503, the server stays
-    // up; PostgreSQL back: it serves again without a restart.
+    // PostgreSQL stopped: health, submissions and the list answer 503, the
+    // logos 200, the server stays up; PostgreSQL back: it serves again
+    // without a restart, with one worker too (which must open its lost
+    // connection again, no other worker can hide it), and /healthz is 200
+    // again once a store succeeded.
+    void databaseGoneAndBack_data();
     void databaseGoneAndBack();
+    // A lock on the entries held from outside: the list page, /healthz and
+    // submissions answer 503 within the time-outs, the logos 200, and the
+    // database error is logged without the player's name; once it is given
+    // back everything works as before, and every 200 was stored.
+    void lockHeldFromOutside();
+    // Two instances on one database: a new entry taken by one shows on the
+    // other's list page within two seconds, and on its own at once.
+    void newEntryShowsOnEveryInstance();
 
 private:
     ThrowawayPostgres postgres_;
@@ -74,28 +131,93 @@ void TestServerPostgres::nothingLostUnderLoad() {
     QCOMPARE(list.out.count('\n'), 500);
 }
 
+void TestServerPostgres::databaseGoneAndBack_data() {
+    QTest::addColumn<QStringList>("threads");
+    QTest::newRow("default workers") << QStringList();
+    QTest::newRow("one worker") << QStringList{QStringLiteral("--threads"), QStringLiteral("1")};
+}
+
 void TestServerPostgres::databaseGoneAndBack() {
+    QFETCH(QStringList, threads);
     const QString database = postgres_.NewDatabase();
     QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), database}), server.Log().constData());
+    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + threads),
+             server.Log().constData());
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1))), 200);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
 
     QVERIFY2(postgres_.Stop(), qPrintable(postgres_.Problem()));
     QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(2))), 503);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 503);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/logo_3.png")), 200);
     QVERIFY(server.Running());
 
     QVERIFY2(postgres_.Start(), qPrintable(postgres_.Problem()));
     // Every worker that held a connection finds it lost and opens a new one.
-    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+    // The last store failed: not healthy until one succeeds.
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(3))), 200);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
     const QByteArray page =
         BodyOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=3")));
     QCOMPARE(page.count("<tr><td class=\"n\">"), 2);
     QCOMPARE(server.Stop(), 0);
     QVERIFY(!server.Log().contains(ThrowawayPostgres::Password().toUtf8()));
+    QVERIFY(server.Log().contains("database error: "));
+}
+
+void TestServerPostgres::lockHeldFromOutside() {
+    const QString database = postgres_.NewDatabase();
+    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
+                           QStringLiteral("0")}),
+             server.Log().constData());
+    int taken = 0;
+    taken += StatusFor(server.Port(), SubmissionRequest(Body(10))) == 200;
+    {
+        OwnConnection holder(database);
+        QVERIFY(holder.Exec(QStringLiteral("BEGIN")));
+        QVERIFY(holder.Exec(QStringLiteral("LOCK TABLE entries IN ACCESS EXCLUSIVE MODE")));
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/html/logo_1.png")), 200);
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 503);
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
+        const QByteArray secret = "stufe=highscore_3&name=Geheimname&gemeinde=Nord&score=11";
+        QCOMPARE(StatusFor(server.Port(), SubmissionRequest(secret)), 503);
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/html/logo_4.png")), 200);
+        QVERIFY(holder.Exec(QStringLiteral("ROLLBACK")));
+    }
+    taken += StatusFor(server.Port(), SubmissionRequest(Body(12))) == 200;
+    QCOMPARE(taken, 2);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
+    QCOMPARE(server.Stop(), 0);
+    const QByteArray log = server.Log();
+    QVERIFY2(log.contains("database error: ") && log.contains("lock timeout"), log.constData());
+    QVERIFY(!log.contains("Geheimname"));
+    QCOMPARE(Stored(database, 3), taken);
+}
+
+void TestServerPostgres::newEntryShowsOnEveryInstance() {
+    const QString database = postgres_.NewDatabase();
+    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    HighscoreServerProcess first, second;
+    QVERIFY2(first.Start({QStringLiteral("--database"), database}), first.Log().constData());
+    QVERIFY2(second.Start({QStringLiteral("--database"), database}), second.Log().constData());
+    const auto rows = [](HighscoreServerProcess& server) {
+        const auto answer = HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=3"));
+        return answer ? static_cast<int>(BodyOf(*answer).count("<tr><td class=\"n\">")) : -1;
+    };
+    QCOMPARE(rows(first), 0);
+    QCOMPARE(rows(second), 0);
+    QCOMPARE(StatusFor(first.Port(), SubmissionRequest(Body(5))), 200);
+    QCOMPARE(rows(first), 1);
+    QTest::qWait(2000);
+    QCOMPARE(rows(second), 1);
+    QCOMPARE(first.Stop(), 0);
+    QCOMPARE(second.Stop(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServerPostgres)

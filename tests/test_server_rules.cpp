@@ -1,15 +1,21 @@
 // The highscore server's rules without a network: reading a submission,
 // the list page, the rate limit and the log line.
 
+#include "common/Levels.h"
 #include "common/Windows1252.h"
 #include "server/HttpServer.h"
 #include "server/ListPage.h"
+#include "server/ListPages.h"
 #include "server/Log.h"
 #include "server/RateLimit.h"
 #include "server/Submission.h"
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <set>
 
 using HighscoreServer::Submission;
 
@@ -54,6 +60,24 @@ private slots:
     void logos();
     // At most N a minute per address, each address on its own, 0 for no limit.
     void rateLimit();
+    // An IPv6 /64 is one client, an IPv4 address is one, in any spelling.
+    void rateLimitClients_data();
+    void rateLimitClients();
+    // The table never holds more than MaxClients; the one heard from longest
+    // ago goes first, and those quiet for a minute go anyway.
+    void rateLimitTableIsBounded();
+    // Invisible characters are dropped from names wherever they stand.
+    void invisibleCharacters_data();
+    void invisibleCharacters();
+    // Entries of the last ten minutes are marked "neu"; the level's logo is
+    // the page's icon.
+    void pageMarksNewEntries();
+    // A page is rendered once per change of its entries, not per request,
+    // and the database's answer is not kept past a store.
+    void pagesRenderedOncePerChange();
+    // The nginx site passes exactly the levels' logos, and the server has a
+    // logo resource for each level.
+    void logosMatchTheLevels();
     // A path cannot break the log into lines.
     void logLine();
     // The database address never shows its password.
@@ -239,6 +263,178 @@ void TestServerRules::rateLimit() {
     HighscoreServer::RateLimit none(0);
     for (int i = 0; i < 1000; ++i)
         QVERIFY(none.Allow("a", start));
+}
+
+void TestServerRules::rateLimitClients_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("one /64") << "2001:db8:1:2::1"
+                             << "2001:db8:1:2:ffff:ffff:ffff:ffff" << true;
+    QTest::newRow("spelt otherwise") << "2001:db8:1:2::"
+                                     << "2001:0DB8:0001:0002:0:0:0:9" << true;
+    QTest::newRow("the next /64") << "2001:db8:1:2::1"
+                                  << "2001:db8:1:3::1" << false;
+    QTest::newRow("IPv4 addresses") << "10.0.0.1"
+                                    << "10.0.0.2" << false;
+    QTest::newRow("IPv4 as IPv6") << "10.0.0.1"
+                                  << "::ffff:10.0.0.1" << true;
+    QTest::newRow("IPv4 beside IPv6") << "0.0.0.1"
+                                      << "::1" << false;
+    QTest::newRow("no address") << "nonsense"
+                                << "nonsense" << true;
+    QTest::newRow("no address, long") << QString(100, QLatin1Char('x')) + QLatin1Char('a')
+                                      << QString(100, QLatin1Char('x')) + QLatin1Char('b') << true;
+}
+
+void TestServerRules::rateLimitClients() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    using HighscoreServer::RateLimit;
+    QCOMPARE(RateLimit::ClientOf(a.toStdString()) == RateLimit::ClientOf(b.toStdString()), same);
+    const RateLimit::Clock::time_point now = RateLimit::Clock::now();
+    RateLimit limit(1);
+    QVERIFY(limit.Allow(a.toStdString(), now));
+    QCOMPARE(limit.Allow(b.toStdString(), now), !same);
+}
+
+void TestServerRules::rateLimitTableIsBounded() {
+    using HighscoreServer::RateLimit;
+    const RateLimit::Clock::time_point start = RateLimit::Clock::now();
+    RateLimit limit(1);
+    const auto address = [](size_t n) {
+        return QStringLiteral("2001:db8:%1:%2::1")
+            .arg(n >> 16, 0, 16)
+            .arg(n & 0xffff, 0, 16)
+            .toStdString();
+    };
+    QVERIFY(limit.Allow(address(0), start));
+    for (size_t n = 1; n <= RateLimit::MaxClients; ++n)
+        QVERIFY(limit.Allow(address(n), start + std::chrono::milliseconds(1)));
+    QCOMPARE(limit.Clients(), RateLimit::MaxClients);
+    // The first was heard from longest ago: it went, and counts afresh.
+    QVERIFY(limit.Allow(address(0), start + std::chrono::seconds(1)));
+    QVERIFY(!limit.Allow(address(RateLimit::MaxClients), start + std::chrono::seconds(1)));
+    QCOMPARE(limit.Clients(), RateLimit::MaxClients);
+    // A minute later every one of them is quiet.
+    QVERIFY(limit.Allow("10.0.0.1", start + std::chrono::seconds(62)));
+    QCOMPARE(limit.Clients(), size_t(1));
+}
+
+void TestServerRules::invisibleCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString admin = QStringLiteral("Admin");
+    QTest::newRow("soft hyphen") << QString::fromUtf8("Ad\u00ADmin") << admin;
+    QTest::newRow("zero-width space") << QString::fromUtf8("Ad\u200Bmin") << admin;
+    QTest::newRow("zero-width joiner") << QString::fromUtf8("Ad\u200Dmin") << admin;
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf8("\u202Enimda") << QStringLiteral("nimda");
+    QTest::newRow("bidi isolate") << QString::fromUtf8("\u2067Admin\u2069") << admin;
+    QTest::newRow("byte order mark") << QString::fromUtf8("\uFEFFAdmin") << admin;
+    QTest::newRow("language tag, outside the BMP") << QString::fromUtf8("Admin\U000E0001") << admin;
+    QTest::newRow("not a blank when it stands outside")
+        << QString::fromUtf8("\u00AD Admin \u200B") << admin;
+    QTest::newRow("umlauts and emoji stay")
+        << QString::fromUtf8("Jürgen 🎉") << QString::fromUtf8("Jürgen 🎉");
+}
+
+void TestServerRules::invisibleCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(HighscoreServer::CleanText(text), kept);
+    // In the request log they show as "?".
+    const QString line =
+        HighscoreServer::RequestLogLine(QStringLiteral("GET"), QStringLiteral("/") + text, 404, 1);
+    for (const char32_t c : line.toUcs4())
+        QVERIFY(!HighscoreServer::IsInvisible(c));
+}
+
+void TestServerRules::pageMarksNewEntries() {
+    const QDateTime now(QDate(2026, 12, 21), QTime(12, 0), Qt::UTC);
+    const auto at = [](const QString& name, const QDateTime& submittedAt) {
+        HighscoreServer::Entry entry = MakeEntry(name, QStringLiteral("G"), 5);
+        entry.submittedAt = submittedAt;
+        return entry;
+    };
+    const QString page = QString::fromUtf8(HighscoreServer::ListPage(
+        2,
+        {at(QStringLiteral("Eben"), now), at(QStringLiteral("Neun"), now.addSecs(-9 * 60)),
+         at(QStringLiteral("Zehn"), now.addSecs(-10 * 60)),
+         at(QStringLiteral("Gestern"), now.addDays(-1))},
+        now));
+    QCOMPARE(page.count(QStringLiteral("<span class=\"neu\">neu</span>")), 2);
+    const auto rowOf = [&page](const QString& name) {
+        const qsizetype at = page.indexOf(QStringLiteral("<td>") + name + QStringLiteral("</td>"));
+        return page.mid(at, page.indexOf(QStringLiteral("</tr>"), at) - at);
+    };
+    QVERIFY(rowOf(QStringLiteral("Eben")).contains(QStringLiteral(">neu<")));
+    QVERIFY(rowOf(QStringLiteral("Neun")).contains(QStringLiteral(">neu<")));
+    QVERIFY(!rowOf(QStringLiteral("Zehn")).contains(QStringLiteral(">neu<")));
+    QVERIFY(!rowOf(QStringLiteral("Gestern")).contains(QStringLiteral(">neu<")));
+    QVERIFY(page.contains(
+        QStringLiteral("<link rel=\"icon\" type=\"image/png\" href=\"/html/logo_2.png\">")));
+}
+
+void TestServerRules::pagesRenderedOncePerChange() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto address = HighscoreServer::ParseDatabaseAddress(
+        QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite")));
+    HighscoreServer::Storage storage(std::get<HighscoreServer::DatabaseAddress>(address));
+    QCOMPARE(storage.Prepare(), QString());
+    HighscoreServer::ListPages pages(storage);
+    const QByteArray empty = pages.Page(1).value();
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(pages.Page(1).value(), empty);
+    QCOMPARE(pages.Renders(), quint64(1));
+    QVERIFY(storage.Add({1, QStringLiteral("Frisch"), QStringLiteral("G"), 7},
+                        QDateTime::currentDateTimeUtc()));
+    // The very next request shows it, however soon it comes.
+    const QByteArray after = pages.Page(1).value();
+    QVERIFY(after.contains("<td>Frisch</td>"));
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(pages.Page(1).value(), after);
+    QCOMPARE(pages.Renders(), quint64(2));
+    // A store on another level reads again, but the same entries are not
+    // rendered again.
+    QVERIFY(storage.Add({2, QStringLiteral("Anders"), QStringLiteral("G"), 7},
+                        QDateTime::currentDateTimeUtc()));
+    QCOMPARE(pages.Page(1).value(), after);
+    QCOMPARE(pages.Renders(), quint64(2));
+    QVERIFY(!pages.Page(0));
+    QVERIFY(!pages.Page(5));
+}
+
+void TestServerRules::logosMatchTheLevels() {
+    const auto read = [](const char* path) {
+        QFile file(QStringLiteral(MORVANI_SOURCE_DIR "/") + QLatin1String(path));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString site = read("server/deploy/morvani-highscore.nginx");
+    const auto pattern =
+        QRegularExpression(
+            QStringLiteral("location ~ \"\\^/html/logo_\\[(\\d)-(\\d)\\]\\\\\\.png\\$\""))
+            .match(site);
+    QVERIFY2(pattern.hasMatch(), "the nginx site has no location for the logos");
+    QCOMPARE(pattern.captured(1).toInt(), Levels::First);
+    QCOMPARE(pattern.captured(2).toInt(), Levels::Last);
+
+    const QString cmake = read("server/CMakeLists.txt");
+    const qsizetype logos = cmake.indexOf(QStringLiteral("qt_add_resources(morvani_server logos"));
+    QVERIFY(logos >= 0);
+    const QString resources = cmake.mid(logos, cmake.indexOf(QLatin1Char(')'), logos) - logos);
+    std::set<int> listed;
+    for (const auto& match :
+         QRegularExpression(QStringLiteral("pictures/(\\d+)\\.bmp")).globalMatch(resources))
+        listed.insert(match.captured(1).toInt());
+    std::set<int> wanted;
+    for (const Levels::Level& level : Levels::All) {
+        wanted.insert(level.logo);
+        QVERIFY(!HighscoreServer::LogoPng(level.number).isEmpty());
+    }
+    QCOMPARE(listed, wanted);
 }
 
 void TestServerRules::logLine() {

@@ -1,7 +1,8 @@
 // The list page as a player's browser shows it: names and communities that
 // try to be markup, sent through the game's own submission code to the real
 // server, come out of Debian's chromium as text and never as elements or
-// scripts. And a screenshot of a list with umlauts, for the README.
+// scripts. On a phone and on a wide screen the longest names fit without
+// sideways scrolling, points and dates whole. And screenshots, for the README.
 
 #include "ServerTestSupport.h"
 
@@ -10,11 +11,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <cmath>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +47,60 @@ constexpr Hostile HostileEntries[] = {
 constexpr int HostileLevel = 3;
 // As many entries with plain names: the page every hostile one must equal.
 constexpr int PlainLevel = 4;
+// The longest names and communities the server keeps, with and without
+// blanks, and the highest score.
+constexpr int LongLevel = 2;
+struct Long {
+    const char* name;
+    const char* community;
+    int score;
+};
+constexpr Long LongEntries[] = {
+    {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Gemeinde-Sankt-Johannes-der-Täufer-Nordos",
+     2147483647},
+    {"Maximilian Alexander von Hohenzollern-Wü", "Evangelische Kirchengemeinde Großröhrsdo",
+     1234567},
+    {"ÄÖÜßÄÖÜßÄÖÜßÄÖÜßÄÖÜßÄÖÜßÄÖÜßÄÖÜßÄÖÜßÄÖÜß", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 99999},
+    {"Anna", "Nord", 5},
+};
+
+// Measures the list page in a frame of the given width, from a page of the
+// test's own that fetches it (the browser runs without its same-origin
+// rule for this): whether anything sticks out sideways, and for every
+// entry whether it lies inside the frame and the text of its points and of
+// its date stands on one line.
+constexpr char Measuring[] = R"(<!DOCTYPE html>
+<html><body style="margin:0">
+<iframe id="frame" style="border:0;width:WIDTHpx;height:900px"></iframe>
+<script>
+fetch("PAGE").then(answer => answer.text()).then(html => {
+  frame.onload = () => {
+    const page = frame.contentDocument;
+    const oneLine = element => {
+      const range = page.createRange();
+      range.selectNodeContents(element.firstChild);
+      return new Set([...range.getClientRects()].map(r => Math.round(r.top))).size === 1;
+    };
+    const body = page.body.getBoundingClientRect();
+    const rows = [...page.querySelectorAll("tbody tr")].map(row => {
+      const cells = [...row.cells];
+      return {
+        inside: cells.every(cell => cell.getBoundingClientRect().right <= WIDTH),
+        points: oneLine(cells[3]),
+        date: oneLine(cells[4]),
+      };
+    });
+    document.body.setAttribute("data-measured", JSON.stringify({
+      scrollWidth: page.documentElement.scrollWidth,
+      left: body.left, right: WIDTH - body.right, width: body.width,
+      rows: rows,
+      marked: page.querySelectorAll(".neu").length,
+    }));
+  };
+  frame.srcdoc = html;
+});
+</script></body></html>
+)";
 
 // How the browser writes a text node back out: only these are escaped.
 QString AsSerializedText(const QString& text) {
@@ -89,6 +149,8 @@ private slots:
     void hostileTextShowsAsText();
     void hostileTextMakesNoElement();
     void screenshotOfUmlautList();
+    void longestNamesFit_data();
+    void longestNamesFit();
 
 private:
     // Chromium headless with a fresh profile; its standard output.
@@ -118,6 +180,9 @@ void TestListPageInBrowser::initTestCase() {
              server_.Log().constData());
     base_ = server_.BaseUrl();
 
+    for (const Long& entry : LongEntries)
+        Submit(LongLevel, QString::fromUtf8(entry.name), QString::fromUtf8(entry.community),
+               entry.score);
     int score = 1000;
     for (const Hostile& entry : HostileEntries) {
         Submit(HostileLevel, QString::fromUtf8(entry.name), QString::fromUtf8(entry.community),
@@ -221,6 +286,58 @@ void TestListPageInBrowser::screenshotOfUmlautList() {
     const QString dom = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), ListPage(1)}));
     for (const Player& player : players)
         QVERIFY2(dom.contains(AsSerializedText(QString::fromUtf8(player.name))), player.name);
+}
+
+void TestListPageInBrowser::longestNamesFit_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("phone, 390 px") << 390;
+    QTest::newRow("wide screen, 1280 px") << 1280;
+}
+
+// Nothing scrolls sideways, every entry lies inside the screen with its
+// points and its date whole; on a wide screen the list stands in the middle
+// at a width still easy to read. Each screenshot goes to the build folder.
+void TestListPageInBrowser::longestNamesFit() {
+    QFETCH(int, width);
+    const QString measuring = work_.filePath(QStringLiteral("measuring-%1.html").arg(width));
+    {
+        QFile file(measuring);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromLatin1(Measuring)
+                       .replace(QLatin1String("WIDTH"), QString::number(width))
+                       .replace(QLatin1String("PAGE"), ListPage(LongLevel))
+                       .toUtf8());
+    }
+    const QString dom = QString::fromUtf8(Chromium(
+        {QStringLiteral("--disable-web-security"), QStringLiteral("--virtual-time-budget=10000"),
+         QStringLiteral("--dump-dom"), QUrl::fromLocalFile(measuring).toString()}));
+    static const QRegularExpression attribute(QStringLiteral("data-measured=\"([^\"]*)\""));
+    const QString measured =
+        attribute.match(dom).captured(1).replace(QLatin1String("&quot;"), QLatin1String("\""));
+    const QJsonObject result = QJsonDocument::fromJson(measured.toUtf8()).object();
+    QVERIFY2(!result.isEmpty(), qPrintable(dom));
+    QCOMPARE(result.value(QLatin1String("scrollWidth")).toInt(), width);
+    const QJsonArray rows = result.value(QLatin1String("rows")).toArray();
+    QCOMPARE(rows.size(), static_cast<qsizetype>(std::size(LongEntries)));
+    for (const QJsonValue& row : rows) {
+        QVERIFY(row[QLatin1String("inside")].toBool());
+        QVERIFY(row[QLatin1String("points")].toBool());
+        QVERIFY(row[QLatin1String("date")].toBool());
+    }
+    // All were sent just now.
+    QCOMPARE(result.value(QLatin1String("marked")).toInt(), rows.size());
+    const double left = result.value(QLatin1String("left")).toDouble();
+    const double right = result.value(QLatin1String("right")).toDouble();
+    QVERIFY2(std::abs(left - right) <= 1, qPrintable(measured));
+    QVERIFY2(result.value(QLatin1String("width")).toDouble() <= 860, qPrintable(measured));
+
+    const QString picture = QDir(QStringLiteral(MORVANI_SCREENSHOT_FOLDER))
+                                .filePath(QStringLiteral("highscore-%1.png").arg(width));
+    QFile::remove(picture);
+    Chromium({QStringLiteral("--hide-scrollbars"),
+              QStringLiteral("--window-size=%1,900").arg(width),
+              QStringLiteral("--screenshot=") + picture, ListPage(LongLevel)});
+    QCOMPARE(QImage(picture).size(), QSize(width, 900));
 }
 
 QTEST_MAIN(TestListPageInBrowser)

@@ -1,0 +1,62 @@
+#include "server/ListPages.h"
+
+#include "server/ListPage.h"
+
+#include <QDateTime>
+
+namespace HighscoreServer {
+
+namespace {
+bool Same(const QList<Entry>& a, const QList<Entry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Entry& x, const Entry& y) {
+        return x.id == y.id && x.submission.score == y.submission.score &&
+               x.submission.name == y.submission.name &&
+               x.submission.community == y.submission.community && x.submittedAt == y.submittedAt;
+    });
+}
+} // namespace
+
+ListPages::ListPages(Storage& storage) : storage_(storage) {}
+
+std::optional<QByteArray> ListPages::Page(int level) {
+    if (level < FirstLevel || level > LastLevel)
+        return std::nullopt;
+    Cached& cached = levels_[static_cast<size_t>(level - FirstLevel)];
+    const quint64 changes = storage_.Changes();
+    const Clock::time_point now = Clock::now();
+    std::unique_lock<std::mutex> lock(cached.mutex);
+    // While one thread reads the entries again only because time passed,
+    // the others hand out the page as it was.
+    if (cached.valid && cached.changes == changes &&
+        (cached.checking || now - cached.checkedAt < CheckEvery))
+        return cached.page;
+    cached.checking = true;
+    lock.unlock();
+    const auto best = storage_.Best(level, ListLength);
+    const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
+    lock.lock();
+    cached.checking = false;
+    if (!best) {
+        cached.valid = false;
+        return std::nullopt;
+    }
+    std::vector<bool> marked;
+    marked.reserve(static_cast<size_t>(best->size()));
+    for (const Entry& entry : *best)
+        marked.push_back(IsNew(entry, nowUtc));
+    // A thread that read before a later change does not put back the older list.
+    if (cached.valid && changes < cached.changes)
+        return ListPage(level, *best, nowUtc);
+    if (!cached.valid || !Same(cached.entries, *best) || cached.marked != marked) {
+        cached.page = ListPage(level, *best, nowUtc);
+        cached.entries = *best;
+        cached.marked = std::move(marked);
+        ++renders_;
+    }
+    cached.valid = true;
+    cached.changes = changes;
+    cached.checkedAt = now;
+    return cached.page;
+}
+
+} // namespace HighscoreServer
