@@ -53,7 +53,6 @@ int HttpStatus(int port, const QByteArray& request) {
     return answer ? StatusOf(*answer) : 0;
 }
 
-
 // Entries in the table while the figures are taken.
 constexpr int TableEntries = 1000000;
 // Worker threads of every server measured, the ceiling's included: the
