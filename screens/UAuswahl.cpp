@@ -7,8 +7,6 @@
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
 
-TAuswahlform* Auswahlform = nullptr;
-
 namespace {
 TImage* MakeLevelButton(QWidget* parent, int x) {
     return new TImage(parent, {x, 72, 90, 90}, TImage::Fit::Stretch, TImage::Key::Transparent);
@@ -57,6 +55,14 @@ void TAuswahlform::FormCreate() {
     LoadBitmapResource(Pictures::Logo1985, *RLKallesIMAGE);
 }
 
+TAuswahlform::~TAuswahlform() = default;
+
+THilfeForm& TAuswahlform::HilfeForm() {
+    if (!hilfe_)
+        hilfe_ = std::make_unique<THilfeForm>();
+    return *hilfe_;
+}
+
 void TAuswahlform::Describe(const QString& description) {
     SetLabelText(*Label2, description);
     ShowHandPointer();
@@ -81,8 +87,7 @@ void TAuswahlform::Label3Click() {
 }
 
 void TAuswahlform::Label4Click() {
-    CreateHilfeForm();
-    HilfeForm->exec();
+    HilfeForm().exec();
 }
 
 void TAuswahlform::Label5Click() {

@@ -4,12 +4,20 @@
 
 #include "screens/Controls.h"
 
+#include <memory>
+
 class TImage;
+class THilfeForm;
 
 class TAuswahlform : public TScreen {
     Q_OBJECT
 public:
     explicit TAuswahlform(QWidget* parent = nullptr);
+    ~TAuswahlform() override;
+
+    // The help screen, a window of its own that "- ? -" opens; made on its
+    // first use (start-up makes it right after this screen's first paint).
+    THilfeForm& HilfeForm();
 
     TImage* MainImage;
     TLabel* Label1;
@@ -42,6 +50,6 @@ public:
 private:
     void FormCreate();
     void Describe(const QString& description); // hover over an active element
-};
 
-extern TAuswahlform* Auswahlform;
+    std::unique_ptr<THilfeForm> hilfe_;
+};

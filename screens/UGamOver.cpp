@@ -3,12 +3,9 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
 #include "net/Highscore.h"
 
 #include <QCheckBox>
-
-TFormGameOver* FormGameOver = nullptr;
 
 namespace {
 TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
@@ -63,27 +60,33 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
+int TFormGameOver::Execute(THighscoreHttp& http, int level, int score) {
+    http_ = &http;
+    level_ = level;
+    score_ = score;
+    return exec();
+}
+
 void TFormGameOver::showEvent(QShowEvent* event) {
     TScreen::showEvent(event);
     FormShow();
 }
 
 void TFormGameOver::FormShow() {
-    SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(Score));
+    SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(score_));
     // Wherever the player left it last time, the screen opens on the name.
     NameEDIT->setFocus();
 }
 
 void TFormGameOver::RetryImageClick() {
     if (OnlineCBOX->isChecked()) {
-        if (Score <= 0)
-            Score = 1; // the list never receives less than 1
+        const int sent = score_ <= 0 ? 1 : score_; // the list never receives less than 1
         // Each on its own: the list opens even when sending failed.
-        IgnoringFailures([this] {
-            if (Form1)
-                SubmitScore(*Form1->IdHTTP1, Level, NameEDIT->text(), GemeindeEDIT->text(), Score);
+        IgnoringFailures([this, sent] {
+            if (http_)
+                SubmitScore(*http_, level_, NameEDIT->text(), GemeindeEDIT->text(), sent);
         });
-        IgnoringFailures([this] { OpenHighscoreList(Level, this); });
+        IgnoringFailures([this] { OpenHighscoreList(level_, this); });
     }
     done(1);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStringList>
 #include <QTest>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -51,14 +52,44 @@ public:
     ProgramWindows windows;
 };
 
+class Game;
+class TForm1;
+class TAuswahlform;
+class TFormGameOver;
+class TFormGeschafft;
+class THilfeForm;
 class QAbstractButton;
 class QMessageBox;
-class TBierFlasche;
+struct TBierFlasche;
+
+// The game's windows as the program made them (in a fixture or inside
+// RunProgram), found among the open windows; null when there is none.
+TForm1* Form();
+TAuswahlform* LevelForm();
+TFormGameOver* GameOverForm();
+TFormGeschafft* SuccessForm();
+THilfeForm* HelpForm();
+// The game of the main window.
+Game& TheGame();
+// The game-over screen as a lost game opens it, with the game's level and
+// score; its modal result.
+int OpenGameOver();
+
+// The symbol of that layer on the field; the test fails without it.
+TBierFlasche& Symbol(std::uint64_t layer);
+// Puts `symbol` with its top-left at `topLeft` and lets the field follow.
+void Place(TBierFlasche& symbol, QPoint topLeft);
+// Where `symbol` lies: its top-left, and its centre, in the field's coordinates.
+QPoint TopLeft(const TBierFlasche& symbol);
+QPoint Centre(const TBierFlasche& symbol);
+// A press and release on `symbol`, as the player clicks it.
+void ClickSymbol(const TBierFlasche& symbol, Qt::MouseButton button = Qt::LeftButton);
 
 // Draws of the symbol table that pick a kind of symbol.
 constexpr int KindDoves = 0, KindCarLogo = 1, Kind2005 = 2, Kind2002 = 50;
 // One tick whose spawn test makes a new symbol from the given draws (speed 0..2,
-// kind 0..99, x position); returns that symbol. It moves on that tick too.
+// kind 0..99, x position); returns that symbol, good until the list changes.
+// It moves on that tick too.
 // Both leave the timer stopped, so that the test decides every tick.
 TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
 // One tick that makes no new symbol.

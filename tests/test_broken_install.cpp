@@ -70,8 +70,8 @@ void TestBrokenInstall::withoutJpegPlugin() {
     QVERIFY(onlyWindow);
     QVERIFY2(said.split('\n').contains(Complaint.toUtf8()), said.constData());
     QVERIFY(draws.Ranges.empty()); // not a single tick
-    QVERIFY(Auswahlform == nullptr);
-    QVERIFY(Form1 == nullptr);
+    QVERIFY(LevelForm() == nullptr);
+    QVERIFY(Form() == nullptr);
 }
 
 int main(int argc, char** argv) {

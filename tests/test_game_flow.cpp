@@ -44,13 +44,13 @@ private slots:
 
 void TestGameFlow::abortQuestion() {
     GameFixture game(1);
-    Form1->Timer1->start();
+    Form()->Timer1->start();
     bool asked = false;
     WhenModal([&asked](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         asked = true;
-        QVERIFY(!Form1->Timer1->isActive());
+        QVERIFY(!Form()->Timer1->isActive());
         QCOMPARE(box->windowTitle(), QStringLiteral("Bestätigung"));
         QCOMPARE(box->text(), QStringLiteral("Wirklich abbrechen?"));
         QCOMPARE(box->icon(), QMessageBox::Question);
@@ -60,7 +60,7 @@ void TestGameFlow::abortQuestion() {
         QCOMPARE(box->escapeButton(), ButtonLabelled(box, QStringLiteral("&Nein")));
         Click(ButtonLabelled(box, QStringLiteral("&Nein")));
     });
-    QTest::keyClick(Form1, Qt::Key_Escape);
+    QTest::keyClick(Form(), Qt::Key_Escape);
     QVERIFY(asked);
 }
 
@@ -79,7 +79,7 @@ void TestGameFlow::abortAnsweredNo() {
     ScriptedRandom draws;
     SpawnSymbol(draws, 0, Kind2005);
     if (!pausedBefore)
-        Form1->Timer1->start();
+        Form()->Timer1->start();
     WhenModal([byEscapeKey](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (byEscapeKey)
@@ -87,10 +87,10 @@ void TestGameFlow::abortAnsweredNo() {
         else
             Click(ButtonLabelled(box, QStringLiteral("&Nein")));
     });
-    QTest::keyClick(Form1, Qt::Key_Escape);
-    QVERIFY(Form1->Timer1->isActive());
-    QCOMPARE(FallingList.size(), size_t(1));
-    QVERIFY(Auswahlform->isHidden());
+    QTest::keyClick(Form(), Qt::Key_Escape);
+    QVERIFY(Form()->Timer1->isActive());
+    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QVERIFY(LevelForm()->isHidden());
 }
 
 void TestGameFlow::abortAnsweredYes_data() {
@@ -104,14 +104,14 @@ void TestGameFlow::abortAnsweredYes() {
     GameFixture game(1);
     ScriptedRandom draws;
     SpawnSymbol(draws, 0, Kind2005);
-    Score = 75;
+    TheGame().Score = 75;
     QWidget* screenAfterAbort = nullptr;
     WhenModal([&screenAfterAbort, byEnter](QWidget* modal) {
         WhenModal([&screenAfterAbort](QWidget* next) {
             screenAfterAbort = next;
-            QVERIFY(!Form1->isVisible());
-            QVERIFY(FormGameOver->isHidden());
-            Click(Auswahlform->RLK2002IMAGE);
+            QVERIFY(!Form()->isVisible());
+            QVERIFY(GameOverForm()->isHidden());
+            Click(LevelForm()->RLK2002IMAGE);
         });
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (byEnter)
@@ -119,85 +119,85 @@ void TestGameFlow::abortAnsweredYes() {
         else
             Click(ButtonLabelled(box, QStringLiteral("&Ja")));
     });
-    QTest::keyClick(Form1, Qt::Key_Escape);
-    QCOMPARE(screenAfterAbort, Auswahlform);
-    QCOMPARE(Level, 2);
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
-    QCOMPARE(Score, 0);
-    QVERIFY(FallingList.empty());
-    QVERIFY(Form1->Timer1->isActive());
+    QTest::keyClick(Form(), Qt::Key_Escape);
+    QCOMPARE(screenAfterAbort, LevelForm());
+    QCOMPARE(TheGame().Level, 2);
+    QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
+    QCOMPARE(TheGame().Score, 0);
+    QVERIFY(TheGame().FallingList.empty());
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestGameFlow::blankPausesAndResumes() {
     GameFixture game(1);
     ScriptedRandom draws;
     TBierFlasche& symbol = SpawnSymbol(draws, 1, Kind2005, 250);
-    Form1->Timer1->start();
-    const QPoint where = symbol.Image->pos();
-    QTest::keyClick(Form1, Qt::Key_Space);
-    QVERIFY(!Form1->Timer1->isActive());
+    Form()->Timer1->start();
+    const QPoint where = TopLeft(symbol);
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(!Form()->Timer1->isActive());
     QTest::qWait(60); // paused: nothing moves
-    QCOMPARE(symbol.Image->pos(), where);
-    QTest::keyClick(Form1, Qt::Key_Space);
-    QVERIFY(Form1->Timer1->isActive());
-    Form1->Timer1->stop(); // the next tick is the test's
+    QCOMPARE(TopLeft(symbol), where);
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(Form()->Timer1->isActive());
+    Form()->Timer1->stop(); // the next tick is the test's
     QuietTick(draws);
-    QCOMPARE(symbol.Image->pos(), where + QPoint(0, symbol.Speed));
-    QCOMPARE(SpawnCount, 1);
+    QCOMPARE(TopLeft(symbol), where + QPoint(0, symbol.Speed));
+    QCOMPARE(TheGame().SpawnCount, 1);
 }
 
 void TestGameFlow::otherKeysIgnored() {
     GameFixture game(1);
-    Form1->Timer1->start();
-    QTest::keyClick(Form1, Qt::Key_A);
-    QTest::keyClick(Form1, Qt::Key_Return);
-    QVERIFY(Form1->Timer1->isActive());
+    Form()->Timer1->start();
+    QTest::keyClick(Form(), Qt::Key_A);
+    QTest::keyClick(Form(), Qt::Key_Return);
+    QVERIFY(Form()->Timer1->isActive());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // Keys the game leaves alone go on to whatever else may want them.
     for (const auto& [key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")},
                                     std::pair{Qt::Key_Return, QStringLiteral("\r")}}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(Form1, &press);
+        QApplication::sendEvent(Form(), &press);
         QVERIFY2(!press.isAccepted(), qPrintable(text));
     }
     QKeyEvent blank(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(Form1, &blank);
+    QApplication::sendEvent(Form(), &blank);
     QVERIFY(blank.isAccepted());
-    QVERIFY(!Form1->Timer1->isActive()); // the blank paused
+    QVERIFY(!Form()->Timer1->isActive()); // the blank paused
 }
 
 void TestGameFlow::lossLeadsToNewGame() {
     GameFixture game(1);
     ScriptedRandom draws;
-    Lives = 0;
-    Score = 140;
-    GoalLeft = EndlessGoal; // lost after a win
-    SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
+    TheGame().Lives = 0;
+    TheGame().Score = 140;
+    TheGame().GoalLeft = Rules::EndlessGoal; // lost after a win
+    Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
     QWidget* endScreen = nullptr;
     QWidget* nextScreen = nullptr;
     WhenModal([&](QWidget* modal) {
         endScreen = modal;
-        FormGameOver->OnlineCBOX->setChecked(false); // nothing goes online here
+        GameOverForm()->OnlineCBOX->setChecked(false); // nothing goes online here
         WhenModal([&nextScreen](QWidget* next) {
             nextScreen = next;
-            Click(Auswahlform->RLKallesIMAGE);
+            Click(LevelForm()->RLKallesIMAGE);
         });
-        Click(FormGameOver->RetryImage);
+        Click(GameOverForm()->RetryImage);
     });
     draws.Script({99});
-    Form1->Timer1Timer();
-    QCOMPARE(endScreen, FormGameOver);
-    QCOMPARE(nextScreen, Auswahlform);
-    QCOMPARE(Level, 4);
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Score, 0);
-    QCOMPARE(Lives, 5);
-    QCOMPARE(SpawnCount, 0);
-    QCOMPARE(GoalLeft, 654);
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Form1->AutoBild->x(), 80);
-    QVERIFY(Form1->Timer1->isActive());
+    Form()->Timer1Timer();
+    QCOMPARE(endScreen, GameOverForm());
+    QCOMPARE(nextScreen, LevelForm());
+    QCOMPARE(TheGame().Level, 4);
+    QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
+    QVERIFY(Form()->isVisible());
+    QCOMPARE(TheGame().Score, 0);
+    QCOMPARE(TheGame().Lives, 5);
+    QCOMPARE(TheGame().SpawnCount, 0);
+    QCOMPARE(TheGame().GoalLeft, 654);
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(Form()->AutoBild->x(), 80);
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestGameFlow::strayDoubleClickChoosesNoLevel_data() {
@@ -215,34 +215,34 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     const auto secondHalfOnLevelScreen = [&](QPoint onDesktop) {
         WhenModal([&, onDesktop](QWidget*) {
             // Where the first press went, a level button now lies.
-            overLevelButton = qobject_cast<TImage*>(Auswahlform->childAt(
-                                  Auswahlform->mapFromGlobal(onDesktop))) != Auswahlform->MainImage;
-            SecondHalfOfDoubleClick(Auswahlform, onDesktop);
-            stillChoosing = Auswahlform->isVisible();
-            Click(Auswahlform->RLK2005IMAGE);
+            overLevelButton = qobject_cast<TImage*>(LevelForm()->childAt(
+                                  LevelForm()->mapFromGlobal(onDesktop))) != LevelForm()->MainImage;
+            SecondHalfOfDoubleClick(LevelForm(), onDesktop);
+            stillChoosing = LevelForm()->isVisible();
+            Click(LevelForm()->RLK2005IMAGE);
         });
     };
     if (afterLoss) {
-        Lives = 0;
-        SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
+        TheGame().Lives = 0;
+        Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
         WhenModal([&](QWidget*) {
-            FormGameOver->OnlineCBOX->setChecked(false);
-            secondHalfOnLevelScreen(FirstHalfOfDoubleClick(FormGameOver->RetryImage));
+            GameOverForm()->OnlineCBOX->setChecked(false);
+            secondHalfOnLevelScreen(FirstHalfOfDoubleClick(GameOverForm()->RetryImage));
         });
         draws.Script({99});
-        Form1->Timer1Timer();
+        Form()->Timer1Timer();
     } else {
         WhenModal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             secondHalfOnLevelScreen(
                 FirstHalfOfDoubleClick(ButtonLabelled(box, QStringLiteral("&Ja"))));
         });
-        QTest::keyClick(Form1, Qt::Key_Escape);
+        QTest::keyClick(Form(), Qt::Key_Escape);
     }
     QVERIFY(overLevelButton);
     QVERIFY(stillChoosing);
-    QCOMPARE(Level, 1); // the level the player chose afterwards
-    QVERIFY(Form1->isVisible());
+    QCOMPARE(TheGame().Level, 1); // the level the player chose afterwards
+    QVERIFY(Form()->isVisible());
 }
 
 void TestGameFlow::mainWindowTakesTheKeys_data() {
@@ -256,18 +256,18 @@ void TestGameFlow::mainWindowTakesTheKeys() {
     GameFixture game(1);
     ScriptedRandom draws;
     if (afterWin) {
-        WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
-        GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+        WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
+        TheGame().GoalLeft = Rules::CarPosition(TheGame().SpawnCount + 1); // the next symbol wins
         draws.Script({0, 0, Kind2005, 0});
-        Form1->Timer1Timer();
+        Form()->Timer1Timer();
     } else {
-        WhenModal([](QWidget*) { Click(Auswahlform->RLK2000IMAGE); });
-        Form1->ReInitGame();
+        WhenModal([](QWidget*) { Click(LevelForm()->RLK2000IMAGE); });
+        Form()->ReInitGame();
     }
-    QVERIFY(Form1->Timer1->isActive());
-    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QVERIFY(Form()->Timer1->isActive());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form()->windowHandle());
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Space);
-    QVERIFY(!Form1->Timer1->isActive());
+    QVERIFY(!Form()->Timer1->isActive());
 }
 
 MORVANI_TEST_MAIN(TestGameFlow)

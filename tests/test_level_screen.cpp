@@ -14,13 +14,13 @@ namespace {
 struct LevelScreen {
     LevelScreen() {
         windows.emplace();
-        ShowAndWait(Auswahlform);
+        ShowAndWait(LevelForm());
     }
     std::optional<ProgramWindows> windows;
 };
 
 QWidget* Element(const QString& name) {
-    QWidget* element = Auswahlform->findChild<QWidget*>(name);
+    QWidget* element = LevelForm()->findChild<QWidget*>(name);
     if (!element)
         qFatal("no element %s", qPrintable(name));
     return element;
@@ -47,16 +47,16 @@ private slots:
 
 void TestLevelScreen::layout() {
     LevelScreen screen;
-    QCOMPARE(Auswahlform->windowTitle(), QStringLiteral("Auswahl"));
-    QCOMPARE(Auswahlform->size(), QSize(440, 248));
-    QVERIFY(!(Auswahlform->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(Auswahlform->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
-    QCOMPARE(Auswahlform->Label2->text(), QString());
+    QCOMPARE(LevelForm()->windowTitle(), QStringLiteral("Auswahl"));
+    QCOMPARE(LevelForm()->size(), QSize(440, 248));
+    QVERIFY(!(LevelForm()->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(LevelForm()->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
+    QCOMPARE(LevelForm()->Label2->text(), QString());
     // The four level buttons from left to right, youngest logo first.
-    const std::pair<TImage*, int> buttons[] = {{Auswahlform->RLK2005IMAGE, Pictures::CurrentLogo},
-                                               {Auswahlform->RLK2002IMAGE, Pictures::Logo2002},
-                                               {Auswahlform->RLK2000IMAGE, Pictures::Logo2000},
-                                               {Auswahlform->RLKallesIMAGE, Pictures::Logo1985}};
+    const std::pair<TImage*, int> buttons[] = {{LevelForm()->RLK2005IMAGE, Pictures::CurrentLogo},
+                                               {LevelForm()->RLK2002IMAGE, Pictures::Logo2002},
+                                               {LevelForm()->RLK2000IMAGE, Pictures::Logo2000},
+                                               {LevelForm()->RLKallesIMAGE, Pictures::Logo1985}};
     for (int i = 0; i < 4; ++i) {
         const auto [button, picture] = buttons[i];
         QCOMPARE(button->geometry(), QRect(32 + 96 * i, 72, 90, 90));
@@ -64,17 +64,17 @@ void TestLevelScreen::layout() {
         QVERIFY(button->Transparent());
     }
     // Every text in bold.
-    for (const TLabel* label : {Auswahlform->Label1, Auswahlform->Label2, Auswahlform->Label3,
-                                Auswahlform->Label4, Auswahlform->Label5}) {
+    for (const TLabel* label : {LevelForm()->Label1, LevelForm()->Label2, LevelForm()->Label3,
+                                LevelForm()->Label4, LevelForm()->Label5}) {
         QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(label->font().pixelSize(), 16);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
     }
-    QCOMPARE(Auswahlform->MainImage->geometry(), QRect(0, 0, 440, 248));
-    QCOMPARE(LabelsCutOff(Auswahlform), QStringList());
+    QCOMPARE(LevelForm()->MainImage->geometry(), QRect(0, 0, 440, 248));
+    QCOMPARE(LabelsCutOff(LevelForm()), QStringList());
     // Escape does not leave the screen.
-    QTest::keyClick(Auswahlform, Qt::Key_Escape);
-    QVERIFY(Auswahlform->isVisible());
+    QTest::keyClick(LevelForm(), Qt::Key_Escape);
+    QVERIFY(LevelForm()->isVisible());
 }
 
 void TestLevelScreen::hover_data() {
@@ -100,22 +100,22 @@ void TestLevelScreen::hover() {
     QFETCH(QString, element);
     QFETCH(QString, description);
     LevelScreen screen;
-    Hover(Auswahlform->MainImage, QPoint(5, 5));
+    Hover(LevelForm()->MainImage, QPoint(5, 5));
     Hover(Element(element));
-    QCOMPARE(Auswahlform->Label2->text(), description);
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(Auswahlform->rect().contains(Auswahlform->Label2->geometry()));
-    Hover(Auswahlform->MainImage, QPoint(430, 10));
-    QCOMPARE(Auswahlform->Label2->text(), QString());
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(LevelForm()->Label2->text(), description);
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(LevelForm()->rect().contains(LevelForm()->Label2->geometry()));
+    Hover(LevelForm()->MainImage, QPoint(430, 10));
+    QCOMPARE(LevelForm()->Label2->text(), QString());
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestLevelScreen::pointerBelongsToTheWindow() {
     LevelScreen screen;
-    Hover(Auswahlform->RLK2002IMAGE);
-    Hover(Auswahlform->Label1); // passive text: nothing changes
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Auswahlform->Label2->text(),
+    Hover(LevelForm()->RLK2002IMAGE);
+    Hover(LevelForm()->Label1); // passive text: nothing changes
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(LevelForm()->Label2->text(),
              QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
 }
 
@@ -133,27 +133,27 @@ void TestLevelScreen::levelButtons() {
     QFETCH(int, level);
     ProgramWindows windows;
     WhenModal([element](QWidget*) { Click(Element(element), QPoint(0, 0)); }); // a keyed corner
-    QCOMPARE(Auswahlform->exec(), level);
-    QVERIFY(!Auswahlform->isVisible());
+    QCOMPARE(LevelForm()->exec(), level);
+    QVERIFY(!LevelForm()->isVisible());
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
     ScriptedRandom draws;
-    WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
+    WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
     QCOMPARE(RunProgram(*qApp), 0);
     QVERIFY(ApplicationTerminated());
     QVERIFY(draws.Ranges.empty()); // not a single tick ran
-    QVERIFY(Form1 == nullptr);
+    QVERIFY(Form() == nullptr);
 }
 
 void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
     ScriptedRandom draws;
     WhenModal([](QWidget*) {
-        Click(Auswahlform->RLK2005IMAGE);
+        Click(LevelForm()->RLK2005IMAGE);
         // A while into the first game, the next level choice: "Ende".
         QTimer::singleShot(100, [] {
-            WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
-            Form1->ReInitGame();
+            WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
+            Form()->ReInitGame();
         });
     });
     QCOMPARE(RunProgram(*qApp), 0);
