@@ -39,6 +39,7 @@ public:
     // Shows `text` centred above the symbols; an empty text shows nothing.
     void SetNotice(const QString& text);
     const QString& Notice() const { return notice_; }
+    QRect NoticeRect() const; // where it shows; empty without one
 
 signals:
     // Any button on a symbol, also the second press of a double click.
@@ -58,7 +59,6 @@ private:
     };
     void Damage(const QRect& place);
     const TImage& Stamp(int picture); // the picture drawn for every symbol showing it
-    QRect NoticeRect() const;
 
     const Game& game_;
     QFont popupFont_;

@@ -29,6 +29,13 @@ private slots:
     // Blank pauses, blank again resumes exactly where the game stood.
     void blankPausesAndResumes();
     void otherKeysIgnored();
+    // Minimised or hidden, the game pauses as with the blank and stays paused
+    // when it comes back, until the blank.
+    void outOfSightPauses_data();
+    void outOfSightPauses();
+    // While paused, either way, the field shows the pause notice centred over
+    // the symbols; it goes as soon as the game runs again.
+    void pauseNotice();
     // A loss shows the game-over screen; its button leads to a new level
     // choice and a fresh game with the new caption.
     void lossLeadsToNewGame();
@@ -144,6 +151,80 @@ void TestGameFlow::blankPausesAndResumes() {
     QuietTick(draws);
     QCOMPARE(TopLeft(symbol), where + QPoint(0, symbol.Speed));
     QCOMPARE(TheGame().SpawnCount, 1);
+}
+
+namespace {
+const QString PauseNotice = QStringLiteral("Pause – weiter mit der Leertaste");
+
+QImage FieldShot(const QRect& part) {
+    return Form()->MainPanel->grab(part).toImage();
+}
+} // namespace
+
+void TestGameFlow::outOfSightPauses_data() {
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("minimised") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TestGameFlow::outOfSightPauses() {
+    QFETCH(bool, minimise);
+    GameFixture game(1);
+    ScriptedRandom draws;
+    const QPoint where = TopLeft(SpawnSymbol(draws, 1, Kind2005, 250));
+    Form()->Timer1->start();
+    if (minimise)
+        Form()->showMinimized();
+    else
+        Form()->hide();
+    QVERIFY(!Form()->Timer1->isActive());
+    QTest::qWait(60); // out of sight: nothing moves
+    if (minimise)
+        Form()->showNormal();
+    else
+        Form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form()));
+    QVERIFY(!Form()->Timer1->isActive()); // back in sight, still paused
+    QVERIFY(Form()->Paused());
+    QCOMPARE(Form()->MainImage->Notice(), PauseNotice);
+    QCOMPARE(TopLeft(TheGame().FallingList.back()), where);
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(Form()->Timer1->isActive());
+    QVERIFY(!Form()->Paused());
+    QCOMPARE(Form()->MainImage->Notice(), QString());
+}
+
+void TestGameFlow::pauseNotice() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    const TPlayField& field = *Form()->MainImage;
+    const QPoint centre = field.rect().center();
+    Place(SpawnSymbol(draws, 0, Kind2005), centre - QPoint(45, 45));
+    const QRect square = TPlayField::SymbolRect(TheGame().FallingList.back());
+    const QImage running = FieldShot(square);
+    Form()->Timer1->start();
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(Form()->Paused());
+    QCOMPARE(field.Notice(), PauseNotice);
+    const QRect notice = field.NoticeRect();
+    QVERIFY((notice.center() - centre).manhattanLength() <= 1);
+    QVERIFY(notice.intersects(square));
+    // Over the symbol: where it shows, it looks the same with the symbol gone.
+    const QImage overSymbol = FieldShot(notice);
+    QVERIFY(FieldShot(square) != running);
+    const TBierFlasche symbol = TheGame().FallingList.back();
+    TheGame().FallingList.clear();
+    emit TheGame().symbolsMoved();
+    QCOMPARE(FieldShot(notice), overSymbol);
+    TheGame().FallingList.push_back(symbol);
+    emit TheGame().symbolsMoved();
+    // A catch ends the pause, and the notice goes with it.
+    ClickSymbol(TheGame().FallingList.back());
+    QVERIFY(!Form()->Paused());
+    QCOMPARE(field.NoticeRect(), QRect());
+    TheGame().PopupList.clear();
+    emit TheGame().symbolsMoved();
+    QVERIFY(FieldShot(notice) != overSymbol);
 }
 
 void TestGameFlow::otherKeysIgnored() {
