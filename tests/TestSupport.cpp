@@ -8,6 +8,7 @@
 #include "screens/UHilfe.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -102,6 +103,14 @@ void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop) {
     // Later clicks of the test are clicks of their own.
     QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
     QApplication::processEvents();
+}
+
+bool ClosedByThePlayer(QWidget* modal) {
+    if (!modal->isVisible())
+        return true;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->done(-1);
+    return false;
 }
 
 namespace {

@@ -17,6 +17,11 @@
 // loop), then return. Call before the code that opens the screen.
 void WhenModal(std::function<void(QWidget*)> action);
 
+// Whether the player's action inside modal screen `modal` closed it. A
+// screen the action left open is closed with result -1, so that the test goes
+// on to report it instead of waiting for ever.
+bool ClosedByThePlayer(QWidget* modal);
+
 // Mouse input as the window system delivers it: to the window, which hands it
 // to whatever widget lies under the point. `at` is in `widget`'s coordinates,
 // its centre when left out.

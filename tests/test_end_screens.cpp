@@ -137,15 +137,17 @@ void TestEndScreens::successHover() {
 void TestEndScreens::successContinues() {
     GameFixture game;
     bool escapeIgnored = false;
-    WhenModal([&escapeIgnored](QWidget* modal) {
+    bool closed = false;
+    WhenModal([&escapeIgnored, &closed](QWidget* modal) {
         QTest::keyClick(modal, Qt::Key_Escape);
         Click(SuccessForm()->MainImage, QPoint(100, 120));
         escapeIgnored = modal->isVisible();
         Click(SuccessForm()->SydneyImage, QPoint(0, 0)); // a keyed corner
+        closed = ClosedByThePlayer(modal);
     });
     QCOMPARE(SuccessForm()->exec(), 2);
     QVERIFY(escapeIgnored);
-    QVERIFY(!SuccessForm()->isVisible());
+    QVERIFY(closed);
 }
 
 void TestEndScreens::successKeepsHoverText() {
@@ -307,16 +309,18 @@ void TestEndScreens::gameOverScoreLine() {
     TheGame().Score = score;
     QString shown;
     bool fits = false;
-    WhenModal([&shown, &fits](QWidget*) {
+    bool closed = false;
+    WhenModal([&shown, &fits, &closed](QWidget* modal) {
         shown = GameOverForm()->PunkteLBL->text();
         fits = GameOverForm()->rect().contains(GameOverForm()->PunkteLBL->geometry());
         SetOnline(false);
         Click(GameOverForm()->RetryImage, QPoint(0, 0)); // a keyed corner
+        closed = ClosedByThePlayer(modal);
     });
     QCOMPARE(OpenGameOver(), 1);
     QCOMPARE(shown, line);
     QVERIFY(fits);
-    QVERIFY(!GameOverForm()->isVisible());
+    QVERIFY(closed);
 }
 
 void TestEndScreens::gameOverKeepsEntries() {

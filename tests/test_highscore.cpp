@@ -42,8 +42,14 @@ void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMill
 }
 
 // The player clicks the retry button of the game-over screen; its result.
-int ClickRetry() {
-    WhenModal([](QWidget*) { Click(GameOverForm()->RetryImage); });
+// `closed`: whether the click closed the screen.
+int ClickRetry(bool* closed = nullptr) {
+    WhenModal([closed](QWidget* modal) {
+        Click(GameOverForm()->RetryImage);
+        const bool closedByClick = ClosedByThePlayer(modal);
+        if (closed)
+            *closed = closedByClick;
+    });
     return OpenGameOver();
 }
 
@@ -245,10 +251,11 @@ void TestHighscore::serverBehaviours() {
     QVERIFY(!QGuiApplication::overrideCursor());
 
     clock.start();
-    QCOMPARE(ClickRetry(), 1);
+    bool closed = false;
+    QCOMPARE(ClickRetry(&closed), 1);
     QVERIFY2(clock.elapsed() <= bound + PromptMilliseconds,
              qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!GameOverForm()->isVisible());
+    QVERIFY(closed);
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
     if (!refused)

@@ -132,9 +132,13 @@ void TestLevelScreen::levelButtons() {
     QFETCH(QString, element);
     QFETCH(int, level);
     ProgramWindows windows;
-    WhenModal([element](QWidget*) { Click(Element(element), QPoint(0, 0)); }); // a keyed corner
+    bool closed = false;
+    WhenModal([element, &closed](QWidget* modal) {
+        Click(Element(element), QPoint(0, 0)); // a keyed corner
+        closed = ClosedByThePlayer(modal);
+    });
     QCOMPARE(LevelForm()->exec(), level);
-    QVERIFY(!LevelForm()->isVisible());
+    QVERIFY(closed);
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {

@@ -81,6 +81,9 @@ private slots:
     // The same on a busy field, which repaints differently: 40 symbols
     // spread over its width and depth, popups among them, symbols leaving.
     void busyScreenFollowsEveryChange();
+    // A busy field followed over several ticks with only the screen in
+    // between, looked at once at the end: no tick's repaint is lost.
+    void busyScreenKeepsUpUnwatched();
     // A newer symbol lies over an older one and over an older popup; a popup
     // lies over the older symbols.
     void newestOnTop();
@@ -164,6 +167,25 @@ void TestPlayField::busyScreenFollowsEveryChange() {
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     TheGame().ResetGame();
     Form()->Timer1->stop();
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+}
+
+void TestPlayField::busyScreenKeepsUpUnwatched() {
+    GameFixture game(4);
+    ScriptedRandom draws;
+    const int depth = Form()->MainImage->height();
+    for (int i = 0; i < 40; ++i) {
+        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
+        TheGame().FallingList.push_back(TheGame().MakeSymbol());
+        TheGame().FallingList.back().Top = -80 + i * (depth - 100 + 80) / 40;
+    }
+    emit TheGame().symbolsMoved();
+    QCoreApplication::processEvents();
+    // Grabbing the window would paint it afresh: only the screen looks on.
+    for (int i = 0; i < 12; ++i) {
+        QuietTick(draws);
+        QCoreApplication::processEvents();
+    }
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
 }
 

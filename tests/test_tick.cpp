@@ -36,6 +36,9 @@ private slots:
     void ignoredSymbolLeavesFree();
     // Five misses take the lives to 0 with the doves gone; the sixth loses.
     void livesDownToZeroThenLoss();
+    // A losing tick that the real timer started leaves the timer stopped
+    // throughout the game-over screen: no tick runs beneath it.
+    void timerStoppedUnderTheGameOverScreen();
     // A popup rises one pixel a tick for seven ticks and goes on the eighth.
     void popupRisesAndGoes();
     // The 460th symbol wins; fall and popups do not run on that tick.
@@ -184,6 +187,37 @@ void TestTick::livesDownToZeroThenLoss() {
     QuietTick(draws);
     QVERIFY(gameOverShown);
     QVERIFY(!Form()->Timer1->isActive());
+}
+
+void TestTick::timerStoppedUnderTheGameOverScreen() {
+    GameFixture game(1);
+    ScriptedRandom draws;
+    TheGame().Lives = 0;
+    SpawnSymbol(draws, 0, Kind2005);
+    Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
+    Place(TheGame().FallingList.front(), {0, Form()->MainImage->height() + 2});
+    bool shown = false;
+    bool timerStopped = false;
+    int ticksUnder = -1;
+    WhenModal([&](QWidget* modal) {
+        shown = modal == GameOverForm();
+        timerStopped = !Form()->Timer1->isActive();
+        // What the screen's own event loop runs meanwhile: no further tick.
+        int ticks = 0;
+        const auto counter =
+            connect(Form()->Timer1, &TickTimer::timeout, modal, [&ticks] { ++ticks; });
+        QTest::qWait(60);
+        disconnect(counter);
+        ticksUnder = ticks;
+        GameOverForm()->done(0);
+    });
+    Form()->Timer1->start(); // the real timer starts the losing tick
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
+    QVERIFY(timerStopped);
+    QCOMPARE(ticksUnder, 0);
+    QCOMPARE(TheGame().Lives, -1);
+    // It fell on the losing tick, before the miss was found, and on no tick since.
+    QCOMPARE(TheGame().FallingList.back().Top, 100 + TheGame().FallingList.back().Speed);
 }
 
 void TestTick::popupRisesAndGoes() {
