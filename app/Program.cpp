@@ -1,7 +1,6 @@
 #include "app/Program.h"
 
 #include "assets/Style.h"
-#include "game/Termination.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -137,13 +136,13 @@ ProgramWindows::~ProgramWindows() {
 
 namespace {
 int RunGame(QApplication& app) {
-    ClearTermination();
     ProgramWindows windows;
-    windows.CreateMainWindow(windows.Auswahlform->exec());
+    const int level = windows.Auswahlform->exec();
+    windows.CreateMainWindow(level);
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts,
-    // before the game's timer (running since the window was made) can tick.
-    if (ApplicationTerminated())
+    // "Ende" on the first level screen: the program ends here, before the
+    // game's timer (running since the window was made) can tick.
+    if (level == TAuswahlform::EndeChosen)
         return 0;
     return app.exec();
 }

@@ -4,9 +4,9 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/Random.h"
-#include "game/Termination.h"
 #include "net/THighscoreHttp.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -137,7 +137,7 @@ void TForm1::TakeKeyboardFocus() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    TerminateApplication();
+    QCoreApplication::quit(); // closing the main window ends the program
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

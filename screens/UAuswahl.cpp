@@ -3,9 +3,10 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "game/Termination.h"
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
+
+#include <QCoreApplication>
 
 namespace {
 TImage* MakeLevelButton(QWidget* parent, int x) {
@@ -82,8 +83,10 @@ void TAuswahlform::RLKallesIMAGEClick() {
 }
 
 void TAuswahlform::Label3Click() {
-    done(0);
-    TerminateApplication();
+    done(EndeChosen);
+    // A game under way ends with its message loop; before the first game,
+    // the start-up reads the result.
+    QCoreApplication::quit();
 }
 
 void TAuswahlform::Label4Click() {

@@ -12,6 +12,9 @@ class THilfeForm;
 class TAuswahlform : public TScreen {
     Q_OBJECT
 public:
+    // The modal result of "Ende", which ends the program.
+    static constexpr int EndeChosen = 0;
+
     explicit TAuswahlform(QWidget* parent = nullptr);
     ~TAuswahlform() override;
 

@@ -3,7 +3,6 @@
 
 #include "TestDoubles.h"
 #include "app/Program.h"
-#include "game/Termination.h"
 
 #include <QApplication>
 #include <QImage>
