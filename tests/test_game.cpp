@@ -22,6 +22,11 @@ struct BareGame {
 void ScriptSpawn(ScriptedRandom& draws, int kind, int x = 0) {
     draws.Script({0, 0, kind, x});
 }
+// One tick that makes a symbol of `kind`.
+void SpawnTick(Game& game, ScriptedRandom& draws, int kind) {
+    ScriptSpawn(draws, kind);
+    game.Tick();
+}
 } // namespace
 
 class TestGame : public QObject {
@@ -69,8 +74,7 @@ void TestGame::catchTellsScoreAndLives() {
     Game& game = bare.game;
     ScriptedRandom draws;
     game.Lives = 3;
-    ScriptSpawn(draws, KindDoves);
-    game.Tick();
+    SpawnTick(game, draws, KindDoves);
     QSignalSpy score(&game, &Game::scoreChanged);
     QSignalSpy lives(&game, &Game::livesChanged);
     QVERIFY(game.Catch(game.FallingList.back().Layer));
@@ -86,8 +90,7 @@ void TestGame::catchOfAGoneSymbolChangesNothing() {
     BareGame bare(1);
     Game& game = bare.game;
     ScriptedRandom draws;
-    ScriptSpawn(draws, Kind2005);
-    game.Tick();
+    SpawnTick(game, draws, Kind2005);
     const std::uint64_t layer = game.FallingList.back().Layer;
     QVERIFY(game.Catch(layer));
     QSignalSpy score(&game, &Game::scoreChanged);
@@ -103,10 +106,8 @@ void TestGame::lossTellsOnceAndStops() {
     BareGame bare(1);
     Game& game = bare.game;
     ScriptedRandom draws;
-    ScriptSpawn(draws, Kind2005);
-    game.Tick();
-    ScriptSpawn(draws, Kind2005);
-    game.Tick();
+    SpawnTick(game, draws, Kind2005);
+    SpawnTick(game, draws, Kind2005);
     game.Lives = 0;
     game.FallingList.front().Top = game.Field.height() + 2;
     game.PopupList.push_back(game.MakePopup(10, 50, 25));
@@ -145,14 +146,11 @@ void TestGame::stackingOrderAcrossLists() {
     BareGame bare(1);
     Game& game = bare.game;
     ScriptedRandom draws;
-    ScriptSpawn(draws, Kind2005);
-    game.Tick();
-    ScriptSpawn(draws, Kind2005);
-    game.Tick();
+    SpawnTick(game, draws, Kind2005);
+    SpawnTick(game, draws, Kind2005);
     const std::uint64_t older = game.FallingList.front().Layer;
     game.Catch(game.FallingList.back().Layer);
-    ScriptSpawn(draws, Kind2005);
-    game.Tick();
+    SpawnTick(game, draws, Kind2005);
     QVERIFY(older < game.PopupList.back().Layer);
     QVERIFY(game.PopupList.back().Layer < game.FallingList.back().Layer);
 }

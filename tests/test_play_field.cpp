@@ -70,6 +70,16 @@ int DifferencesFromItsOwnDrawing(const QRect& place, const std::function<void()>
     return Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
                        drawnByItself.convertToFormat(QImage::Format_RGB32));
 }
+// 40 symbols spread over the field's width and from above it down to
+// `lowest`: more than a tick would let come, made directly as a tick makes them.
+void FillBusyField(ScriptedRandom& draws, int lowest) {
+    for (int i = 0; i < 40; ++i) {
+        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
+        TheGame().FallingList.push_back(TheGame().MakeSymbol());
+        TheGame().FallingList.back().Top = -80 + i * (lowest + 80) / 40;
+    }
+    emit TheGame().symbolsMoved();
+}
 } // namespace
 
 class TestPlayField : public QObject {
@@ -131,13 +141,7 @@ void TestPlayField::busyScreenFollowsEveryChange() {
     GameFixture game(4);
     ScriptedRandom draws;
     const int depth = Form()->MainImage->height();
-    for (int i = 0; i < 40; ++i) {
-        // More than a tick would let come: made directly, as a tick makes them.
-        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
-        TheGame().FallingList.push_back(TheGame().MakeSymbol());
-        TheGame().FallingList.back().Top = -80 + i * (depth + 80) / 40;
-    }
-    emit TheGame().symbolsMoved();
+    FillBusyField(draws, depth);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // Near the bottom a symbol starts again at the top: none is missed.
     const auto keepOnField = [depth] {
@@ -173,13 +177,8 @@ void TestPlayField::busyScreenFollowsEveryChange() {
 void TestPlayField::busyScreenKeepsUpUnwatched() {
     GameFixture game(4);
     ScriptedRandom draws;
-    const int depth = Form()->MainImage->height();
-    for (int i = 0; i < 40; ++i) {
-        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
-        TheGame().FallingList.push_back(TheGame().MakeSymbol());
-        TheGame().FallingList.back().Top = -80 + i * (depth - 100 + 80) / 40;
-    }
-    emit TheGame().symbolsMoved();
+    // Above the bottom, so that twelve ticks miss none.
+    FillBusyField(draws, Form()->MainImage->height() - 100);
     QCoreApplication::processEvents();
     // Grabbing the window would paint it afresh: only the screen looks on.
     for (int i = 0; i < 12; ++i) {
