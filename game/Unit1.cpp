@@ -88,7 +88,7 @@ void TForm1::FormCreate() {
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
     Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
     LoadJpegResource(Pictures::Background, *MainImage);
-    StartTimer();
+    RunGame();
 }
 
 void TForm1::FormShow() {
@@ -125,7 +125,7 @@ void TForm1::PauseOutOfSight() {
     // Out of sight with the timer stopped is a pause already, or a screen of
     // the game's own flow that starts the timer itself.
     if (Timer1->isActive())
-        StopTimer();
+        PauseGame();
 }
 
 void TForm1::TakeKeyboardFocus() {
@@ -166,21 +166,19 @@ void TForm1::ShowCar() {
     AutoBild->move(CurrentGame->CarLeft, AutoBild->y());
 }
 
-bool TForm1::Paused() const {
-    return !MainImage->Notice().isEmpty();
-}
-
-void TForm1::StartTimer() {
+void TForm1::RunGame() {
     if (isMinimized()) {
-        StopTimer(); // back from a screen while minimised: still out of sight
+        PauseGame(); // back from a screen while minimised: still out of sight
         return;
     }
+    paused_ = false;
     MainImage->SetNotice(QString());
     Timer1->start();
 }
 
-void TForm1::StopTimer() {
+void TForm1::PauseGame() {
     Timer1->stop();
+    paused_ = true;
     MainImage->SetNotice(QStringLiteral("Pause – weiter mit der Leertaste"));
 }
 
@@ -200,7 +198,7 @@ void TForm1::IMAGEMouseDown(std::uint64_t symbol, Qt::MouseButton) {
     Timer1->stop();
     CurrentGame->Catch(symbol);
     // A catch always leaves the game running, also out of a pause.
-    StartTimer();
+    RunGame();
 }
 
 // ---- Game flow -----------------------------------------------------------
@@ -211,7 +209,7 @@ void TForm1::GameOver(bool won) {
         TakeKeyboardFocus();
         // Endless mode: on towards the next event, with its logo falling.
         CurrentGame->GoEndless();
-        StartTimer();
+        RunGame();
         return;
     }
     if (screens_.ShowGameOver(CurrentGame->Level, CurrentGame->Score) == 1)
@@ -223,7 +221,7 @@ void TForm1::ReInitGame() {
     hide();
     CurrentGame->Level = screens_.ChooseLevel();
     show();
-    StartTimer();
+    RunGame();
 }
 
 bool TForm1::ConfirmAbort() {
@@ -244,13 +242,13 @@ bool TForm1::FormKeyPress(char key) {
         if (ConfirmAbort())
             ReInitGame();
         else
-            StartTimer();
+            RunGame();
         return true;
     case BlankKey: // pause and resume
         if (Timer1->isActive())
-            StopTimer();
+            PauseGame();
         else
-            StartTimer();
+            RunGame();
         return true;
     default:
         return false;

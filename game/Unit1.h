@@ -46,7 +46,7 @@ public:
 
     // The game stands still: paused with the blank, or the window minimised
     // or hidden during a game.
-    bool Paused() const;
+    bool Paused() const { return paused_; }
 
     // Show the lives left: picture 100 + Lives, empty with none.
     void ShowLives();
@@ -67,9 +67,10 @@ private:
     bool ConfirmAbort();
     // Stops the timer as the blank does, when the window goes out of sight.
     void PauseOutOfSight();
-    void StartTimer(); // runs the game and takes the pause notice away
-    void StopTimer();  // stands the game still
+    void RunGame();   // the timer running, the pause notice gone
+    void PauseGame(); // the timer stopped, the pause notice shown
 
     GameScreens screens_;
     bool centredOnce_ = false;
+    bool paused_ = false;
 };
