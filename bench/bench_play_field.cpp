@@ -55,7 +55,7 @@ TickTimes IdleThenTick() {
 // One tick with 0, 10, 30 or 300 symbols falling, and the repaint that follows it.
 void BM_Tick(benchmark::State& state) {
     const int count = int(state.range(0));
-    ScriptedRandom chance; // quiet: the spawn test never makes a symbol
+    ScriptedRandom chance(TheGame()); // quiet: the spawn test never makes a symbol
     FreshGame();
     FillField(chance, count);
     RunEventLoopOnce();
@@ -91,7 +91,7 @@ BENCHMARK(BM_Tick)
 // Making one symbol, after 20 ms of idle: widget, picture from the catalogue,
 // keyed, placed, and its first paint.
 void BM_MakeSymbol(benchmark::State& state) {
-    ScriptedRandom chance;
+    ScriptedRandom chance(TheGame());
     FreshGame();
     std::vector<double> us;
     int kind = 0;
@@ -135,7 +135,7 @@ BENCHMARK(BM_LoadSymbolPicture)->Unit(benchmark::kMicrosecond);
 // One catch after 20 ms of idle: the press handler with its popup, the
 // deferred deletion of the picture and the repaint that follows.
 void BM_Catch(benchmark::State& state) {
-    ScriptedRandom chance;
+    ScriptedRandom chance(TheGame());
     FreshGame();
     std::vector<double> us;
     for (auto _ : state) {
@@ -271,7 +271,7 @@ void BM_TickCadence(benchmark::State& state) {
     const double slice = SecondsFromEnvironment("MORVANI_BENCH_CADENCE_SECONDS", 10) / Slices;
     Cadence game, bare;
     for (auto _ : state) {
-        ScriptedRandom chance(1985);
+        ScriptedRandom chance(TheGame(), 1985);
         FreshGame();
         FillField(chance, int(count));
         RunEventLoopOnce();
@@ -333,7 +333,7 @@ void BM_EndlessGame(benchmark::State& state) {
     double earlyKb = 0, lateKb = 0;
     long catches = 0;
     for (auto _ : state) {
-        ScriptedRandom chance(2007);
+        ScriptedRandom chance(TheGame(), 2007);
         FreshGame();
         TheGame().GoalLeft = Rules::EndlessGoal;
         const auto start = Clock::now();

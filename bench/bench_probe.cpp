@@ -138,11 +138,11 @@ int Play(QApplication& app) {
     const double seconds = SecondsFromEnvironment("MORVANI_BENCH_PLAY_SECONDS", 60);
     SetUpApplication(app);
     BrowserStandIn noBrowser;
-    ScriptedRandom chance(2005);
     ProgramWindows windows;
     windows.CreateMainWindow(1);
     windows.CreateEndScreens();
     Form1 = windows.Form1.get();
+    ScriptedRandom chance(TheGame(), 2005);
     ScriptedPlayer player(windows);
 
     QElapsedTimer wall;
@@ -162,11 +162,11 @@ int Play(QApplication& app) {
 // held on it: what they cost in memory.
 int Field(QApplication& app, int count) {
     SetUpApplication(app);
-    ScriptedRandom chance;
     ProgramWindows windows;
     windows.CreateMainWindow(1);
     windows.CreateEndScreens();
     Form1 = windows.Form1.get();
+    ScriptedRandom chance(TheGame());
     Form1->Timer1->stop();
     FillField(chance, count);
     QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [] { KeepOnField(); });

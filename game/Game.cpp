@@ -1,7 +1,5 @@
 #include "game/Game.h"
 
-#include "game/Random.h"
-
 #include <algorithm>
 #include <limits>
 
@@ -15,6 +13,18 @@ constexpr int CarFarthestLeft = 1 << 20;
 } // namespace
 
 Game::Game(int level, QObject* parent) : QObject(parent), Level(level) {}
+
+void Game::Randomize() {
+    builtIn_.Randomize();
+}
+
+void Game::SetRandomSource(RandomSource* source) {
+    chance_ = source ? source : &builtIn_;
+}
+
+int Game::Random(int n) {
+    return Draw(*chance_, n);
+}
 
 int Game::CurrentPressure() const {
     return Rules::Pressure(SpawnCount, SpeedBase, SlowDown);
@@ -33,23 +43,28 @@ std::optional<Rules::LevelSettings> Game::ApplyLevelTable() {
 // ---- The tick ------------------------------------------------------------
 
 bool Game::Tick() {
-    if (!SpawnAndDrive() || !LetSymbolsFall())
+    if (!SpawnAndDrive())
+        return false;
+    // On an empty field nothing moves: the view need not look.
+    const bool moving = !FallingList.empty() || !PopupList.empty();
+    if (!LetSymbolsFall())
         return false;
     RaisePopups();
-    emit symbolsMoved();
+    if (moving)
+        emit symbolsMoved();
     return true;
 }
 
 TBierFlasche Game::MakeSymbol() {
     TBierFlasche symbol{};
-    symbol.Speed = Rules::FallSpeed(random(Rules::SpeedDraws), CurrentPressure(), SpeedDivisor);
+    symbol.Speed = Rules::FallSpeed(Random(Rules::SpeedDraws), CurrentPressure(), SpeedDivisor);
     const Rules::SymbolKind kind =
-        Rules::SymbolForDraw(random(Rules::DrawRange), Level, GoalLeft == Rules::EndlessGoal);
+        Rules::SymbolForDraw(Random(Rules::DrawRange), Level, GoalLeft == Rules::EndlessGoal);
     symbol.Picture = kind.Picture;
     symbol.Points = kind.Points;
     symbol.LifeBonus = kind.LifeBonus;
     symbol.SlowBonus = kind.SlowBonus;
-    symbol.Left = random(Field.width() - Rules::SpawnMarginRight);
+    symbol.Left = Random(Field.width() - Rules::SpawnMarginRight);
     symbol.Top = Rules::SymbolStartTop;
     symbol.Layer = nextLayer_++;
     return symbol;
@@ -60,7 +75,7 @@ TPunktAnzeige Game::MakePopup(int x, int top, int value) {
 }
 
 bool Game::SpawnAndDrive() {
-    if (random(Rules::DrawRange) >=
+    if (Random(Rules::DrawRange) >=
         Rules::SpawnThreshold(CurrentPressure(), SpawnRate, static_cast<int>(FallingList.size())))
         return true;
     FallingList.push_back(MakeSymbol());

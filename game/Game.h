@@ -3,6 +3,7 @@
 // plain data. No widget and no clock; the main window shows it, feeds it the
 // player's presses and decides when it ticks.
 
+#include "game/Random.h"
 #include "game/Rules.h"
 
 #include <QObject>
@@ -77,6 +78,11 @@ public:
     // A popup showing `value` with its top-left at x, top, above all made before.
     TPunktAnzeige MakePopup(int x, int top, int value);
 
+    // Seeds the game's own generator from the clock.
+    void Randomize();
+    // Draws from `source` from now on; nullptr returns to the game's own generator.
+    void SetRandomSource(RandomSource* source);
+
     // A new game at the start: score, lives, progress and goal reset, the
     // field and the popups empty. The level stays as it is.
     void ResetGame();
@@ -95,5 +101,9 @@ private:
     bool LetSymbolsFall(); // every symbol down; a missed one costs a life
     void RaisePopups();
 
+    int Random(int n); // 0 <= r < n from the game's source
+
     std::uint64_t nextLayer_ = 0;
+    ClockSeededRandom builtIn_;
+    RandomSource* chance_ = &builtIn_;
 };

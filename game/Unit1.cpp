@@ -3,7 +3,6 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "game/Random.h"
 #include "net/THighscoreHttp.h"
 
 #include <QCoreApplication>
@@ -82,7 +81,7 @@ TForm1::TForm1(GameScreens screens, int level) : QWidget(nullptr), screens_(std:
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    Randomize();
+    CurrentGame->Randomize();
     CurrentGame->SpawnRate = Rules::StartSpawnRate;
     CurrentGame->ResetGame();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);

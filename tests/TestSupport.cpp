@@ -105,6 +105,20 @@ void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop) {
     QApplication::processEvents();
 }
 
+TickCounter::TickCounter() {
+    qApp->installEventFilter(this);
+}
+
+TickCounter::~TickCounter() {
+    qApp->removeEventFilter(this);
+}
+
+bool TickCounter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Timer && qobject_cast<TickTimer*>(watched))
+        ++Ticks;
+    return false;
+}
+
 bool ClosedByThePlayer(QWidget* modal) {
     if (!modal->isVisible())
         return true;

@@ -35,6 +35,18 @@ void DoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop);
 
+// Counts the ticks of every game the program plays while it lives, as their
+// timers deliver them, whichever windows made the games.
+class TickCounter final : public QObject {
+public:
+    TickCounter();
+    ~TickCounter() override;
+    int Ticks = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Numbered picture `number` (BMP) as the catalogue holds it.
 QImage Picture(int number);
 

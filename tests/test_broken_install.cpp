@@ -45,7 +45,7 @@ private slots:
 
 void TestBrokenInstall::withoutJpegPlugin() {
     QVERIFY(!QImageReader::supportedImageFormats().contains("jpeg")); // the broken folder
-    ScriptedRandom draws;
+    TickCounter counter;
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool onlyWindow = false;
@@ -69,7 +69,7 @@ void TestBrokenInstall::withoutJpegPlugin() {
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(onlyWindow);
     QVERIFY2(said.split('\n').contains(Complaint.toUtf8()), said.constData());
-    QVERIFY(draws.Ranges.empty()); // not a single tick
+    QCOMPARE(counter.Ticks, 0); // not a single tick
     QVERIFY(LevelForm() == nullptr);
     QVERIFY(Form() == nullptr);
 }

@@ -60,7 +60,7 @@ void TestCatching::pointsAndPopup() {
     QFETCH(int, kind);
     QFETCH(int, points);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().Score = 50;
     ClickSymbol(SymbolAt(draws, kind, {200, 150}));
     QCOMPARE(TheGame().Score, 50 + points);
@@ -92,7 +92,7 @@ void TestCatching::pointsAndPopup() {
 
 void TestCatching::scoreGoesNegative() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     ClickSymbol(SymbolAt(draws, Kind2002, {10, 10}));
     ClickSymbol(SymbolAt(draws, Kind2002, {300, 10}));
     QCOMPARE(TheGame().Score, -70);
@@ -102,7 +102,7 @@ void TestCatching::scoreGoesNegative() {
 
 void TestCatching::caughtSymbolLeavesList() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const QPoint centre = Centre(SymbolAt(draws, Kind2005, {100, 100}));
     ClickSymbol(TheGame().FallingList.back());
     QVERIFY(TheGame().FallingList.empty());
@@ -123,7 +123,7 @@ void TestCatching::anyButtonCatches() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(QPoint, at);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SymbolAt(draws, Kind2005, {100, 100});
     Click(Form()->MainImage, QPoint(100, 100) + at, button);
     QVERIFY(TheGame().FallingList.empty());
@@ -142,7 +142,7 @@ void TestCatching::extraLife() {
     QFETCH(int, livesBefore);
     QFETCH(int, livesAfter);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().Lives = livesBefore;
     Form()->ShowLives();
     ClickSymbol(SymbolAt(draws, KindDoves, {100, 100}));
@@ -153,7 +153,7 @@ void TestCatching::extraLife() {
 
 void TestCatching::slowDownFloor() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int i = 0; i < 3; ++i)
         SpawnSymbol(draws, 0, Kind2005, 600);
     const TBierFlasche& bonus = SymbolAt(draws, KindCarLogo, {100, 100});
@@ -168,7 +168,7 @@ void TestCatching::slowDownFloor() {
 
 void TestCatching::pressWhilePausedCatchesAndResumes() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const TBierFlasche& symbol = SymbolAt(draws, Kind2005, {100, 100});
     QVERIFY(!Form()->Timer1->isActive()); // paused
     ClickSymbol(symbol);
@@ -178,7 +178,7 @@ void TestCatching::pressWhilePausedCatchesAndResumes() {
 
 void TestCatching::newestSymbolUnderThePress() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const std::uint64_t older = SymbolAt(draws, Kind2002, {100, 100}).Layer;
     SymbolAt(draws, Kind2005, {130, 130});      // made later: on top
     Click(Form()->MainPanel, QPoint(150, 150)); // where both overlap
@@ -189,7 +189,7 @@ void TestCatching::newestSymbolUnderThePress() {
 
 void TestCatching::doubleClickCatchesTwo() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SymbolAt(draws, Kind2002, {100, 100});
     SymbolAt(draws, Kind2005, {100, 100});
     DoubleClick(Form()->MainPanel, QPoint(140, 140));
@@ -199,7 +199,7 @@ void TestCatching::doubleClickCatchesTwo() {
 
 void TestCatching::popupTakesThePress() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const std::uint64_t older = SymbolAt(draws, Kind2005, {100, 100}).Layer;
     SymbolAt(draws, Kind2005, {90, 110});
     Click(Form()->MainPanel, QPoint(95, 115));

@@ -391,7 +391,7 @@ void TestEndScreens::placement() {
 
 void TestEndScreens::successIgnoresStrayDoubleClick() {
     GameFixture game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     ShowAndWait(SuccessForm()); // from now on it reappears here
     const QPoint button =
         SuccessForm()->SydneyImage->mapToGlobal(SuccessForm()->SydneyImage->rect().center());

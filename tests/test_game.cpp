@@ -54,7 +54,7 @@ private slots:
 void TestGame::tickTellsCarAndSymbols() {
     BareGame bare(1);
     Game& game = bare.game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(game);
     QSignalSpy car(&game, &Game::carMoved);
     QSignalSpy moved(&game, &Game::symbolsMoved);
     ScriptSpawn(draws, Kind2005, 300);
@@ -72,7 +72,7 @@ void TestGame::tickTellsCarAndSymbols() {
 void TestGame::catchTellsScoreAndLives() {
     BareGame bare(1);
     Game& game = bare.game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(game);
     game.Lives = 3;
     SpawnTick(game, draws, KindDoves);
     QSignalSpy score(&game, &Game::scoreChanged);
@@ -89,7 +89,7 @@ void TestGame::catchTellsScoreAndLives() {
 void TestGame::catchOfAGoneSymbolChangesNothing() {
     BareGame bare(1);
     Game& game = bare.game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(game);
     SpawnTick(game, draws, Kind2005);
     const std::uint64_t layer = game.FallingList.back().Layer;
     QVERIFY(game.Catch(layer));
@@ -105,7 +105,7 @@ void TestGame::catchOfAGoneSymbolChangesNothing() {
 void TestGame::lossTellsOnceAndStops() {
     BareGame bare(1);
     Game& game = bare.game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(game);
     SpawnTick(game, draws, Kind2005);
     SpawnTick(game, draws, Kind2005);
     game.Lives = 0;
@@ -126,7 +126,7 @@ void TestGame::lossTellsOnceAndStops() {
 void TestGame::winThenEndless() {
     BareGame bare(2);
     Game& game = bare.game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(game);
     game.SpawnCount = 459;
     QSignalSpy over(&game, &Game::gameOver);
     ScriptSpawn(draws, Kind2005);
@@ -145,7 +145,7 @@ void TestGame::winThenEndless() {
 void TestGame::stackingOrderAcrossLists() {
     BareGame bare(1);
     Game& game = bare.game;
-    ScriptedRandom draws;
+    ScriptedRandom draws(game);
     SpawnTick(game, draws, Kind2005);
     SpawnTick(game, draws, Kind2005);
     const std::uint64_t older = game.FallingList.front().Layer;
@@ -165,7 +165,7 @@ void TestGame::wholeGamesStayWithinTheRules() {
     QFETCH(int, level);
     BareGame bare(level);
     Game& game = bare.game;
-    ScriptedRandom chance(unsigned(2005 + level));
+    ScriptedRandom chance(game, unsigned(2005 + level));
     bool lost = false;
     connect(&game, &Game::gameOver, &game, [&game, &lost](bool won) {
         if (won)

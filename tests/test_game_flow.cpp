@@ -83,7 +83,7 @@ void TestGameFlow::abortAnsweredNo() {
     QFETCH(bool, pausedBefore);
     QFETCH(bool, byEscapeKey);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
     if (!pausedBefore)
         Form()->Timer1->start();
@@ -109,7 +109,7 @@ void TestGameFlow::abortAnsweredYes_data() {
 void TestGameFlow::abortAnsweredYes() {
     QFETCH(bool, byEnter);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
     TheGame().Score = 75;
     QWidget* screenAfterAbort = nullptr;
@@ -137,7 +137,7 @@ void TestGameFlow::abortAnsweredYes() {
 
 void TestGameFlow::blankPausesAndResumes() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 1, Kind2005, 250);
     Form()->Timer1->start();
     const QPoint where = TopLeft(symbol);
@@ -170,7 +170,7 @@ void TestGameFlow::outOfSightPauses_data() {
 void TestGameFlow::outOfSightPauses() {
     QFETCH(bool, minimise);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const QPoint where = TopLeft(SpawnSymbol(draws, 1, Kind2005, 250));
     Form()->Timer1->start();
     if (minimise)
@@ -196,7 +196,7 @@ void TestGameFlow::outOfSightPauses() {
 
 void TestGameFlow::pauseNotice() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const TPlayField& field = *Form()->MainImage;
     const QPoint centre = field.rect().center();
     Place(SpawnSymbol(draws, 0, Kind2005), centre - QPoint(45, 45));
@@ -249,7 +249,7 @@ void TestGameFlow::otherKeysIgnored() {
 
 void TestGameFlow::lossLeadsToNewGame() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().Lives = 0;
     TheGame().Score = 140;
     TheGame().GoalLeft = Rules::EndlessGoal; // lost after a win
@@ -290,7 +290,7 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel_data() {
 void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     QFETCH(bool, afterLoss);
     GameFixture game(3);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     bool overLevelButton = false;
     bool stillChoosing = false;
     const auto secondHalfOnLevelScreen = [&](QPoint onDesktop) {
@@ -335,7 +335,7 @@ void TestGameFlow::mainWindowTakesTheKeys_data() {
 void TestGameFlow::mainWindowTakesTheKeys() {
     QFETCH(bool, afterWin);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     if (afterWin) {
         WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
         TheGame().GoalLeft = Rules::CarPosition(TheGame().SpawnCount + 1); // the next symbol wins

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 namespace {
+
 // The level screen shown on its own, as the game shows it before a game.
 struct LevelScreen {
     LevelScreen() {
@@ -142,15 +143,15 @@ void TestLevelScreen::levelButtons() {
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
-    ScriptedRandom draws;
+    TickCounter counter;
     WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
     QCOMPARE(RunProgram(*qApp), 0);
-    QVERIFY(draws.Ranges.empty()); // not a single tick ran
+    QCOMPARE(counter.Ticks, 0); // not a single tick ran
     QVERIFY(Form() == nullptr);
 }
 
 void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
-    ScriptedRandom draws;
+    TickCounter counter;
     WhenModal([](QWidget*) {
         Click(LevelForm()->RLK2005IMAGE);
         // A while into the first game, the next level choice: "Ende".
@@ -160,7 +161,7 @@ void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
         });
     });
     QCOMPARE(RunProgram(*qApp), 0); // ended, not waiting for a level
-    QVERIFY(!draws.Ranges.empty()); // the first game ran
+    QVERIFY(counter.Ticks > 0);     // the first game ran
 }
 
 MORVANI_TEST_MAIN(TestLevelScreen)

@@ -95,7 +95,7 @@ void TestMainWindow::captionFollowsLevel() {
 
 void TestMainWindow::captionAfterSecondLevelChoice() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
     TheGame().PopupList.push_back(TheGame().MakePopup(100, 200, 25));
     TheGame().Score = 300;
@@ -141,7 +141,6 @@ void TestMainWindow::levelOutsideTableChangesNothing() {
 }
 
 void TestMainWindow::firstGameUsesFirstChoice() {
-    ScriptedRandom draws;
     QString captionAtFirstTick;
     int levelAtFirstTick = 0;
     WhenModal([&](QWidget*) {

@@ -134,7 +134,7 @@ void TestSharpPictures::successScreenShowsNoKey() {
 
 void TestSharpPictures::playFieldShowsNoKey() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     // One symbol of each kind side by side, the next event's logo among them.
     TheGame().SpawnRate = 100; // room for all of them
     const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
@@ -154,7 +154,7 @@ void TestSharpPictures::playFieldShowsNoKey() {
 
 void TestSharpPictures::pressOnTransparentCornerCatches() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
     const QImage field = ShotOf(Form(), Form()->MainPanel).copy(200 * 2, 150 * 2, 4, 4);
     Place(symbol, {200, 150});

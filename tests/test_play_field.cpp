@@ -107,7 +107,7 @@ private slots:
 
 void TestPlayField::screenFollowsEveryChange() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     for (int i = 0; i < 6; ++i)
         SpawnSymbol(draws, i % 3, Kinds[i % 4], 100 * i);
@@ -139,7 +139,7 @@ void TestPlayField::screenFollowsEveryChange() {
 
 void TestPlayField::busyScreenFollowsEveryChange() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const int depth = Form()->MainImage->height();
     FillBusyField(draws, depth);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
@@ -176,7 +176,7 @@ void TestPlayField::busyScreenFollowsEveryChange() {
 
 void TestPlayField::busyScreenKeepsUpUnwatched() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     // Above the bottom, so that twelve ticks miss none.
     FillBusyField(draws, Form()->MainImage->height() - 100);
     QCoreApplication::processEvents();
@@ -190,7 +190,7 @@ void TestPlayField::busyScreenKeepsUpUnwatched() {
 
 void TestPlayField::newestOnTop() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     Place(SpawnSymbol(draws, 0, Kind2002), {100, 100});
     Place(SpawnSymbol(draws, 0, Kind2005), {100, 100});
     const std::uint64_t newer = TheGame().FallingList.back().Layer;
@@ -218,7 +218,7 @@ void TestPlayField::newestOnTop() {
 
 void TestPlayField::popupLooksAsItsLabel() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     Place(symbol, {200, 150});
     ClickSymbol(symbol);
@@ -241,7 +241,7 @@ void TestPlayField::popupLooksAsItsLabel() {
 
 void TestPlayField::symbolLooksAsItsPicture() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     Place(symbol, {130, 60}); // over the background picture's edge
     auto* own = new TImage(Form()->MainPanel, TPlayField::SymbolRect(symbol), TImage::Fit::Stretch,
@@ -254,7 +254,7 @@ void TestPlayField::symbolLooksAsItsPicture() {
 
 void TestPlayField::symbolsShareTheirPicture() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int i = 0; i < 5; ++i)
         SpawnSymbol(draws, 0, Kind2005, 100 * i);
     SpawnSymbol(draws, 0, Kind2002);

@@ -165,8 +165,8 @@ void TestSoak::soak() {
     clock.start();
 
     BrowserStandIn browser;
-    ScriptedRandom chance(gameSeed);
     GameFixture game(firstLevel);
+    ScriptedRandom chance(TheGame(), gameSeed);
     TimerHeld held(Form()->Timer1);
     player_.seed(playerSeed);
     tally_ = Tally{};

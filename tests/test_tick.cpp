@@ -53,7 +53,7 @@ private slots:
 
 void TestTick::newSymbol() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 2, Kind2005, 300);
     QCOMPARE((std::vector<int>{100, 3, 100, 792 - 120}), draws.Ranges);
     QCOMPARE(symbol.Speed, 3);
@@ -76,14 +76,14 @@ void TestTick::speedsByLevel() {
     QFETCH(int, level);
     QFETCH(int, slowest);
     GameFixture game(level);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int draw = 0; draw < 3; ++draw)
         QCOMPARE(SpawnSymbol(draws, draw, Kind2005).Speed, slowest + draw);
 }
 
 void TestTick::slowDownOnlyForNewSymbols() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     QCOMPARE(SpawnSymbol(draws, 0, Kind2005).Speed,
              3);             // 1 + one more for each full 70 of pressure 141
     TheGame().SlowDown = 71; // pressure 1 + 140 - 71 = 70
@@ -93,7 +93,7 @@ void TestTick::slowDownOnlyForNewSymbols() {
 
 void TestTick::xRangeMeasuredAtRunTime() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const int widest = Form()->MainPanel->width() - 120;
     TBierFlasche& right = SpawnSymbol(draws, 0, Kind2005, widest - 1);
     QCOMPARE(draws.Ranges.back(), widest);
@@ -117,7 +117,7 @@ void TestTick::spawnThreshold() {
     QFETCH(int, draw);
     QFETCH(bool, spawns);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     while (int(TheGame().FallingList.size()) < falling)
         SpawnSymbol(draws, 0, Kind2005);
     TheGame().SpawnCount = 0; // keep the pressure at 0 whatever was made
@@ -128,7 +128,7 @@ void TestTick::spawnThreshold() {
 
 void TestTick::carFollowsSpawnCount() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int i = 1; i <= 4; ++i)
         SpawnSymbol(draws, 0, Kind2005);
     QCOMPARE(Form()->AutoBild->x(), 4 * 100 / 80 + 80);
@@ -137,7 +137,7 @@ void TestTick::carFollowsSpawnCount() {
 
 void TestTick::missedSymbolCostsALife() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
     const int depth = Form()->MainImage->height();
     Place(symbol, {symbol.Left, depth + 1}); // still on the field: moves on
@@ -153,7 +153,7 @@ void TestTick::missedSymbolCostsALife() {
 
 void TestTick::ignoredSymbolLeavesFree() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     QCOMPARE(symbol.Points, -35);
     Place(symbol, {symbol.Left, Form()->MainImage->height() + 2});
@@ -164,7 +164,7 @@ void TestTick::ignoredSymbolLeavesFree() {
 
 void TestTick::livesDownToZeroThenLoss() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     const QWidget* const madeAtStartUp = GameOverForm(); // shown at every loss
     const int below = Form()->MainImage->height() + 2;
     for (int expected = 4; expected >= 0; --expected) {
@@ -191,7 +191,7 @@ void TestTick::livesDownToZeroThenLoss() {
 
 void TestTick::timerStoppedUnderTheGameOverScreen() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().Lives = 0;
     SpawnSymbol(draws, 0, Kind2005);
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
@@ -222,7 +222,7 @@ void TestTick::timerStoppedUnderTheGameOverScreen() {
 
 void TestTick::popupRisesAndGoes() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().PopupList.push_back(TheGame().MakePopup(100, 200, 25));
     for (int tick = 1; tick <= 7; ++tick) {
         QuietTick(draws);
@@ -234,7 +234,7 @@ void TestTick::popupRisesAndGoes() {
 
 void TestTick::winOnThe460thSymbol() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().SpawnCount = 458;
     const TBierFlasche older = SpawnSymbol(draws, 0, Kind2005); // the 459th
     QCOMPARE(Form()->AutoBild->x(), 653);
@@ -258,7 +258,7 @@ void TestTick::winOnThe460thSymbol() {
 
 void TestTick::endlessModeAfterWin() {
     GameFixture game(2);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().SpawnCount = 458;
     TheGame().Score = 1234;
     TheGame().Lives = 3;
@@ -282,7 +282,7 @@ void TestTick::endlessModeAfterWin() {
 
 void TestTick::carDrivesOnInEndlessMode() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TheGame().GoalLeft = Rules::EndlessGoal;
     TheGame().SpawnCount = 100000;
     SpawnSymbol(draws, 0, Kind2005);
@@ -298,7 +298,7 @@ void TestTick::carDrivesOnInEndlessMode() {
 
 void TestTick::timerRunsAgainAfterTick() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     draws.Script({99});
     Form()->Timer1Timer();
     QVERIFY(Form()->Timer1->isActive());
