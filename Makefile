@@ -7,7 +7,7 @@ BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfi
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
 CHECK_PACKAGES := clang-format clazy
-TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
+TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
                   postgresql libqt6sql6-psql nginx chromium systemd $(CHECK_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -3,7 +3,6 @@
 #include "app/ControlReport.h"
 
 #include "assets/Style.h"
-#include "game/Termination.h"
 #include "game/Unit1.h"
 #include "screens/UAuswahl.h"
 #include "screens/UGamOver.h"
@@ -20,6 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #ifdef MORVANI_HAVE_FONTCONFIG
@@ -109,57 +109,45 @@ void SetUpApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
 }
 
-ProgramWindows::ProgramWindows() {
-    Auswahlform = new TAuswahlform;
-    new AfterFirstPaint(Auswahlform, CreateHilfeForm);
+ProgramWindows::ProgramWindows() : Auswahlform(std::make_unique<TAuswahlform>()) {
+    TAuswahlform* levels = Auswahlform.get();
+    new AfterFirstPaint(levels, [levels] { levels->HilfeForm(); });
 }
 
-namespace {
-// The game reaches the screens through these; each screen is looked up when
-// it opens, as the end screens are made after the main window.
-GameScreens ScreensForTheGame() {
+void ProgramWindows::CreateMainWindow(int level) {
+    Auswahlform->HilfeForm();
+    // The game reaches the screens through these; the end screens are made
+    // after the main window, so they are looked up when they open.
     GameScreens screens;
-    screens.ChooseLevel = [] { return Auswahlform->exec(); };
-    screens.ShowSuccess = [] { return FormGeschafft->exec(); };
-    screens.ShowGameOver = [] { return FormGameOver->exec(); };
-    return screens;
-}
-} // namespace
-
-void ProgramWindows::CreateMainWindow() {
-    CreateHilfeForm();
-    Form1 = new TForm1(ScreensForTheGame());
+    screens.ChooseLevel = [this] { return Auswahlform->exec(); };
+    screens.ShowSuccess = [this] { return FormGeschafft->exec(); };
+    screens.ShowGameOver = [this](int lostAt, int score) {
+        return FormGameOver->Execute(*Form1->IdHTTP1, lostAt, score);
+    };
+    Form1 = std::make_unique<TForm1>(std::move(screens), level);
     Form1->show();
 }
 
 void ProgramWindows::CreateEndScreens() {
-    FormGameOver = new TFormGameOver(Form1);
-    FormGeschafft = new TFormGeschafft(Form1);
+    FormGameOver = new TFormGameOver(Form1.get());
+    FormGeschafft = new TFormGeschafft(Form1.get());
 }
 
 ProgramWindows::~ProgramWindows() {
-    delete FormGeschafft;
-    FormGeschafft = nullptr;
-    delete FormGameOver;
-    FormGameOver = nullptr;
-    delete Form1;
-    Form1 = nullptr;
-    delete HilfeForm;
-    HilfeForm = nullptr;
-    delete Auswahlform;
-    Auswahlform = nullptr;
+    // The end screens go with the main window, the help screen with the level screen.
+    Form1.reset();
+    Auswahlform.reset();
 }
 
 namespace {
 int RunGame(QApplication& app) {
-    ClearTermination();
     ProgramWindows windows;
-    Level = Auswahlform->exec();
-    windows.CreateMainWindow();
+    const int level = windows.Auswahlform->exec();
+    windows.CreateMainWindow(level);
     windows.CreateEndScreens();
-    // "Ende" on the first level screen: the loop ends as soon as it starts,
-    // before the game's timer (running since the window was made) can tick.
-    if (ApplicationTerminated())
+    // "Ende" on the first level screen: the program ends here, before the
+    // game's timer (running since the window was made) can tick.
+    if (level == TAuswahlform::EndeChosen)
         return 0;
     return app.exec();
 }

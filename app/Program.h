@@ -5,6 +5,10 @@
 #include <memory>
 
 class QApplication;
+class TAuswahlform;
+class TForm1;
+class TFormGameOver;
+class TFormGeschafft;
 
 // Fonts, tool tip timing, icon: what every window of the game relies on.
 void SetUpApplication(QApplication& app);
@@ -27,10 +31,17 @@ public:
     // The level selection screen; the help screen follows right after the
     // level screen's first paint, so the player sees the level screen sooner.
     ProgramWindows();
-    ~ProgramWindows();       // every window made here, in reverse order
-    void CreateMainWindow(); // the help screen if not yet made, then the main window, shown
-    void CreateEndScreens(); // game over and success screens, hidden
+    ~ProgramWindows(); // every window made here, in reverse order
+    // The help screen if not yet made, then the main window for a game at
+    // `level`, shown.
+    void CreateMainWindow(int level);
+    void CreateEndScreens(); // game over and success screens, hidden, owned by the main window
 
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+    std::unique_ptr<TAuswahlform> Auswahlform; // owns the help screen
+    std::unique_ptr<TForm1> Form1;
+    TFormGameOver* FormGameOver = nullptr;
+    TFormGeschafft* FormGeschafft = nullptr;
 };

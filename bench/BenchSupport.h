@@ -23,6 +23,13 @@
 
 using Clock = std::chrono::steady_clock;
 
+// The main window the benchmarks measure, made by their main() before any
+// of them runs, and its game.
+inline TForm1* Form1 = nullptr;
+inline Game& TheGame() {
+    return *Form1->CurrentGame;
+}
+
 inline double Microseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
 }
@@ -64,24 +71,25 @@ inline void FillField(ScriptedRandom& chance, int count) {
     const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
     for (int i = 0; i < count; ++i) {
         chance.Script({i % 3, KindDraws[i % KindCount], (i * 137) % xRange});
-        FallingList.push_back(std::make_unique<TBierFlasche>());
-        TImage& image = *FallingList.back()->Image;
-        image.move(image.x(), -Rules::SymbolSize + i * (depth + Rules::SymbolSize - 1) / count);
+        TheGame().FallingList.push_back(TheGame().MakeSymbol());
+        TheGame().FallingList.back().Top =
+            -Rules::SymbolSize + i * (depth + Rules::SymbolSize - 1) / count;
     }
+    emit TheGame().symbolsMoved();
 }
 
 // Keeps every symbol on the field: one near the bottom starts again above it,
 // so nothing is missed and no life is lost however long the measurement runs.
 inline void KeepOnField() {
     const int depth = Form1->MainImage->height();
-    for (const auto& symbol : FallingList)
-        if (symbol->Image->y() > depth - Rules::SymbolSize)
-            symbol->Image->move(symbol->Image->x(), -Rules::SymbolSize);
+    for (TBierFlasche& symbol : TheGame().FallingList)
+        if (symbol.Top > depth - Rules::SymbolSize)
+            symbol.Top = -Rules::SymbolSize;
 }
 
 // A fresh level-1 game with the timer stopped: the benchmark decides every tick.
 inline void FreshGame() {
     Form1->Timer1->stop();
-    Form1->ResetGame();
+    TheGame().ResetGame();
     RunEventLoopOnce();
 }

@@ -5,6 +5,8 @@
 // the start-up probes it starts show their windows there too.
 // `make bench` runs it both ways; --benchmark_filter picks some.
 
+#include "BenchSupport.h"
+
 #include "app/Program.h"
 #include "game/Unit1.h"
 
@@ -111,9 +113,9 @@ int main(int argc, char** argv) {
         return 1;
     {
         ProgramWindows windows;
-        Level = 1;
-        windows.CreateMainWindow();
+        windows.CreateMainWindow(1);
         windows.CreateEndScreens();
+        Form1 = windows.Form1.get();
         Form1->Timer1->stop();
         if (!QTest::qWaitForWindowExposed(Form1)) {
             std::fputs("the main window was never shown\n", stderr);

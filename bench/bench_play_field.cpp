@@ -55,7 +55,7 @@ TickTimes IdleThenTick() {
 // One tick with 0, 10, 30 or 300 symbols falling, and the repaint that follows it.
 void BM_Tick(benchmark::State& state) {
     const int count = int(state.range(0));
-    ScriptedRandom chance; // quiet: the spawn test never makes a symbol
+    ScriptedRandom chance(TheGame()); // quiet: the spawn test never makes a symbol
     FreshGame();
     FillField(chance, count);
     RunEventLoopOnce();
@@ -69,7 +69,7 @@ void BM_Tick(benchmark::State& state) {
         totalUs.push_back(times.tickUs + times.repaintUs);
         state.SetIterationTime(totalUs.back() / 1e6);
     }
-    if (int(FallingList.size()) != count || Lives != Rules::StartLives)
+    if (int(TheGame().FallingList.size()) != count || TheGame().Lives != Rules::StartLives)
         state.SkipWithError("a symbol was made or lost during the measurement");
     ReportSpread(state, "total", totalUs);
     ReportSpread(state, "tick", tickUs);
@@ -91,7 +91,7 @@ BENCHMARK(BM_Tick)
 // Making one symbol, after 20 ms of idle: widget, picture from the catalogue,
 // keyed, placed, and its first paint.
 void BM_MakeSymbol(benchmark::State& state) {
-    ScriptedRandom chance;
+    ScriptedRandom chance(TheGame());
     FreshGame();
     std::vector<double> us;
     int kind = 0;
@@ -99,10 +99,12 @@ void BM_MakeSymbol(benchmark::State& state) {
         chance.Script({1, KindDraws[kind++ % KindCount], 300});
         IdleFor(IntervalMs);
         const auto start = Clock::now();
-        FallingList.push_back(std::make_unique<TBierFlasche>());
+        TheGame().FallingList.push_back(TheGame().MakeSymbol());
+        emit TheGame().symbolsMoved();
         RunEventLoopOnce();
         us.push_back(Microseconds(Clock::now() - start));
-        FallingList.clear();
+        TheGame().FallingList.clear();
+        emit TheGame().symbolsMoved();
         RunEventLoopOnce();
         state.SetIterationTime(us.back() / 1e6);
     }
@@ -133,29 +135,33 @@ BENCHMARK(BM_LoadSymbolPicture)->Unit(benchmark::kMicrosecond);
 // One catch after 20 ms of idle: the press handler with its popup, the
 // deferred deletion of the picture and the repaint that follows.
 void BM_Catch(benchmark::State& state) {
-    ScriptedRandom chance;
+    ScriptedRandom chance(TheGame());
     FreshGame();
     std::vector<double> us;
     for (auto _ : state) {
         chance.Script({0, Kind2005, 300});
-        FallingList.push_back(std::make_unique<TBierFlasche>());
-        TImage* picture = FallingList.back()->Image;
-        picture->move(300, 200);
+        TheGame().FallingList.push_back(TheGame().MakeSymbol());
+        TBierFlasche& symbol = TheGame().FallingList.back();
+        symbol.Left = 300;
+        symbol.Top = 200;
+        const std::uint64_t picked = symbol.Layer;
+        emit TheGame().symbolsMoved();
         RunEventLoopOnce();
         IdleFor(IntervalMs);
 
         const auto start = Clock::now();
-        Form1->IMAGEMouseDown(picture, Qt::LeftButton);
+        Form1->IMAGEMouseDown(picked, Qt::LeftButton);
         RunEventLoopOnce();
         const auto end = Clock::now();
 
         Form1->Timer1->stop();
-        PopupList.clear();
+        TheGame().PopupList.clear();
+        emit TheGame().symbolsMoved();
         RunEventLoopOnce();
         us.push_back(Microseconds(end - start));
         state.SetIterationTime(us.back() / 1e6);
     }
-    if (!FallingList.empty())
+    if (!TheGame().FallingList.empty())
         state.SkipWithError("a catch left its symbol in the list");
     ReportSpread(state, "catch", us);
     FreshGame();
@@ -265,7 +271,7 @@ void BM_TickCadence(benchmark::State& state) {
     const double slice = SecondsFromEnvironment("MORVANI_BENCH_CADENCE_SECONDS", 10) / Slices;
     Cadence game, bare;
     for (auto _ : state) {
-        ScriptedRandom chance(1985);
+        ScriptedRandom chance(TheGame(), 1985);
         FreshGame();
         FillField(chance, int(count));
         RunEventLoopOnce();
@@ -275,8 +281,8 @@ void BM_TickCadence(benchmark::State& state) {
         const QMetaObject::Connection keep =
             QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [&] {
                 KeepOnField();
-                while (FallingList.size() > count)
-                    FallingList.erase(FallingList.begin());
+                while (TheGame().FallingList.size() > count)
+                    TheGame().FallingList.erase(TheGame().FallingList.begin());
                 handlerEnds.push_back(Clock::now());
             });
         BareTimer bareTimer;
@@ -295,7 +301,7 @@ void BM_TickCadence(benchmark::State& state) {
         bare = bareSamples.Summary();
         state.SetIterationTime(slice * Slices);
     }
-    if (GoalLeft != Rules::GoalStart || Lives != Rules::StartLives)
+    if (TheGame().GoalLeft != Rules::GoalStart || TheGame().Lives != Rules::StartLives)
         state.SkipWithError("the game ended during the measurement");
     if (game.shortestGapMs < IntervalMs)
         state.SkipWithError("a tick came less than one interval after the handler before");
@@ -327,12 +333,12 @@ void BM_EndlessGame(benchmark::State& state) {
     double earlyKb = 0, lateKb = 0;
     long catches = 0;
     for (auto _ : state) {
-        ScriptedRandom chance(2007);
+        ScriptedRandom chance(TheGame(), 2007);
         FreshGame();
-        GoalLeft = EndlessGoal;
+        TheGame().GoalLeft = Rules::EndlessGoal;
         const auto start = Clock::now();
         for (long tick = 1; tick <= Ticks; ++tick) {
-            Lives = Rules::StartLives;
+            TheGame().Lives = Rules::StartLives;
             std::vector<double>* timed = nullptr;
             if (tick > Early - Timed && tick <= Early)
                 timed = &earlyUs;
@@ -346,8 +352,8 @@ void BM_EndlessGame(benchmark::State& state) {
                 Form1->Timer1->stop();
                 RunEventLoopOnce();
             }
-            if (tick % CatchEvery == 0 && !FallingList.empty()) {
-                Form1->IMAGEMouseDown(FallingList.back()->Image, Qt::LeftButton);
+            if (tick % CatchEvery == 0 && !TheGame().FallingList.empty()) {
+                Form1->IMAGEMouseDown(TheGame().FallingList.back().Layer, Qt::LeftButton);
                 Form1->Timer1->stop();
                 RunEventLoopOnce();
                 ++catches;
@@ -360,7 +366,7 @@ void BM_EndlessGame(benchmark::State& state) {
     }
     const double early = Percentile(earlyUs, 0.5), late = Percentile(lateUs, 0.5);
     state.counters["catches"] = double(catches);
-    state.counters["spawned"] = double(SpawnCount);
+    state.counters["spawned"] = double(TheGame().SpawnCount);
     state.counters["tick_median_10k_us"] = early;
     state.counters["tick_median_100k_us"] = late;
     state.counters["tick_median_100k_per_10k"] = early > 0 ? late / early : 0;

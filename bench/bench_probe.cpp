@@ -37,9 +37,11 @@
 namespace {
 
 // The game's own entry, watched from the moment its application exists.
-int Game(int argc, char** argv) {
-    qAddPreRoutine(
-        [] { new FirstPaintReporter([](const QWidget* shown) { return shown == Auswahlform; }); });
+int RunTheGame(int argc, char** argv) {
+    qAddPreRoutine([] {
+        new FirstPaintReporter(
+            [](const QWidget* shown) { return qobject_cast<const TAuswahlform*>(shown); });
+    });
     return StartProgram(argc, argv);
 }
 
@@ -77,7 +79,7 @@ double OwnCpuSeconds() {
 // screens as a player would, always choosing level 1 again.
 class ScriptedPlayer final : public QObject {
 public:
-    ScriptedPlayer() {
+    explicit ScriptedPlayer(const ProgramWindows& windows) : windows_(windows) {
         connect(&clicker_, &QTimer::timeout, this, &ScriptedPlayer::Act);
         clicker_.start(250);
         connect(Form1->Timer1, &TickTimer::timeout, this, [this] { ++ticks_; });
@@ -96,34 +98,35 @@ private:
         if (QWidget* modal = QApplication::activeModalWidget()) {
             if (!modal->isVisible())
                 return;
-            if (modal == FormGameOver) {
+            if (modal == windows_.FormGameOver) {
                 ++losses_;
-                FormGameOver->OnlineCBOX->setChecked(false); // nothing goes online
-                ClickThroughWindow(FormGameOver->RetryImage,
-                                   FormGameOver->RetryImage->rect().center());
-            } else if (modal == FormGeschafft) {
+                windows_.FormGameOver->OnlineCBOX->setChecked(false); // nothing goes online
+                ClickThroughWindow(windows_.FormGameOver->RetryImage,
+                                   windows_.FormGameOver->RetryImage->rect().center());
+            } else if (modal == windows_.FormGeschafft) {
                 ++wins_;
-                ClickThroughWindow(FormGeschafft->SydneyImage,
-                                   FormGeschafft->SydneyImage->rect().center());
-            } else if (modal == Auswahlform) {
-                ClickThroughWindow(Auswahlform->RLK2005IMAGE,
-                                   Auswahlform->RLK2005IMAGE->rect().center());
+                ClickThroughWindow(windows_.FormGeschafft->SydneyImage,
+                                   windows_.FormGeschafft->SydneyImage->rect().center());
+            } else if (modal == windows_.Auswahlform.get()) {
+                ClickThroughWindow(windows_.Auswahlform->RLK2005IMAGE,
+                                   windows_.Auswahlform->RLK2005IMAGE->rect().center());
             }
             return;
         }
-        if (FallingList.empty() || !Form1->isVisible())
+        const std::vector<TBierFlasche>& falling = TheGame().FallingList;
+        if (falling.empty() || !Form1->isVisible())
             return;
-        const TImage* newest = FallingList.back()->Image;
         const QRect field = Form1->MainPanel->rect().adjusted(0, 0, -1, -1);
-        const QRect visible = newest->geometry() & field;
+        const QRect visible = TPlayField::SymbolRect(falling.back()) & field;
         if (visible.isEmpty())
             return;
-        const size_t before = FallingList.size();
+        const size_t before = falling.size();
         ClickThroughWindow(Form1->MainPanel, visible.center());
-        if (FallingList.size() < before)
+        if (falling.size() < before)
             ++catches_;
     }
 
+    const ProgramWindows& windows_;
     QTimer clicker_;
     long ticks_ = 0;
     long catches_ = 0;
@@ -135,12 +138,12 @@ int Play(QApplication& app) {
     const double seconds = SecondsFromEnvironment("MORVANI_BENCH_PLAY_SECONDS", 60);
     SetUpApplication(app);
     BrowserStandIn noBrowser;
-    ScriptedRandom chance(2005);
     ProgramWindows windows;
-    Level = 1;
-    windows.CreateMainWindow();
+    windows.CreateMainWindow(1);
     windows.CreateEndScreens();
-    ScriptedPlayer player;
+    Form1 = windows.Form1.get();
+    ScriptedRandom chance(TheGame(), 2005);
+    ScriptedPlayer player(windows);
 
     QElapsedTimer wall;
     wall.start();
@@ -159,19 +162,20 @@ int Play(QApplication& app) {
 // held on it: what they cost in memory.
 int Field(QApplication& app, int count) {
     SetUpApplication(app);
-    ScriptedRandom chance;
     ProgramWindows windows;
-    Level = 1;
-    windows.CreateMainWindow();
+    windows.CreateMainWindow(1);
     windows.CreateEndScreens();
+    Form1 = windows.Form1.get();
+    ScriptedRandom chance(TheGame());
     Form1->Timer1->stop();
     FillField(chance, count);
     QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [] { KeepOnField(); });
     Form1->Timer1->start();
     QTimer::singleShot(1000, Qt::PreciseTimer, &app, [count] {
-        std::printf("symbols=%d\n", int(FallingList.size()));
+        const int symbols = int(TheGame().FallingList.size());
+        std::printf("symbols=%d\n", symbols);
         std::fflush(stdout);
-        QCoreApplication::exit(int(FallingList.size()) == count ? 0 : 1);
+        QCoreApplication::exit(symbols == count ? 0 : 1);
     });
     return app.exec();
 }
@@ -205,7 +209,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "measure") == 0 && argc > 2)
         return Measure(argv + 2); // before Qt, while this process is small
     if (std::strcmp(mode, "game") == 0)
-        return Game(argc, argv);
+        return RunTheGame(argc, argv);
     QApplication app(argc, argv);
     if (std::strcmp(mode, "play") == 0)
         return Play(app);

@@ -2,7 +2,7 @@
 // Stand-ins for the world outside the game, shared by the tests and the
 // benchmarks: chance and the player's browser.
 
-#include "game/Random.h"
+#include "game/Game.h"
 
 #include <QDesktopServices>
 #include <QList>
@@ -13,16 +13,17 @@
 #include <random>
 #include <vector>
 
-// The game's chance: the scripted draws first, in order; once the script runs
-// dry either the quietest draw (n - 1: a tick makes no new symbol) or the
-// draws of a generator with a fixed seed, so every run plays the same game.
+// The chance of `game` while this lives: the scripted draws first, in order;
+// once the script runs dry either the quietest draw (n - 1: a tick makes no
+// new symbol) or the draws of a generator with a fixed seed, so every run
+// plays the same game.
 class ScriptedRandom final : public RandomSource {
 public:
-    ScriptedRandom() { SetRandomSource(this); }
-    explicit ScriptedRandom(unsigned seed) : seeded_(true), generator_(seed) {
-        SetRandomSource(this);
+    explicit ScriptedRandom(Game& game) : game_(game) { game_.SetRandomSource(this); }
+    ScriptedRandom(Game& game, unsigned seed) : game_(game), seeded_(true), generator_(seed) {
+        game_.SetRandomSource(this);
     }
-    ~ScriptedRandom() override { SetRandomSource(nullptr); }
+    ~ScriptedRandom() override { game_.SetRandomSource(nullptr); }
     ScriptedRandom(const ScriptedRandom&) = delete;
     ScriptedRandom& operator=(const ScriptedRandom&) = delete;
 
@@ -46,6 +47,7 @@ public:
     std::vector<int> Ranges;
 
 private:
+    Game& game_;
     bool seeded_ = false;
     std::mt19937 generator_;
     std::deque<int> draws_;

@@ -7,7 +7,8 @@
 
 struct GameScreens {
     // Each shows its screen modally and returns that screen's modal result.
-    std::function<int()> ChooseLevel;  // the level selection: the level, 1 to 4
-    std::function<int()> ShowSuccess;  // the success screen: 2
-    std::function<int()> ShowGameOver; // the game-over screen: 1 leads to the next game
+    std::function<int()> ChooseLevel; // the level selection: the level, 1 to 4
+    std::function<int()> ShowSuccess; // the success screen: 2
+    // The game-over screen for the lost game's level and score: 1 leads to the next game.
+    std::function<int(int level, int score)> ShowGameOver;
 };

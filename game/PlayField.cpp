@@ -1,93 +1,166 @@
 #include "game/PlayField.h"
 
+#include "assets/Pictures.h"
 #include "assets/Style.h"
+#include "game/Game.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QMoveEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStyle>
 #include <algorithm>
-#include <vector>
 
-TPlayField::TPlayField(QWidget* panel) : TImage(panel, panel->rect(), Fit::Center) {
+namespace {
+constexpr int PopupPointSize = 14;
+// The pause notice: navy lettering on a white box, so that it reads over
+// any symbol.
+constexpr int NoticePixelSize = 24;
+constexpr int NoticePadding = 8;
+constexpr int PopupAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+// Beyond this many damaged places before a paint, the field repaints all they
+// span in one rectangle: Qt cuts overlapping places into thin strips, each
+// costing a call per piece in it and a step in every region operation, which
+// costs more than the extra pixels of one rectangle (docs/performance.md).
+constexpr int ManyDamages = 16;
+} // namespace
+
+TPlayField::TPlayField(QWidget* panel, const Game& game)
+    : TImage(panel, panel->rect(), Fit::Center), game_(game),
+      popupFont_(Style::SansSerifInPoints(PopupPointSize, true).resolve(panel->font())) {
     // The field paints every pixel of itself, the field's colour around the
     // picture included: Qt paints neither the panel beneath nor a background.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPlayField::Adopt(QWidget* piece) {
-    // Not drawn by Qt, not damaged by Qt on a move: both are done here, once
-    // for the whole field. It stays visible, so it still takes its presses.
-    piece->setAttribute(Qt::WA_DontShowOnScreen);
-    piece->setUpdatesEnabled(false);
-    piece->installEventFilter(this);
-    if (!piece->isHidden())
-        Damage(piece->geometry());
+QRect TPlayField::SymbolRect(const TBierFlasche& symbol) {
+    return {symbol.Left, symbol.Top, Rules::SymbolSize, Rules::SymbolSize};
 }
 
-namespace {
-// Beyond this many damaged places before a paint, the field repaints all they
-// span in one rectangle: Qt cuts overlapping places into many thin strips,
-// each costing a call per piece in it and a step in every region operation,
-// which costs more than the extra pixels of one rectangle (measured in
-// docs/performance.md).
-constexpr int ManyDamages = 16;
-} // namespace
+QRect TPlayField::PopupRect(const TPunktAnzeige& popup) const {
+    // As large as a label sized to the text.
+    const QSize text =
+        QFontMetrics(popupFont_)
+            .boundingRect(QRect(0, 0, 2000, 2000), PopupAlignment, Rules::NumberText(popup.Value))
+            .size();
+    return {QPoint(popup.Left, popup.Top), text};
+}
 
-void TPlayField::Damage(const QRect& onPanel) {
-    const QRect place = onPanel.translated(-pos()) & rect();
-    if (place.isEmpty())
+QColor TPlayField::PopupColour() {
+    return QColor(Style::Navy);
+}
+
+std::optional<std::uint64_t> TPlayField::SymbolAt(QPoint point) const {
+    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece)
+        if (piece->place.contains(point)) {
+            if (!piece->picture)
+                return std::nullopt; // the popup takes the press
+            return piece->layer;
+        }
+    return std::nullopt;
+}
+
+const TImage& TPlayField::Stamp(int picture) {
+    for (const auto& [number, stamp] : stamps_)
+        if (number == picture)
+            return *stamp;
+    // A picture control of a symbol's size that the field draws wherever a
+    // symbol shows that picture; it never shows itself.
+    auto* stamp = new TImage(this, {0, 0, Rules::SymbolSize, Rules::SymbolSize},
+                             TImage::Fit::Stretch, TImage::Key::Transparent);
+    stamp->hide();
+    LoadBitmapResource(picture, *stamp);
+    stamps_.emplace_back(picture, stamp);
+    return *stamp;
+}
+
+void TPlayField::Follow() {
+    // Both lists and the pieces are in stacking order: walk them side by side.
+    std::vector<Piece> now;
+    now.reserve(game_.FallingList.size() + game_.PopupList.size());
+    auto symbol = game_.FallingList.begin();
+    auto popup = game_.PopupList.begin();
+    auto before = pieces_.cbegin();
+    while (symbol != game_.FallingList.end() || popup != game_.PopupList.end()) {
+        const bool symbolNext = popup == game_.PopupList.end() ||
+                                (symbol != game_.FallingList.end() && symbol->Layer < popup->Layer);
+        const std::uint64_t layer = symbolNext ? symbol->Layer : popup->Layer;
+        while (before != pieces_.cend() && before->layer < layer) {
+            Damage(before->place); // gone
+            ++before;
+        }
+        const bool known = before != pieces_.cend() && before->layer == layer;
+        Piece piece{layer, {}, nullptr, 0};
+        if (symbolNext) {
+            piece.place = SymbolRect(*symbol);
+            piece.picture = known ? before->picture : &Stamp(symbol->Picture);
+            ++symbol;
+        } else {
+            piece.value = popup->Value;
+            piece.place = known ? QRect(QPoint(popup->Left, popup->Top), before->place.size())
+                                : PopupRect(*popup);
+            ++popup;
+        }
+        if (!known) {
+            Damage(piece.place);
+        } else {
+            if (before->place != piece.place)
+                Damage(piece.place | before->place);
+            ++before;
+        }
+        now.push_back(piece);
+    }
+    for (; before != pieces_.cend(); ++before)
+        Damage(before->place);
+    pieces_.swap(now);
+}
+
+void TPlayField::SetNotice(const QString& text) {
+    if (text == notice_)
+        return;
+    update(NoticeRect());
+    notice_ = text;
+    update(NoticeRect());
+}
+
+QRect TPlayField::NoticeRect() const {
+    if (notice_.isEmpty())
+        return {};
+    const QFontMetrics metrics(Style::SansSerif(NoticePixelSize, true));
+    QRect box = metrics.boundingRect(notice_);
+    box.moveCenter(rect().center());
+    return box.adjusted(-NoticePadding, -NoticePadding, NoticePadding, NoticePadding);
+}
+
+void TPlayField::Damage(const QRect& place) {
+    const QRect onField = place & rect();
+    if (onField.isEmpty())
         return;
     // A field as busy as at the last paint spans from its first damage on,
     // which spares the region operations on the first of its places too.
     const bool spanning = wasBusy_ || damages_ > ManyDamages;
-    if (spanning && spanned_.contains(place))
+    if (spanning && spanned_.contains(onField))
         return; // already repainted with all the others
-    spanned_ |= place;
+    spanned_ |= onField;
     if (damages_ <= ManyDamages)
         ++damages_;
     // Qt merges a rectangle that holds all it had without cutting anything.
-    update((spanning || damages_ > ManyDamages) ? spanned_ : place);
+    update((spanning || damages_ > ManyDamages) ? spanned_ : onField);
 }
 
-bool TPlayField::eventFilter(QObject* watched, QEvent* event) {
-    auto* piece = static_cast<QWidget*>(watched);
-    switch (event->type()) {
-    case QEvent::Move: {
-        const QRect now = piece->geometry();
-        const QPoint from = static_cast<QMoveEvent*>(event)->oldPos();
-        Damage(now | QRect(from, now.size()));
-        break;
+void TPlayField::mousePressEvent(QMouseEvent* event) {
+    const bool onPiece = std::any_of(pieces_.begin(), pieces_.end(), [event](const Piece& piece) {
+        return piece.place.contains(event->position().toPoint());
+    });
+    if (!onPiece) {
+        TImage::mousePressEvent(event);
+        return;
     }
-    case QEvent::Show:
-    case QEvent::Hide:
-        Damage(piece->geometry());
-        break;
-    default:
-        break;
-    }
-    return false;
+    if (const auto layer = SymbolAt(event->position().toPoint()))
+        emit symbolPressed(*layer, event->button());
 }
 
 namespace {
-// A piece to draw, where it lies on the field.
-struct Placed {
-    QWidget* piece;
-    const TImage* picture; // or else a label
-    QRect place;
-};
-
-void DrawLabel(QPainter& painter, const QLabel& label, const QRect& place, const QRect& area) {
-    // As the label draws its plain text itself.
-    painter.save();
-    painter.setClipRect(area & place);
-    painter.setFont(label.font());
-    label.style()->drawItemText(&painter, place, int(label.alignment()), label.palette(),
-                                label.isEnabled(), label.text(), label.foregroundRole());
-    painter.restore();
-}
 // The field's colour in `area` where the picture does not cover it.
 void FillAround(QPainter& painter, const QRect& area, const QRect& picture) {
     const QColor blue(Style::FieldBlue);
@@ -113,43 +186,48 @@ void TPlayField::paintEvent(QPaintEvent* event) {
     wasBusy_ = damages_ > ManyDamages;
     damages_ = 0;
     spanned_ = QRect();
-    const bool densityChanged = devicePixelRatioF() != drawnForRatio_;
-    drawnForRatio_ = devicePixelRatioF();
+    if (devicePixelRatioF() != drawnForRatio_) {
+        drawnForRatio_ = devicePixelRatioF();
+        for (const auto& stamp : stamps_)
+            stamp.second->FollowScreenDensity();
+    }
     FollowScreenDensity();
 
-    // The pieces above the field, oldest first: later children lie on top.
-    const QObjectList& children = parentWidget()->children();
-    std::vector<Placed> pieces;
-    pieces.reserve(size_t(children.size()));
     const QRect bounds = event->region().boundingRect();
-    for (auto it = std::find(children.begin(), children.end(), this); it != children.end(); ++it) {
-        QWidget* piece = qobject_cast<QWidget*>(*it);
-        if (!piece || piece == this || piece->isHidden() ||
-            !piece->testAttribute(Qt::WA_DontShowOnScreen))
-            continue;
-        const QRect place = piece->geometry().translated(-pos());
-        if (!place.intersects(bounds))
-            continue;
-        auto* picture = qobject_cast<TImage*>(piece);
-        if (picture && densityChanged)
-            picture->FollowScreenDensity();
-        if (picture || qobject_cast<QLabel*>(piece))
-            pieces.push_back({piece, picture, place});
-    }
+    std::vector<const Piece*> shown;
+    shown.reserve(pieces_.size());
+    for (const Piece& piece : pieces_)
+        if (piece.place.intersects(bounds))
+            shown.push_back(&piece);
 
     QPainter painter(this);
     const QRect picture = PictureRect(size(), Picture().size(), GetFit());
+    const QColor popupColour = PopupColour();
     for (const QRect& area : event->region()) {
         if (!picture.contains(area))
             FillAround(painter, area, picture);
         Draw(painter, QPoint(), area);
-        for (const Placed& placed : pieces) {
-            if (!area.intersects(placed.place))
+        for (const Piece* piece : shown) {
+            if (!area.intersects(piece->place))
                 continue;
-            if (placed.picture)
-                placed.picture->Draw(painter, placed.place.topLeft(), area);
-            else
-                DrawLabel(painter, *static_cast<QLabel*>(placed.piece), placed.place, area);
+            if (piece->picture) {
+                piece->picture->Draw(painter, piece->place.topLeft(), area);
+                continue;
+            }
+            painter.save();
+            painter.setClipRect(area & piece->place);
+            painter.setFont(popupFont_);
+            painter.setPen(popupColour);
+            painter.drawText(piece->place, PopupAlignment, Rules::NumberText(piece->value));
+            painter.restore();
         }
+    }
+    if (!notice_.isEmpty() && event->region().intersects(NoticeRect())) {
+        const QRect box = NoticeRect();
+        painter.fillRect(box, Qt::white);
+        painter.setPen(popupColour);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.setFont(Style::SansSerif(NoticePixelSize, true));
+        painter.drawText(box, Qt::AlignCenter, notice_);
     }
 }

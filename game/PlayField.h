@@ -1,30 +1,70 @@
 #pragma once
-// The play field's background picture, which also draws the symbols and
-// popups lying on the field: all of them in one pass, in their stacking order.
+// The play field: its background picture with the game's symbols and popups
+// drawn over it from the game's data, all in one pass in their stacking
+// order, and the presses on them told to whoever listens.
 
 #include "assets/TImage.h"
 
+#include <QFont>
 #include <QRect>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
-// Each symbol and popup stays a widget of its own on the field, for its place,
-// its picture or text, and the presses it takes (the newest on top); only its
-// drawing moves here. A widget per symbol drawing itself costs a damage and a
-// paint pass of its own on every move, which is what made a busy field slow.
+class Game;
+struct TBierFlasche;
+struct TPunktAnzeige;
+
 class TPlayField final : public TImage {
+    Q_OBJECT
 public:
-    explicit TPlayField(QWidget* panel); // fills the panel, its picture centred
+    // Fills the panel, its picture centred; shows `game`.
+    TPlayField(QWidget* panel, const Game& game);
 
-    // From now on the field draws `piece` (a picture or a label on the same
-    // panel, made after the field) and repaints where it moves, shows or hides.
-    void Adopt(QWidget* piece);
+    // Where a symbol or a popup lies on the field.
+    static QRect SymbolRect(const TBierFlasche& symbol);
+    QRect PopupRect(const TPunktAnzeige& popup) const;
+    // The popups' lettering.
+    const QFont& PopupFont() const { return popupFont_; }
+    static QColor PopupColour();
+
+    // The layer of the symbol on top at `point`, or none where a popup or the
+    // bare field lies on top.
+    std::optional<std::uint64_t> SymbolAt(QPoint point) const;
+
+    // Repaints where the game's symbols and popups moved, came or went since
+    // the last call.
+    void Follow();
+
+    // Shows `text` centred above the symbols; an empty text shows nothing.
+    void SetNotice(const QString& text);
+    const QString& Notice() const { return notice_; }
+    QRect NoticeRect() const; // where it shows; empty without one
+
+signals:
+    // Any button on a symbol, also the second press of a double click.
+    void symbolPressed(std::uint64_t layer, Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void Damage(const QRect& onPanel);
+    // A piece on the field as last followed: where it lay and what it shows.
+    struct Piece {
+        std::uint64_t layer;
+        QRect place;
+        const TImage* picture; // or else a popup
+        int value;
+    };
+    void Damage(const QRect& place);
+    const TImage& Stamp(int picture); // the picture drawn for every symbol showing it
 
+    const Game& game_;
+    QFont popupFont_;
+    std::vector<Piece> pieces_;                   // in stacking order, oldest first
+    std::vector<std::pair<int, TImage*>> stamps_; // one per picture number; never shown
+    QString notice_;
     qreal drawnForRatio_ = 0; // the screen density of the last paint
     int damages_ = 0;         // places damaged since the last paint
     QRect spanned_;           // what they span together

@@ -1,6 +1,8 @@
 #pragma once
-// The game's one source of chance. random(n) draws from it; tests replace it
-// with a scripted source to decide every draw.
+// The game's chance. Each game draws from a source of its own; tests hand it
+// a scripted source to decide every draw.
+
+#include <random>
 
 class RandomSource {
 public:
@@ -9,11 +11,16 @@ public:
     virtual int Next(int n) = 0;
 };
 
-// Seed the built-in generator from the clock (once, when the main window is made).
-void Randomize();
-// Draw from `source` from now on; nullptr returns to the built-in generator.
-void SetRandomSource(RandomSource* source);
+// The built-in generator, seeded from the clock when asked.
+class ClockSeededRandom final : public RandomSource {
+public:
+    void Randomize(); // a new seed from the clock
+    int Next(int n) override;
 
-// 0 <= r < n. A range of 0 or less yields 0, so a field too narrow for a
-// symbol still places it at the left edge.
-int random(int n);
+private:
+    std::mt19937 generator_{5489u};
+};
+
+// 0 <= r < n from `source`. A range of 0 or less yields 0 without a draw, so a
+// field too narrow for a symbol still places it at the left edge.
+int Draw(RandomSource& source, int n);

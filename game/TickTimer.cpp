@@ -75,6 +75,18 @@ void TickTimer::stop() {
     fallback_.stop();
 }
 
+qint64 TickTimer::ArmedNanoseconds() const {
+#ifdef Q_OS_LINUX
+    if (timerFd_ >= 0) {
+        itimerspec armed{};
+        if (timerfd_gettime(timerFd_, &armed) != 0)
+            return 0;
+        return qint64(armed.it_interval.tv_sec) * 1000000000 + armed.it_interval.tv_nsec;
+    }
+#endif
+    return fallback_.isActive() ? qint64(interval_) * 1000000 : 0;
+}
+
 void TickTimer::timerEvent(QTimerEvent* event) {
     if (event->timerId() == TimerFdExpiryId || event->timerId() == fallback_.timerId())
         Expired();

@@ -28,6 +28,9 @@ public:
     void stop();
     bool isActive() const { return active_; }
     int interval() const { return interval_; }
+    // The period the clock is armed with now, as the clock itself reports it
+    // where it can (Linux); 0 while stopped.
+    qint64 ArmedNanoseconds() const;
 
 signals:
     void timeout();

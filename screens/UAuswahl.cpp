@@ -4,14 +4,12 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/Levels.h"
-#include "game/Termination.h"
 #include "net/Highscore.h"
 #include "screens/UHilfe.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <algorithm>
-
-TAuswahlform* Auswahlform = nullptr;
 
 namespace {
 TImage* MakeLevelButton(QWidget* parent, int x) {
@@ -79,6 +77,14 @@ void TAuswahlform::FormCreate() {
     LoadBitmapResource(Pictures::Logo1985, *RLKallesIMAGE);
 }
 
+TAuswahlform::~TAuswahlform() = default;
+
+THilfeForm& TAuswahlform::HilfeForm() {
+    if (!hilfe_)
+        hilfe_ = std::make_unique<THilfeForm>();
+    return *hilfe_;
+}
+
 void TAuswahlform::Describe(const QString& description) {
     SetLabelText(*Label2, description);
     ShowHandPointer();
@@ -98,13 +104,14 @@ void TAuswahlform::RLKallesIMAGEClick() {
 }
 
 void TAuswahlform::Label3Click() {
-    done(0);
-    TerminateApplication();
+    done(EndeChosen);
+    // A game under way ends with its message loop; before the first game,
+    // the start-up reads the result.
+    QCoreApplication::quit();
 }
 
 void TAuswahlform::Label4Click() {
-    CreateHilfeForm();
-    HilfeForm->exec();
+    HilfeForm().exec();
 }
 
 void TAuswahlform::Label5Click() {

@@ -4,14 +4,24 @@
 
 #include "screens/Controls.h"
 
+#include <memory>
 #include <vector>
 
 class TImage;
+class THilfeForm;
 
 class TAuswahlform : public TScreen {
     Q_OBJECT
 public:
+    // The modal result of "Ende", which ends the program.
+    static constexpr int EndeChosen = 0;
+
     explicit TAuswahlform(QWidget* parent = nullptr);
+    ~TAuswahlform() override;
+
+    // The help screen, a window of its own that "- ? -" opens; made on its
+    // first use (start-up makes it right after this screen's first paint).
+    THilfeForm& HilfeForm();
 
     TImage* MainImage;
     TLabel* Label1;
@@ -64,6 +74,5 @@ private:
     std::vector<Choice> choices_; // in the order of the keyboard focus
     int focused_ = -1;            // index into choices_; -1 until a key moves it
     TFocusFrame* focusFrame_;
+    std::unique_ptr<THilfeForm> hilfe_;
 };
-
-extern TAuswahlform* Auswahlform;

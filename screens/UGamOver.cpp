@@ -4,13 +4,10 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/EntryText.h"
-#include "game/Unit1.h"
 #include "net/Highscore.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
-
-TFormGameOver* FormGameOver = nullptr;
 
 namespace {
 TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
@@ -74,30 +71,35 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
+int TFormGameOver::Execute(THighscoreHttp& http, int level, int score) {
+    http_ = &http;
+    level_ = level;
+    score_ = score;
+    return exec();
+}
+
 void TFormGameOver::showEvent(QShowEvent* event) {
     TScreen::showEvent(event);
     FormShow();
 }
 
 void TFormGameOver::FormShow() {
-    SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(Score));
+    SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(score_));
     // Wherever the player left it last time, the screen opens on the name.
     NameEDIT->setFocus();
 }
 
 void TFormGameOver::RetryImageClick() {
     if (OnlineCBOX->isChecked()) {
-        if (Score <= 0)
-            Score = 1; // the list never receives less than 1
-        bool sent = false;
-        IgnoringFailures([this, &sent] {
-            if (Form1)
-                sent = SubmitScore(*Form1->IdHTTP1, Level, NameEDIT->text(), GemeindeEDIT->text(),
-                                   Score);
+        const int sent = score_ <= 0 ? 1 : score_; // the list never receives less than 1
+        bool arrived = false;
+        IgnoringFailures([this, sent, &arrived] {
+            if (http_)
+                arrived = SubmitScore(*http_, level_, NameEDIT->text(), GemeindeEDIT->text(), sent);
         });
         // The list only shows a score that arrived.
-        if (sent)
-            IgnoringFailures([this] { OpenHighscoreList(Level, this); });
+        if (arrived)
+            IgnoringFailures([this] { OpenHighscoreList(level_, this); });
         else
             ReportScoreNotSent(this);
     }

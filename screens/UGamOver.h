@@ -6,11 +6,16 @@
 
 class QCheckBox;
 class TImage;
+class THighscoreHttp;
 
 class TFormGameOver : public TScreen {
     Q_OBJECT
 public:
     explicit TFormGameOver(QWidget* parent = nullptr);
+
+    // Shows the screen modally for a game lost at `level` with `score`, which
+    // the retry button sends through `http`; returns its modal result.
+    int Execute(THighscoreHttp& http, int level, int score);
 
     TImage* MainImage;
     TLabel* Label1;
@@ -32,6 +37,8 @@ protected:
 private:
     void FormCreate();
     void FormShow();
-};
 
-extern TFormGameOver* FormGameOver;
+    THighscoreHttp* http_ = nullptr;
+    int level_ = 0;
+    int score_ = 0;
+};

@@ -4,8 +4,6 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 
-TFormGeschafft* FormGeschafft = nullptr;
-
 TFormGeschafft::TFormGeschafft(QWidget* parent)
     : TScreen(parent, QStringLiteral("Glückwunsch"), QSize(344, 151), Frame::ToolWindowNoButtons) {
     const QFont font = Style::SansSerif(19, true);

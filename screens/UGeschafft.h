@@ -24,5 +24,3 @@ public:
 private:
     void FormCreate();
 };
-
-extern TFormGeschafft* FormGeschafft;

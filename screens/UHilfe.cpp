@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <array>
 
-THilfeForm* HilfeForm = nullptr;
-
-void CreateHilfeForm() {
-    if (!HilfeForm)
-        HilfeForm = new THilfeForm;
-}
-
 namespace {
 QString MakersWebAddress() {
     return QStringLiteral("www.morvani-brunnfeld.de");

@@ -45,8 +45,3 @@ protected:
 private:
     void FormCreate();
 };
-
-extern THilfeForm* HilfeForm;
-// Makes the help screen once; later calls do nothing. Start-up makes it right
-// after the level screen's first paint, or when "- ? -" is clicked before that.
-void CreateHilfeForm();

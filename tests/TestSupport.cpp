@@ -2,8 +2,13 @@
 
 #include "assets/Pictures.h"
 #include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+#include "screens/UGamOver.h"
+#include "screens/UGeschafft.h"
+#include "screens/UHilfe.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -120,31 +125,115 @@ void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop) {
     QApplication::processEvents();
 }
 
+TickCounter::TickCounter() {
+    qApp->installEventFilter(this);
+}
+
+TickCounter::~TickCounter() {
+    qApp->removeEventFilter(this);
+}
+
+bool TickCounter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Timer && qobject_cast<TickTimer*>(watched))
+        ++Ticks;
+    return false;
+}
+
+bool ClosedByThePlayer(QWidget* modal) {
+    if (!modal->isVisible())
+        return true;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->done(-1);
+    return false;
+}
+
+namespace {
+template <class Window> Window* OpenWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Window*>(window))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+TForm1* Form() {
+    return OpenWindow<TForm1>();
+}
+TAuswahlform* LevelForm() {
+    return OpenWindow<TAuswahlform>();
+}
+TFormGameOver* GameOverForm() {
+    return OpenWindow<TFormGameOver>();
+}
+TFormGeschafft* SuccessForm() {
+    return OpenWindow<TFormGeschafft>();
+}
+THilfeForm* HelpForm() {
+    return OpenWindow<THilfeForm>();
+}
+
+Game& TheGame() {
+    TForm1* form = Form();
+    if (!form)
+        qFatal("no main window");
+    return *form->CurrentGame;
+}
+
+int OpenGameOver() {
+    return GameOverForm()->Execute(*Form()->IdHTTP1, TheGame().Level, TheGame().Score);
+}
+
+TBierFlasche& Symbol(std::uint64_t layer) {
+    for (TBierFlasche& symbol : TheGame().FallingList)
+        if (symbol.Layer == layer)
+            return symbol;
+    qFatal("no symbol %llu on the field", static_cast<unsigned long long>(layer));
+}
+
+void Place(TBierFlasche& symbol, QPoint topLeft) {
+    symbol.Left = topLeft.x();
+    symbol.Top = topLeft.y();
+    emit TheGame().symbolsMoved();
+}
+
+QPoint TopLeft(const TBierFlasche& symbol) {
+    return {symbol.Left, symbol.Top};
+}
+
+QPoint Centre(const TBierFlasche& symbol) {
+    return TPlayField::SymbolRect(symbol).center();
+}
+
+void ClickSymbol(const TBierFlasche& symbol, Qt::MouseButton button) {
+    Click(Form()->MainImage, Centre(symbol), button);
+}
+
 GameFixture::GameFixture(int level) {
-    Level = level;
-    windows.CreateMainWindow();
+    windows.CreateMainWindow(level);
     windows.CreateEndScreens();
-    Form1->Timer1->stop();
-    if (!QTest::qWaitForWindowExposed(Form1))
+    Form()->Timer1->stop();
+    if (!QTest::qWaitForWindowExposed(Form()))
         qFatal("main window not shown");
 }
 
 GameFixture::~GameFixture() = default;
 
 TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw) {
-    const TBierFlasche* newestBefore = FallingList.empty() ? nullptr : FallingList.back().get();
+    const std::vector<TBierFlasche>& falling = TheGame().FallingList;
+    const std::optional<std::uint64_t> newestBefore =
+        falling.empty() ? std::nullopt : std::optional(falling.back().Layer);
     draws.Script({0, speedDraw, kindDraw, xDraw});
-    Form1->Timer1Timer();
-    Form1->Timer1->stop(); // the test decides when the next tick comes
-    if (FallingList.empty() || FallingList.back().get() == newestBefore)
+    Form()->Timer1Timer();
+    Form()->Timer1->stop(); // the test decides when the next tick comes
+    if (falling.empty() || falling.back().Layer == newestBefore)
         qFatal("the tick made no symbol");
-    return *FallingList.back();
+    return TheGame().FallingList.back();
 }
 
 void QuietTick(ScriptedRandom& draws) {
     draws.Script({99});
-    Form1->Timer1Timer();
-    Form1->Timer1->stop();
+    Form()->Timer1Timer();
+    Form()->Timer1->stop();
 }
 
 QByteArray WholeSubmission(const QByteArray& hostLine, const QByteArray& cookieLine,

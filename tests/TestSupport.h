@@ -3,18 +3,23 @@
 
 #include "TestDoubles.h"
 #include "app/Program.h"
-#include "game/Termination.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QStringList>
 #include <QTest>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 // Run `action` on the next modal screen that opens (polled from the event
 // loop), then return. Call before the code that opens the screen.
 void WhenModal(std::function<void(QWidget*)> action);
+
+// Whether the player's action inside modal screen `modal` closed it. A
+// screen the action left open is closed with result -1, so that the test goes
+// on to report it instead of waiting for ever.
+bool ClosedByThePlayer(QWidget* modal);
 
 // Mouse input as the window system delivers it: to the window, which hands it
 // to whatever widget lies under the point. `at` is in `widget`'s coordinates,
@@ -29,6 +34,18 @@ void DoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 // to the window of `screen` at that same point, soon enough to be a double click.
 QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 void SecondHalfOfDoubleClick(QWidget* screen, QPoint onDesktop);
+
+// Counts the ticks of every game the program plays while it lives, as their
+// timers deliver them, whichever windows made the games.
+class TickCounter final : public QObject {
+public:
+    TickCounter();
+    ~TickCounter() override;
+    int Ticks = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // Numbered picture `number` (BMP) as the catalogue holds it.
 QImage Picture(int number);
@@ -58,15 +75,45 @@ public:
     ProgramWindows windows;
 };
 
+class Game;
+class TForm1;
+class TAuswahlform;
+class TFormGameOver;
+class TFormGeschafft;
+class THilfeForm;
 class QAbstractButton;
 class QMessageBox;
 class QTimer;
-class TBierFlasche;
+struct TBierFlasche;
+
+// The game's windows as the program made them (in a fixture or inside
+// RunProgram), found among the open windows; null when there is none.
+TForm1* Form();
+TAuswahlform* LevelForm();
+TFormGameOver* GameOverForm();
+TFormGeschafft* SuccessForm();
+THilfeForm* HelpForm();
+// The game of the main window.
+Game& TheGame();
+// The game-over screen as a lost game opens it, with the game's level and
+// score; its modal result.
+int OpenGameOver();
+
+// The symbol of that layer on the field; the test fails without it.
+TBierFlasche& Symbol(std::uint64_t layer);
+// Puts `symbol` with its top-left at `topLeft` and lets the field follow.
+void Place(TBierFlasche& symbol, QPoint topLeft);
+// Where `symbol` lies: its top-left, and its centre, in the field's coordinates.
+QPoint TopLeft(const TBierFlasche& symbol);
+QPoint Centre(const TBierFlasche& symbol);
+// A press and release on `symbol`, as the player clicks it.
+void ClickSymbol(const TBierFlasche& symbol, Qt::MouseButton button = Qt::LeftButton);
 
 // Draws of the symbol table that pick a kind of symbol.
 constexpr int KindDoves = 0, KindCarLogo = 1, Kind2005 = 2, Kind2002 = 50;
 // One tick whose spawn test makes a new symbol from the given draws (speed 0..2,
-// kind 0..99, x position); returns that symbol. It moves on that tick too.
+// kind 0..99, x position); returns that symbol, good until the list changes.
+// It moves on that tick too.
 // Both leave the timer stopped, so that the test decides every tick.
 TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
 // One tick that makes no new symbol.

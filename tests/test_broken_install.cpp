@@ -46,7 +46,7 @@ private slots:
 
 void TestBrokenInstall::withoutJpegPlugin() {
     QVERIFY(!QImageReader::supportedImageFormats().contains("jpeg")); // the broken folder
-    ScriptedRandom draws;
+    TickCounter counter;
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool onlyWindow = false;
@@ -70,9 +70,9 @@ void TestBrokenInstall::withoutJpegPlugin() {
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(onlyWindow);
     QVERIFY2(said.split('\n').contains(Complaint.toUtf8()), said.constData());
-    QVERIFY(draws.Ranges.empty()); // not a single tick
-    QVERIFY(Auswahlform == nullptr);
-    QVERIFY(Form1 == nullptr);
+    QCOMPARE(counter.Ticks, 0); // not a single tick
+    QVERIFY(LevelForm() == nullptr);
+    QVERIFY(Form() == nullptr);
 }
 
 int main(int argc, char** argv) {

@@ -8,18 +8,13 @@
 #include "game/Unit1.h"
 
 #include <QLabel>
-#include <QPointer>
 
 namespace {
 // A symbol made by a tick, then put where the test wants it.
 TBierFlasche& SymbolAt(ScriptedRandom& draws, int kind, QPoint topLeft) {
     TBierFlasche& symbol = SpawnSymbol(draws, 0, kind);
-    symbol.Image->move(topLeft);
+    Place(symbol, topLeft);
     return symbol;
-}
-
-void DestroyDeferred() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 } // namespace
 
@@ -32,7 +27,7 @@ private slots:
     void pointsAndPopup();
     // The score may go below zero and shows its minus sign.
     void scoreGoesNegative();
-    // The caught symbol leaves the list at once; its picture goes after the press.
+    // The caught symbol leaves the list and the field at once.
     void caughtSymbolLeavesList();
     // Any mouse button catches, the transparent corner included.
     void anyButtonCatches_data();
@@ -40,7 +35,7 @@ private slots:
     // The extra life: 4 lives become 5 doves; with 5 only the points count.
     void extraLife_data();
     void extraLife();
-    // Early in a level-1 game the slow-down stops at SpawnCount: pressure 0.
+    // Early in a level-1 game the slow-down stops at TheGame().SpawnCount: pressure 0.
     void slowDownFloor();
     // A press while paused catches and the game runs again.
     void pressWhilePausedCatchesAndResumes();
@@ -65,56 +60,54 @@ void TestCatching::pointsAndPopup() {
     QFETCH(int, kind);
     QFETCH(int, points);
     GameFixture game(1);
-    ScriptedRandom draws;
-    Score = 50;
-    TBierFlasche& symbol = SymbolAt(draws, kind, {200, 150});
-    Click(symbol.Image);
-    QCOMPARE(Score, 50 + points);
-    QCOMPARE(Form1->Label1->text(), QString::number(50 + points));
-    QCOMPARE(PopupList.size(), size_t(1));
-    const QLabel* popup = PopupList.back()->ScoreLabel;
-    QCOMPARE(popup->text(), QString::number(points)); // the value, not the new total
-    QCOMPARE(popup->pos(), QPoint(220, 150));
-    QCOMPARE(PopupList.back()->StartTop, 150);
-    QCOMPARE(popup->palette().color(QPalette::WindowText), QColor(0x000080));
-    QCOMPARE(popup->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(popup->font().pointSize(), 14);
-    QVERIFY(popup->font().bold());
-    QVERIFY(popup->isVisible());
+    ScriptedRandom draws(TheGame());
+    TheGame().Score = 50;
+    ClickSymbol(SymbolAt(draws, kind, {200, 150}));
+    QCOMPARE(TheGame().Score, 50 + points);
+    QCOMPARE(Form()->Label1->text(), QString::number(50 + points));
+    QCOMPARE(TheGame().PopupList.size(), size_t(1));
+    const TPunktAnzeige& popup = TheGame().PopupList.back();
+    QCOMPARE(popup.Value, points); // the value, not the new total
+    QCOMPARE(QPoint(popup.Left, popup.Top), QPoint(220, 150));
+    QCOMPARE(popup.StartTop, 150);
+    const TPlayField& playField = *Form()->MainImage;
+    QCOMPARE(playField.PopupColour(), QColor(0x000080));
+    QCOMPARE(playField.PopupFont().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(playField.PopupFont().pointSize(), 14);
+    QVERIFY(playField.PopupFont().bold());
     // And it is drawn over the field: navy lettering where it stands, and
     // the field itself around the lettering (the top row has none).
-    const QRect box = popup->geometry();
-    const QImage field = Form1->MainPanel->grab(box).toImage();
+    const QRect box = playField.PopupRect(popup);
+    const QImage field = Form()->MainPanel->grab(box).toImage();
     int navy = 0;
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
             navy += (field.pixel(x, y) & 0xFFFFFF) == 0x000080u;
     QVERIFY2(navy > 10, qPrintable(QString::number(navy)));
-    PopupList.back()->ScoreLabel->hide();
-    const QImage beneath = Form1->MainPanel->grab(box).toImage();
+    TheGame().PopupList.clear();
+    emit TheGame().symbolsMoved();
+    const QImage beneath = Form()->MainPanel->grab(box).toImage();
     QCOMPARE(field.copy(0, 0, box.width(), 1), beneath.copy(0, 0, box.width(), 1));
 }
 
 void TestCatching::scoreGoesNegative() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    Click(SymbolAt(draws, Kind2002, {10, 10}).Image);
-    Click(SymbolAt(draws, Kind2002, {300, 10}).Image);
-    QCOMPARE(Score, -70);
-    QCOMPARE(Form1->Label1->text(), QStringLiteral("-70"));
-    QCOMPARE(PopupList.back()->ScoreLabel->text(), QStringLiteral("-35"));
+    ScriptedRandom draws(TheGame());
+    ClickSymbol(SymbolAt(draws, Kind2002, {10, 10}));
+    ClickSymbol(SymbolAt(draws, Kind2002, {300, 10}));
+    QCOMPARE(TheGame().Score, -70);
+    QCOMPARE(Form()->Label1->text(), QStringLiteral("-70"));
+    QCOMPARE(TheGame().PopupList.back().Value, -35);
 }
 
 void TestCatching::caughtSymbolLeavesList() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    TBierFlasche& symbol = SymbolAt(draws, Kind2005, {100, 100});
-    QPointer<TImage> picture = symbol.Image;
-    Click(picture);
-    QVERIFY(FallingList.empty());
-    QVERIFY(!picture || !picture->isVisible());
-    DestroyDeferred();
-    QVERIFY(picture.isNull());
+    ScriptedRandom draws(TheGame());
+    const QPoint centre = Centre(SymbolAt(draws, Kind2005, {100, 100}));
+    ClickSymbol(TheGame().FallingList.back());
+    QVERIFY(TheGame().FallingList.empty());
+    // Gone from the field at once: nothing there takes a press as that symbol.
+    QCOMPARE(Form()->MainImage->SymbolAt(centre), std::nullopt);
 }
 
 void TestCatching::anyButtonCatches_data() {
@@ -130,11 +123,11 @@ void TestCatching::anyButtonCatches() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(QPoint, at);
     GameFixture game(1);
-    ScriptedRandom draws;
-    TBierFlasche& symbol = SymbolAt(draws, Kind2005, {100, 100});
-    Click(symbol.Image, at, button);
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Score, 25);
+    ScriptedRandom draws(TheGame());
+    SymbolAt(draws, Kind2005, {100, 100});
+    Click(Form()->MainImage, QPoint(100, 100) + at, button);
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score, 25);
 }
 
 void TestCatching::extraLife_data() {
@@ -149,79 +142,78 @@ void TestCatching::extraLife() {
     QFETCH(int, livesBefore);
     QFETCH(int, livesAfter);
     GameFixture game(1);
-    ScriptedRandom draws;
-    Lives = livesBefore;
-    Form1->ShowLives();
-    Click(SymbolAt(draws, KindDoves, {100, 100}).Image);
-    QCOMPARE(Lives, livesAfter);
-    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(100 + livesAfter));
-    QCOMPARE(Score, 200);
+    ScriptedRandom draws(TheGame());
+    TheGame().Lives = livesBefore;
+    Form()->ShowLives();
+    ClickSymbol(SymbolAt(draws, KindDoves, {100, 100}));
+    QCOMPARE(TheGame().Lives, livesAfter);
+    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(100 + livesAfter));
+    QCOMPARE(TheGame().Score, 200);
 }
 
 void TestCatching::slowDownFloor() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int i = 0; i < 3; ++i)
         SpawnSymbol(draws, 0, Kind2005, 600);
-    TBierFlasche& bonus = SymbolAt(draws, KindCarLogo, {100, 100});
-    QCOMPARE(SpawnCount, 4);
-    Click(bonus.Image);
-    QCOMPARE(SlowDown, 4); // not 10: the pressure stays at 0
-    QCOMPARE(CurrentPressure(), 0);
-    SpawnCount = 30;
-    Click(SymbolAt(draws, KindCarLogo, {300, 100}).Image);
-    QCOMPARE(SlowDown, 14);
+    const TBierFlasche& bonus = SymbolAt(draws, KindCarLogo, {100, 100});
+    QCOMPARE(TheGame().SpawnCount, 4);
+    ClickSymbol(bonus);
+    QCOMPARE(TheGame().SlowDown, 4); // not 10: the pressure stays at 0
+    QCOMPARE(TheGame().CurrentPressure(), 0);
+    TheGame().SpawnCount = 30;
+    ClickSymbol(SymbolAt(draws, KindCarLogo, {300, 100}));
+    QCOMPARE(TheGame().SlowDown, 14);
 }
 
 void TestCatching::pressWhilePausedCatchesAndResumes() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    TBierFlasche& symbol = SymbolAt(draws, Kind2005, {100, 100});
-    QVERIFY(!Form1->Timer1->isActive()); // paused
-    Click(symbol.Image);
-    QVERIFY(FallingList.empty());
-    QVERIFY(Form1->Timer1->isActive());
+    ScriptedRandom draws(TheGame());
+    const TBierFlasche& symbol = SymbolAt(draws, Kind2005, {100, 100});
+    QVERIFY(!Form()->Timer1->isActive()); // paused
+    ClickSymbol(symbol);
+    QVERIFY(TheGame().FallingList.empty());
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestCatching::newestSymbolUnderThePress() {
     GameFixture game(4);
-    ScriptedRandom draws;
-    TBierFlasche& older = SymbolAt(draws, Kind2002, {100, 100});
-    SymbolAt(draws, Kind2005, {130, 130}); // made later: on top
-    const TBierFlasche* olderAddress = &older;
-    Click(Form1->MainPanel, QPoint(150, 150)); // where both overlap
-    QCOMPARE(FallingList.size(), size_t(1));
-    QCOMPARE(FallingList.front().get(), olderAddress);
-    QCOMPARE(Score, 25);
+    ScriptedRandom draws(TheGame());
+    const std::uint64_t older = SymbolAt(draws, Kind2002, {100, 100}).Layer;
+    SymbolAt(draws, Kind2005, {130, 130});      // made later: on top
+    Click(Form()->MainPanel, QPoint(150, 150)); // where both overlap
+    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QCOMPARE(TheGame().FallingList.front().Layer, older);
+    QCOMPARE(TheGame().Score, 25);
 }
 
 void TestCatching::doubleClickCatchesTwo() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SymbolAt(draws, Kind2002, {100, 100});
     SymbolAt(draws, Kind2005, {100, 100});
-    DoubleClick(Form1->MainPanel, QPoint(140, 140));
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Score, 25 + 35);
+    DoubleClick(Form()->MainPanel, QPoint(140, 140));
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score, 25 + 35);
 }
 
 void TestCatching::popupTakesThePress() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    TBierFlasche& older = SymbolAt(draws, Kind2005, {100, 100});
-    TBierFlasche& caught = SymbolAt(draws, Kind2005, {90, 110});
-    const TBierFlasche* olderAddress = &older;
-    Click(caught.Image, QPoint(5, 5));
-    QCOMPARE(FallingList.size(), size_t(1));
-    const QLabel* popup = PopupList.back()->ScoreLabel;
-    QVERIFY(popup->geometry().intersects(older.Image->geometry()));
+    ScriptedRandom draws(TheGame());
+    const std::uint64_t older = SymbolAt(draws, Kind2005, {100, 100}).Layer;
+    SymbolAt(draws, Kind2005, {90, 110});
+    Click(Form()->MainPanel, QPoint(95, 115));
+    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    const QRect popup = Form()->MainImage->PopupRect(TheGame().PopupList.back());
+    const QRect olderPlace = TPlayField::SymbolRect(TheGame().FallingList.front());
+    QVERIFY(popup.intersects(olderPlace));
     // A press on the popup where it covers the older symbol catches nothing.
-    const QPoint onPopup = popup->geometry().center();
-    QVERIFY(older.Image->geometry().contains(onPopup));
-    Click(Form1->MainPanel, onPopup);
-    QCOMPARE(FallingList.size(), size_t(1));
-    QCOMPARE(FallingList.front().get(), olderAddress);
-    QCOMPARE(Score, 25);
+    const QPoint onPopup = popup.center();
+    QVERIFY(olderPlace.contains(onPopup));
+    Click(Form()->MainPanel, onPopup);
+    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QCOMPARE(TheGame().FallingList.front().Layer, older);
+    QCOMPARE(TheGame().Score, 25);
 }
 
 MORVANI_TEST_MAIN(TestCatching)

@@ -20,9 +20,9 @@ namespace {
 // The screen stays open after this, so a box that does not follow ends the
 // test program rather than send a score.
 void SetOnline(bool checked) {
-    if (FormGameOver->OnlineCBOX->isChecked() != checked)
-        Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
-    if (FormGameOver->OnlineCBOX->isChecked() != checked)
+    if (GameOverForm()->OnlineCBOX->isChecked() != checked)
+        Click(GameOverForm()->OnlineCBOX, QPoint(6, 8));
+    if (GameOverForm()->OnlineCBOX->isChecked() != checked)
         qFatal("the check box did not follow the click");
 }
 
@@ -99,136 +99,138 @@ private slots:
 
 void TestEndScreens::successLayout() {
     GameFixture game;
-    ShowAndWait(FormGeschafft);
-    QCOMPARE(FormGeschafft->windowTitle(), QStringLiteral("Glückwunsch"));
-    QCOMPARE(FormGeschafft->size(), QSize(344, 151));
-    QCOMPARE(FormGeschafft->windowType(), Qt::Tool);
-    QVERIFY(!(FormGeschafft->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(FormGeschafft->parentWidget(), Form1);
-    QCOMPARE(FormGeschafft->MainImage->geometry(), QRect(0, 0, 344, 151));
-    QCOMPARE(FormGeschafft->MainImage->GetFit(), TImage::Fit::Center);
-    QCOMPARE(FormGeschafft->SydneyImage->geometry(), QRect(256, 64, 73, 73));
-    QCOMPARE(FormGeschafft->SydneyImage->GetFit(), TImage::Fit::Stretch);
-    QVERIFY(FormGeschafft->SydneyImage->Transparent());
-    QCOMPARE(FormGeschafft->SydneyImage->Picture(), Picture(Pictures::NextEventLogo));
-    QCOMPARE(FormGeschafft->Label1->text(), QStringLiteral("Alles klar."));
-    QCOMPARE(FormGeschafft->Label1->pos(), QPoint(8, 8));
-    QCOMPARE(FormGeschafft->Label3->text(), QStringLiteral("Der Ravelintreff kann kommen!"));
-    QCOMPARE(FormGeschafft->Label3->pos(), QPoint(8, 32));
-    QCOMPARE(FormGeschafft->Label2->text(), QString());
-    QCOMPARE(FormGeschafft->Label2->pos(), QPoint(16, 104));
-    for (QLabel* label : {FormGeschafft->Label1, FormGeschafft->Label2, FormGeschafft->Label3})
+    ShowAndWait(SuccessForm());
+    QCOMPARE(SuccessForm()->windowTitle(), QStringLiteral("Glückwunsch"));
+    QCOMPARE(SuccessForm()->size(), QSize(344, 151));
+    QCOMPARE(SuccessForm()->windowType(), Qt::Tool);
+    QVERIFY(!(SuccessForm()->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(SuccessForm()->parentWidget(), Form());
+    QCOMPARE(SuccessForm()->MainImage->geometry(), QRect(0, 0, 344, 151));
+    QCOMPARE(SuccessForm()->MainImage->GetFit(), TImage::Fit::Center);
+    QCOMPARE(SuccessForm()->SydneyImage->geometry(), QRect(256, 64, 73, 73));
+    QCOMPARE(SuccessForm()->SydneyImage->GetFit(), TImage::Fit::Stretch);
+    QVERIFY(SuccessForm()->SydneyImage->Transparent());
+    QCOMPARE(SuccessForm()->SydneyImage->Picture(), Picture(Pictures::NextEventLogo));
+    QCOMPARE(SuccessForm()->Label1->text(), QStringLiteral("Alles klar."));
+    QCOMPARE(SuccessForm()->Label1->pos(), QPoint(8, 8));
+    QCOMPARE(SuccessForm()->Label3->text(), QStringLiteral("Der Ravelintreff kann kommen!"));
+    QCOMPARE(SuccessForm()->Label3->pos(), QPoint(8, 32));
+    QCOMPARE(SuccessForm()->Label2->text(), QString());
+    QCOMPARE(SuccessForm()->Label2->pos(), QPoint(16, 104));
+    for (QLabel* label : {SuccessForm()->Label1, SuccessForm()->Label2, SuccessForm()->Label3})
         QCOMPARE(label->font(), Style::SansSerif(19, true));
-    QCOMPARE(LabelsCutOff(FormGeschafft), QStringList());
+    QCOMPARE(LabelsCutOff(SuccessForm()), QStringList());
     // The keyed corners of the logo show the background through.
-    const QImage shot = FormGeschafft->grab().toImage();
-    const QImage background = FormGeschafft->MainImage->grab().toImage();
+    const QImage shot = SuccessForm()->grab().toImage();
+    const QImage background = SuccessForm()->MainImage->grab().toImage();
     QCOMPARE(shot.pixel(257, 65), background.pixel(257, 65));
     // Escape does not leave the screen.
-    QTest::keyClick(FormGeschafft, Qt::Key_Escape);
-    QVERIFY(FormGeschafft->isVisible());
+    QTest::keyClick(SuccessForm(), Qt::Key_Escape);
+    QVERIFY(SuccessForm()->isVisible());
 }
 
 void TestEndScreens::successHover() {
     GameFixture game;
-    ShowAndWait(FormGeschafft);
-    Hover(FormGeschafft->SydneyImage);
-    QCOMPARE(FormGeschafft->Label2->text(), QStringLiteral("Auf nach Sydney!"));
-    QCOMPARE(FormGeschafft->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(LabelsCutOff(FormGeschafft), QStringList());
-    Hover(FormGeschafft->MainImage, QPoint(200, 140));
-    QCOMPARE(FormGeschafft->Label2->text(), QString());
-    QCOMPARE(FormGeschafft->cursor().shape(), Qt::ArrowCursor);
+    ShowAndWait(SuccessForm());
+    Hover(SuccessForm()->SydneyImage);
+    QCOMPARE(SuccessForm()->Label2->text(), QStringLiteral("Auf nach Sydney!"));
+    QCOMPARE(SuccessForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(LabelsCutOff(SuccessForm()), QStringList());
+    Hover(SuccessForm()->MainImage, QPoint(200, 140));
+    QCOMPARE(SuccessForm()->Label2->text(), QString());
+    QCOMPARE(SuccessForm()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestEndScreens::successContinues() {
     GameFixture game;
     bool escapeIgnored = false;
-    WhenModal([&escapeIgnored](QWidget* modal) {
+    bool closed = false;
+    WhenModal([&escapeIgnored, &closed](QWidget* modal) {
         QTest::keyClick(modal, Qt::Key_Escape);
-        Click(FormGeschafft->MainImage, QPoint(100, 120));
+        Click(SuccessForm()->MainImage, QPoint(100, 120));
         escapeIgnored = modal->isVisible();
-        Click(FormGeschafft->SydneyImage, QPoint(0, 0)); // a keyed corner
+        Click(SuccessForm()->SydneyImage, QPoint(0, 0)); // a keyed corner
+        closed = ClosedByThePlayer(modal);
     });
-    QCOMPARE(FormGeschafft->exec(), 2);
+    QCOMPARE(SuccessForm()->exec(), 2);
     QVERIFY(escapeIgnored);
-    QVERIFY(!FormGeschafft->isVisible());
+    QVERIFY(closed);
 }
 
 void TestEndScreens::successKeepsHoverText() {
     GameFixture game;
-    WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
-    QCOMPARE(FormGeschafft->exec(), 2);
+    WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
+    QCOMPARE(SuccessForm()->exec(), 2);
     QString textAtSecondShowing;
     WhenModal([&textAtSecondShowing](QWidget*) {
-        textAtSecondShowing = FormGeschafft->Label2->text();
-        Click(FormGeschafft->SydneyImage);
+        textAtSecondShowing = SuccessForm()->Label2->text();
+        Click(SuccessForm()->SydneyImage);
     });
-    QCOMPARE(FormGeschafft->exec(), 2);
+    QCOMPARE(SuccessForm()->exec(), 2);
     QCOMPARE(textAtSecondShowing, QStringLiteral("Auf nach Sydney!"));
 }
 
 void TestEndScreens::gameOverLayout() {
     GameFixture game;
-    QCOMPARE(FormGameOver->PunkteLBL->text(), QStringLiteral("Deine Punktzahl")); // not yet shown
-    ShowAndWait(FormGameOver);
-    QCOMPARE(FormGameOver->windowTitle(), QStringLiteral("Game Over"));
-    QCOMPARE(FormGameOver->size(), QSize(443, 181));
-    QCOMPARE(FormGameOver->windowType(), Qt::Tool);
-    QVERIFY(!(FormGameOver->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(FormGameOver->parentWidget(), Form1);
-    QCOMPARE(FormGameOver->MainImage->geometry(), QRect(0, 0, 443, 181));
-    QCOMPARE(FormGameOver->MainImage->GetFit(), TImage::Fit::Center);
-    QCOMPARE(FormGameOver->Label1->text(),
+    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punktzahl")); // not yet shown
+    ShowAndWait(GameOverForm());
+    QCOMPARE(GameOverForm()->windowTitle(), QStringLiteral("Game Over"));
+    QCOMPARE(GameOverForm()->size(), QSize(443, 181));
+    QCOMPARE(GameOverForm()->windowType(), Qt::Tool);
+    QVERIFY(!(GameOverForm()->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(GameOverForm()->parentWidget(), Form());
+    QCOMPARE(GameOverForm()->MainImage->geometry(), QRect(0, 0, 443, 181));
+    QCOMPARE(GameOverForm()->MainImage->GetFit(), TImage::Fit::Center);
+    QCOMPARE(GameOverForm()->Label1->text(),
              QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"));
-    QCOMPARE(FormGameOver->Label1->pos(), QPoint(24, 16));
-    QCOMPARE(FormGameOver->Label1->font(), Style::SansSerif(19, true));
-    QCOMPARE(FormGameOver->Label2->text(), QStringLiteral("Name"));
-    QCOMPARE(FormGameOver->Label2->pos(), QPoint(24, 72));
-    QCOMPARE(FormGameOver->Label3->text(), QStringLiteral("Gemeinde"));
-    QCOMPARE(FormGameOver->Label3->pos(), QPoint(24, 96));
-    QCOMPARE(FormGameOver->PunkteLBL->pos(), QPoint(24, 48));
-    QCOMPARE(FormGameOver->PunkteLBL->font(), Style::SansSerif(11));
-    QCOMPARE(FormGameOver->RetryImage->geometry(), QRect(336, 40, 73, 73));
-    QCOMPARE(FormGameOver->RetryImage->GetFit(), TImage::Fit::Stretch);
-    QVERIFY(FormGameOver->RetryImage->Transparent());
-    QCOMPARE(FormGameOver->RetryImage->Picture(), Picture(Pictures::FiveDoves));
-    QCOMPARE(FormGameOver->RetryImage->toolTip(),
+    QCOMPARE(GameOverForm()->Label1->pos(), QPoint(24, 16));
+    QCOMPARE(GameOverForm()->Label1->font(), Style::SansSerif(19, true));
+    QCOMPARE(GameOverForm()->Label2->text(), QStringLiteral("Name"));
+    QCOMPARE(GameOverForm()->Label2->pos(), QPoint(24, 72));
+    QCOMPARE(GameOverForm()->Label3->text(), QStringLiteral("Gemeinde"));
+    QCOMPARE(GameOverForm()->Label3->pos(), QPoint(24, 96));
+    QCOMPARE(GameOverForm()->PunkteLBL->pos(), QPoint(24, 48));
+    QCOMPARE(GameOverForm()->PunkteLBL->font(), Style::SansSerif(11));
+    QCOMPARE(GameOverForm()->RetryImage->geometry(), QRect(336, 40, 73, 73));
+    QCOMPARE(GameOverForm()->RetryImage->GetFit(), TImage::Fit::Stretch);
+    QVERIFY(GameOverForm()->RetryImage->Transparent());
+    QCOMPARE(GameOverForm()->RetryImage->Picture(), Picture(Pictures::FiveDoves));
+    QCOMPARE(GameOverForm()->RetryImage->toolTip(),
              QStringLiteral("Punkte online übertragen und neuer Versuch"));
-    QCOMPARE(FormGameOver->RetryImage->toolTipDuration(), 2500);
-    QCOMPARE(FormGameOver->NameEDIT->geometry(), QRect(88, 72, 121, 21));
-    QCOMPARE(FormGameOver->NameEDIT->text(), QStringLiteral("Name"));
-    QCOMPARE(FormGameOver->GemeindeEDIT->geometry(), QRect(88, 96, 121, 21));
-    QCOMPARE(FormGameOver->GemeindeEDIT->text(), QStringLiteral("Gemeinde"));
-    QCOMPARE(FormGameOver->OnlineCBOX->geometry(), QRect(88, 128, 329, 17));
-    QCOMPARE(FormGameOver->OnlineCBOX->text(),
+    QCOMPARE(GameOverForm()->RetryImage->toolTipDuration(), 2500);
+    QCOMPARE(GameOverForm()->NameEDIT->geometry(), QRect(88, 72, 121, 21));
+    QCOMPARE(GameOverForm()->NameEDIT->text(), QStringLiteral("Name"));
+    QCOMPARE(GameOverForm()->GemeindeEDIT->geometry(), QRect(88, 96, 121, 21));
+    QCOMPARE(GameOverForm()->GemeindeEDIT->text(), QStringLiteral("Gemeinde"));
+    QCOMPARE(GameOverForm()->OnlineCBOX->geometry(), QRect(88, 128, 329, 17));
+    QCOMPARE(GameOverForm()->OnlineCBOX->text(),
              QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"));
-    QVERIFY(FormGameOver->OnlineCBOX->isChecked());
-    QCOMPARE(LabelsCutOff(FormGameOver), QStringList());
+    QVERIFY(GameOverForm()->OnlineCBOX->isChecked());
+    QCOMPARE(LabelsCutOff(GameOverForm()), QStringList());
     // The check box is light blue, the background behind it is not.
-    const QPoint boxTop = FormGameOver->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
-    QCOMPARE(FormGameOver->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
-    QVERIFY((FormGameOver->MainImage->grab().toImage().pixel(boxTop) & 0xFFFFFF) !=
+    const QPoint boxTop = GameOverForm()->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
+    QCOMPARE(GameOverForm()->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
+    QVERIFY((GameOverForm()->MainImage->grab().toImage().pixel(boxTop) & 0xFFFFFF) !=
             Style::FieldBlue);
     // The keyed corners of the doves show the background through.
-    QCOMPARE(FormGameOver->grab().toImage().pixel(337, 41),
-             FormGameOver->MainImage->grab().toImage().pixel(337, 41));
+    QCOMPARE(GameOverForm()->grab().toImage().pixel(337, 41),
+             GameOverForm()->MainImage->grab().toImage().pixel(337, 41));
     // Escape does not leave the screen.
-    QTest::keyClick(FormGameOver, Qt::Key_Escape);
-    QVERIFY(FormGameOver->isVisible());
+    QTest::keyClick(GameOverForm(), Qt::Key_Escape);
+    QVERIFY(GameOverForm()->isVisible());
 }
 
 void TestEndScreens::gameOverTabOrder() {
     GameFixture game;
-    ShowAndWait(FormGameOver);
-    FormGameOver->activateWindow();
-    QTRY_COMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
-    QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(FormGameOver->focusWidget(), FormGameOver->GemeindeEDIT);
-    QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(FormGameOver->focusWidget(), FormGameOver->OnlineCBOX);
-    QTest::keyClick(FormGameOver->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(FormGameOver->focusWidget(), FormGameOver->NameEDIT);
+    ShowAndWait(GameOverForm());
+    GameOverForm()->activateWindow();
+    QTRY_COMPARE(GameOverForm()->focusWidget(), GameOverForm()->NameEDIT);
+    QTest::keyClick(GameOverForm()->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(GameOverForm()->focusWidget(), GameOverForm()->GemeindeEDIT);
+    QTest::keyClick(GameOverForm()->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(GameOverForm()->focusWidget(), GameOverForm()->OnlineCBOX);
+    QTest::keyClick(GameOverForm()->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(GameOverForm()->focusWidget(), GameOverForm()->NameEDIT);
 }
 
 void TestEndScreens::gameOverEditSelectsAll_data() {
@@ -252,17 +254,17 @@ void TestEndScreens::gameOverEditSelectsAll() {
     GameFixture game;
     // The game over before left the focus on the check box.
     WhenModal([](QWidget*) {
-        FormGameOver->OnlineCBOX->setFocus();
+        GameOverForm()->OnlineCBOX->setFocus();
         SetOnline(false);
-        Click(FormGameOver->RetryImage);
+        Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
-    auto* expected = FormGameOver->findChild<QLineEdit*>(edit);
+    QCOMPARE(OpenGameOver(), 1);
+    auto* expected = GameOverForm()->findChild<QLineEdit*>(edit);
     const QString before = expected->text();
     bool openedOnName = false, focused = false;
     QString selected, typed;
     WhenModal([&](QWidget* modal) {
-        openedOnName = QTest::qWaitFor([] { return FormGameOver->NameEDIT->hasFocus(); });
+        openedOnName = QTest::qWaitFor([] { return GameOverForm()->NameEDIT->hasFocus(); });
         QWindow* window = modal->windowHandle();
         if (way == QLatin1String("Tab")) {
             QTest::keyClick(window, Qt::Key_Tab);
@@ -270,18 +272,18 @@ void TestEndScreens::gameOverEditSelectsAll() {
             QTest::keyClick(window, Qt::Key_Tab);
             QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
         } else if (way == QLatin1String("click")) {
-            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
+            Click(GameOverForm()->GemeindeEDIT, QPoint(60, 10));
         } else if (way == QLatin1String("click back")) {
-            Click(FormGameOver->GemeindeEDIT, QPoint(60, 10));
-            Click(FormGameOver->NameEDIT, QPoint(4, 10));
+            Click(GameOverForm()->GemeindeEDIT, QPoint(60, 10));
+            Click(GameOverForm()->NameEDIT, QPoint(4, 10));
         }
         focused = expected->hasFocus();
         selected = expected->selectedText();
-        TypeLetters(FormGameOver->focusWidget(), QStringLiteral("Jürgen"));
+        TypeLetters(GameOverForm()->focusWidget(), QStringLiteral("Jürgen"));
         typed = expected->text();
-        Click(FormGameOver->RetryImage, QPoint(0, 0)); // not where the next test hovers
+        Click(GameOverForm()->RetryImage, QPoint(0, 0)); // not where the next test hovers
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
     QVERIFY(openedOnName);
     QVERIFY(focused);
     QCOMPARE(selected, before);
@@ -294,7 +296,7 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
     int cursor = -1, cursorWanted = -1;
     WhenModal([&](QWidget*) {
         SetOnline(false);
-        TEdit* edit = FormGameOver->GemeindeEDIT;
+        TEdit* edit = GameOverForm()->GemeindeEDIT;
         Click(edit, QPoint(4, 10));
         selectedByFirst = edit->selectedText();
         // Among the letters, a few in from the text's start.
@@ -303,9 +305,9 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
         Click(edit, between);
         selectedBySecond = edit->selectedText();
         cursor = edit->cursorPosition();
-        Click(FormGameOver->RetryImage, QPoint(0, 0));
+        Click(GameOverForm()->RetryImage, QPoint(0, 0));
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(GameOverForm()->exec(), 1);
     QCOMPARE(selectedByFirst, QStringLiteral("Gemeinde"));
     QCOMPARE(selectedBySecond, QString());
     QVERIFY(cursorWanted > 0 && cursorWanted < int(qstrlen("Gemeinde")));
@@ -314,13 +316,13 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
 
 void TestEndScreens::gameOverHover() {
     GameFixture game;
-    ShowAndWait(FormGameOver);
-    Hover(FormGameOver->RetryImage);
-    QCOMPARE(FormGameOver->cursor().shape(), Qt::PointingHandCursor);
-    Hover(FormGameOver->Label1); // passive text: the hand stays
-    QCOMPARE(FormGameOver->cursor().shape(), Qt::PointingHandCursor);
-    Hover(FormGameOver->MainImage, QPoint(300, 160));
-    QCOMPARE(FormGameOver->cursor().shape(), Qt::ArrowCursor);
+    ShowAndWait(GameOverForm());
+    Hover(GameOverForm()->RetryImage);
+    QCOMPARE(GameOverForm()->cursor().shape(), Qt::PointingHandCursor);
+    Hover(GameOverForm()->Label1); // passive text: the hand stays
+    QCOMPARE(GameOverForm()->cursor().shape(), Qt::PointingHandCursor);
+    Hover(GameOverForm()->MainImage, QPoint(300, 160));
+    QCOMPARE(GameOverForm()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestEndScreens::gameOverScoreLine_data() {
@@ -335,43 +337,45 @@ void TestEndScreens::gameOverScoreLine() {
     QFETCH(int, score);
     QFETCH(QString, line);
     GameFixture game;
-    Score = score;
+    TheGame().Score = score;
     QString shown;
     bool fits = false;
-    WhenModal([&shown, &fits](QWidget*) {
-        shown = FormGameOver->PunkteLBL->text();
-        fits = FormGameOver->rect().contains(FormGameOver->PunkteLBL->geometry());
+    bool closed = false;
+    WhenModal([&shown, &fits, &closed](QWidget* modal) {
+        shown = GameOverForm()->PunkteLBL->text();
+        fits = GameOverForm()->rect().contains(GameOverForm()->PunkteLBL->geometry());
         SetOnline(false);
-        Click(FormGameOver->RetryImage, QPoint(0, 0)); // a keyed corner
+        Click(GameOverForm()->RetryImage, QPoint(0, 0)); // a keyed corner
+        closed = ClosedByThePlayer(modal);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
     QCOMPARE(shown, line);
     QVERIFY(fits);
-    QVERIFY(!FormGameOver->isVisible());
+    QVERIFY(closed);
 }
 
 void TestEndScreens::gameOverKeepsEntries() {
     GameFixture game;
-    Score = 275;
+    TheGame().Score = 275;
     WhenModal([](QWidget*) {
-        TypeInto(FormGameOver->NameEDIT, QStringLiteral("Jörg"));
-        TypeInto(FormGameOver->GemeindeEDIT, QStringLiteral("St. Ulrich"));
+        TypeInto(GameOverForm()->NameEDIT, QStringLiteral("Jörg"));
+        TypeInto(GameOverForm()->GemeindeEDIT, QStringLiteral("St. Ulrich"));
         SetOnline(false);
-        Click(FormGameOver->RetryImage);
+        Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
 
-    Score = -10;
+    TheGame().Score = -10;
     QString name, community, line;
     bool online = true;
     WhenModal([&](QWidget*) {
-        name = FormGameOver->NameEDIT->text();
-        community = FormGameOver->GemeindeEDIT->text();
-        online = FormGameOver->OnlineCBOX->isChecked();
-        line = FormGameOver->PunkteLBL->text();
-        Click(FormGameOver->RetryImage);
+        name = GameOverForm()->NameEDIT->text();
+        community = GameOverForm()->GemeindeEDIT->text();
+        online = GameOverForm()->OnlineCBOX->isChecked();
+        line = GameOverForm()->PunkteLBL->text();
+        Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
     QCOMPARE(name, QStringLiteral("Jörg"));
     QCOMPARE(community, QStringLiteral("St. Ulrich"));
     QVERIFY(!online);
@@ -396,7 +400,7 @@ void TestEndScreens::gameOverEditsTakeForty() {
     const QString longer = forty + QStringLiteral(" und Nord");
     QString kept;
     WhenModal([&](QWidget*) {
-        auto* field = FormGameOver->findChild<QLineEdit*>(edit);
+        auto* field = GameOverForm()->findChild<QLineEdit*>(edit);
         if (pasted) {
             QApplication::clipboard()->setText(longer);
             Click(field);
@@ -407,9 +411,9 @@ void TestEndScreens::gameOverEditsTakeForty() {
         }
         kept = field->text();
         SetOnline(false);
-        Click(FormGameOver->RetryImage);
+        Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(GameOverForm()->exec(), 1);
     QCOMPARE(kept, forty);
 }
 
@@ -422,10 +426,10 @@ void TestEndScreens::placement_data() {
 void TestEndScreens::placement() {
     QFETCH(bool, success);
     GameFixture game;
-    TScreen* const screen = success ? static_cast<TScreen*>(FormGeschafft) : FormGameOver;
-    TImage* const onward = success ? FormGeschafft->SydneyImage : FormGameOver->RetryImage;
+    TScreen* const screen = success ? static_cast<TScreen*>(SuccessForm()) : GameOverForm();
+    TImage* const onward = success ? SuccessForm()->SydneyImage : GameOverForm()->RetryImage;
     const int result = success ? 2 : 1;
-    Form1->move(-200, -120); // away from the desktop's centre
+    Form()->move(-200, -120); // away from the desktop's centre
     QPoint firstCentre;
     bool dragged = false;
     WhenModal([&, success](QWidget*) {
@@ -440,7 +444,7 @@ void TestEndScreens::placement() {
     QCOMPARE(screen->exec(), result);
     // Centred over the main window, give or take the frame Qt allows for.
     QVERIFY(dragged);
-    QVERIFY2((firstCentre - Centre(Form1->geometry())).manhattanLength() <= 60,
+    QVERIFY2((firstCentre - Centre(Form()->geometry())).manhattanLength() <= 60,
              qPrintable(QStringLiteral("%1,%2").arg(firstCentre.x()).arg(firstCentre.y())));
     QPoint secondPosition;
     WhenModal([&](QWidget*) {
@@ -453,24 +457,24 @@ void TestEndScreens::placement() {
 
 void TestEndScreens::successIgnoresStrayDoubleClick() {
     GameFixture game;
-    ScriptedRandom draws;
-    ShowAndWait(FormGeschafft); // from now on it reappears here
+    ScriptedRandom draws(TheGame());
+    ShowAndWait(SuccessForm()); // from now on it reappears here
     const QPoint button =
-        FormGeschafft->SydneyImage->mapToGlobal(FormGeschafft->SydneyImage->rect().center());
-    FormGeschafft->hide();
-    const QPoint onDesktop = FirstHalfOfDoubleClick(Form1, Form1->mapFromGlobal(button));
+        SuccessForm()->SydneyImage->mapToGlobal(SuccessForm()->SydneyImage->rect().center());
+    SuccessForm()->hide();
+    const QPoint onDesktop = FirstHalfOfDoubleClick(Form(), Form()->mapFromGlobal(button));
     bool stillOpen = false;
     WhenModal([&stillOpen, onDesktop](QWidget*) {
-        SecondHalfOfDoubleClick(FormGeschafft, onDesktop);
-        stillOpen = FormGeschafft->isVisible();
-        Click(FormGeschafft->SydneyImage);
+        SecondHalfOfDoubleClick(SuccessForm(), onDesktop);
+        stillOpen = SuccessForm()->isVisible();
+        Click(SuccessForm()->SydneyImage);
     });
-    GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+    TheGame().GoalLeft = Rules::CarPosition(TheGame().SpawnCount + 1); // the next symbol wins
     draws.Script({0, 0, Kind2005, 0});
-    Form1->Timer1Timer();
+    Form()->Timer1Timer();
     QCOMPARE(onDesktop, button);
     QVERIFY(stillOpen);
-    QCOMPARE(GoalLeft, EndlessGoal);
+    QCOMPARE(TheGame().GoalLeft, Rules::EndlessGoal);
 }
 
 void TestEndScreens::successReturnContinues_data() {
@@ -503,9 +507,9 @@ void TestEndScreens::successReturnContinues() {
         QTest::simulateEvent(window, false, key, pressedWith, QStringLiteral("\r"), held);
         continued = !modal->isVisible();
         if (!continued)
-            Click(FormGeschafft->SydneyImage);
+            Click(SuccessForm()->SydneyImage);
     });
-    QCOMPARE(FormGeschafft->exec(), 2);
+    QCOMPARE(SuccessForm()->exec(), 2);
     QVERIFY(escapeIgnored);
     QCOMPARE(continued, continues);
 }
@@ -525,8 +529,8 @@ void TestEndScreens::gameOverReturnLeadsOn() {
     bool escapeIgnored = false, ledOn = false;
     WhenModal([&](QWidget* modal) {
         SetOnline(false);
-        TypeInto(FormGameOver->NameEDIT, QStringLiteral("Jörg"));
-        FormGameOver->findChild<QWidget*>(focus)->setFocus();
+        TypeInto(GameOverForm()->NameEDIT, QStringLiteral("Jörg"));
+        GameOverForm()->findChild<QWidget*>(focus)->setFocus();
         QWindow* window = modal->windowHandle();
         QTest::keyClick(window, Qt::Key_Escape);
         escapeIgnored = modal->isVisible();
@@ -534,13 +538,13 @@ void TestEndScreens::gameOverReturnLeadsOn() {
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         ledOn = !modal->isVisible();
         if (!ledOn)
-            Click(FormGameOver->RetryImage, QPoint(0, 0));
+            Click(GameOverForm()->RetryImage, QPoint(0, 0));
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
     QVERIFY(escapeIgnored);
     QVERIFY(ledOn);
-    QCOMPARE(FormGameOver->NameEDIT->text(), QStringLiteral("Jörg"));
-    QVERIFY(!FormGameOver->OnlineCBOX->isChecked());
+    QCOMPARE(GameOverForm()->NameEDIT->text(), QStringLiteral("Jörg"));
+    QVERIFY(!GameOverForm()->OnlineCBOX->isChecked());
 }
 
 MORVANI_TEST_MAIN(TestEndScreens)

@@ -29,6 +29,13 @@ private slots:
     // Blank pauses, blank again resumes exactly where the game stood.
     void blankPausesAndResumes();
     void otherKeysIgnored();
+    // Minimised or hidden, the game pauses as with the blank and stays paused
+    // when it comes back, until the blank.
+    void outOfSightPauses_data();
+    void outOfSightPauses();
+    // While paused, either way, the field shows the pause notice centred over
+    // the symbols; it goes as soon as the game runs again.
+    void pauseNotice();
     // A loss shows the game-over screen; its button leads to a new level
     // choice and a fresh game with the new caption.
     void lossLeadsToNewGame();
@@ -44,13 +51,13 @@ private slots:
 
 void TestGameFlow::abortQuestion() {
     GameFixture game(1);
-    Form1->Timer1->start();
+    Form()->Timer1->start();
     bool asked = false;
     WhenModal([&asked](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
         asked = true;
-        QVERIFY(!Form1->Timer1->isActive());
+        QVERIFY(!Form()->Timer1->isActive());
         QCOMPARE(box->windowTitle(), QStringLiteral("Bestätigung"));
         QCOMPARE(box->text(), QStringLiteral("Wirklich abbrechen?"));
         QCOMPARE(box->icon(), QMessageBox::Question);
@@ -60,7 +67,7 @@ void TestGameFlow::abortQuestion() {
         QCOMPARE(box->escapeButton(), ButtonLabelled(box, QStringLiteral("&Nein")));
         Click(ButtonLabelled(box, QStringLiteral("&Nein")));
     });
-    QTest::keyClick(Form1, Qt::Key_Escape);
+    QTest::keyClick(Form(), Qt::Key_Escape);
     QVERIFY(asked);
 }
 
@@ -76,10 +83,10 @@ void TestGameFlow::abortAnsweredNo() {
     QFETCH(bool, pausedBefore);
     QFETCH(bool, byEscapeKey);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
     if (!pausedBefore)
-        Form1->Timer1->start();
+        Form()->Timer1->start();
     WhenModal([byEscapeKey](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (byEscapeKey)
@@ -87,10 +94,10 @@ void TestGameFlow::abortAnsweredNo() {
         else
             Click(ButtonLabelled(box, QStringLiteral("&Nein")));
     });
-    QTest::keyClick(Form1, Qt::Key_Escape);
-    QVERIFY(Form1->Timer1->isActive());
-    QCOMPARE(FallingList.size(), size_t(1));
-    QVERIFY(Auswahlform->isHidden());
+    QTest::keyClick(Form(), Qt::Key_Escape);
+    QVERIFY(Form()->Timer1->isActive());
+    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QVERIFY(LevelForm()->isHidden());
 }
 
 void TestGameFlow::abortAnsweredYes_data() {
@@ -102,16 +109,16 @@ void TestGameFlow::abortAnsweredYes_data() {
 void TestGameFlow::abortAnsweredYes() {
     QFETCH(bool, byEnter);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
-    Score = 75;
+    TheGame().Score = 75;
     QWidget* screenAfterAbort = nullptr;
     WhenModal([&screenAfterAbort, byEnter](QWidget* modal) {
         WhenModal([&screenAfterAbort](QWidget* next) {
             screenAfterAbort = next;
-            QVERIFY(!Form1->isVisible());
-            QVERIFY(FormGameOver->isHidden());
-            Click(Auswahlform->RLK2002IMAGE);
+            QVERIFY(!Form()->isVisible());
+            QVERIFY(GameOverForm()->isHidden());
+            Click(LevelForm()->RLK2002IMAGE);
         });
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (byEnter)
@@ -119,85 +126,159 @@ void TestGameFlow::abortAnsweredYes() {
         else
             Click(ButtonLabelled(box, QStringLiteral("&Ja")));
     });
-    QTest::keyClick(Form1, Qt::Key_Escape);
-    QCOMPARE(screenAfterAbort, Auswahlform);
-    QCOMPARE(Level, 2);
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
-    QCOMPARE(Score, 0);
-    QVERIFY(FallingList.empty());
-    QVERIFY(Form1->Timer1->isActive());
+    QTest::keyClick(Form(), Qt::Key_Escape);
+    QCOMPARE(screenAfterAbort, LevelForm());
+    QCOMPARE(TheGame().Level, 2);
+    QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
+    QCOMPARE(TheGame().Score, 0);
+    QVERIFY(TheGame().FallingList.empty());
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestGameFlow::blankPausesAndResumes() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 1, Kind2005, 250);
-    Form1->Timer1->start();
-    const QPoint where = symbol.Image->pos();
-    QTest::keyClick(Form1, Qt::Key_Space);
-    QVERIFY(!Form1->Timer1->isActive());
+    Form()->Timer1->start();
+    const QPoint where = TopLeft(symbol);
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(!Form()->Timer1->isActive());
     QTest::qWait(60); // paused: nothing moves
-    QCOMPARE(symbol.Image->pos(), where);
-    QTest::keyClick(Form1, Qt::Key_Space);
-    QVERIFY(Form1->Timer1->isActive());
-    Form1->Timer1->stop(); // the next tick is the test's
+    QCOMPARE(TopLeft(symbol), where);
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(Form()->Timer1->isActive());
+    Form()->Timer1->stop(); // the next tick is the test's
     QuietTick(draws);
-    QCOMPARE(symbol.Image->pos(), where + QPoint(0, symbol.Speed));
-    QCOMPARE(SpawnCount, 1);
+    QCOMPARE(TopLeft(symbol), where + QPoint(0, symbol.Speed));
+    QCOMPARE(TheGame().SpawnCount, 1);
+}
+
+namespace {
+const QString PauseNotice = QStringLiteral("Pause – weiter mit der Leertaste");
+
+QImage FieldShot(const QRect& part) {
+    return Form()->MainPanel->grab(part).toImage();
+}
+} // namespace
+
+void TestGameFlow::outOfSightPauses_data() {
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("minimised") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TestGameFlow::outOfSightPauses() {
+    QFETCH(bool, minimise);
+    GameFixture game(1);
+    ScriptedRandom draws(TheGame());
+    const QPoint where = TopLeft(SpawnSymbol(draws, 1, Kind2005, 250));
+    Form()->Timer1->start();
+    if (minimise)
+        Form()->showMinimized();
+    else
+        Form()->hide();
+    QVERIFY(!Form()->Timer1->isActive());
+    QTest::qWait(60); // out of sight: nothing moves
+    if (minimise)
+        Form()->showNormal();
+    else
+        Form()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form()));
+    QVERIFY(!Form()->Timer1->isActive()); // back in sight, still paused
+    QVERIFY(Form()->Paused());
+    QCOMPARE(Form()->MainImage->Notice(), PauseNotice);
+    QCOMPARE(TopLeft(TheGame().FallingList.back()), where);
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(Form()->Timer1->isActive());
+    QVERIFY(!Form()->Paused());
+    QCOMPARE(Form()->MainImage->Notice(), QString());
+}
+
+void TestGameFlow::pauseNotice() {
+    GameFixture game(1);
+    ScriptedRandom draws(TheGame());
+    const TPlayField& field = *Form()->MainImage;
+    const QPoint centre = field.rect().center();
+    Place(SpawnSymbol(draws, 0, Kind2005), centre - QPoint(45, 45));
+    const QRect square = TPlayField::SymbolRect(TheGame().FallingList.back());
+    const QImage running = FieldShot(square);
+    Form()->Timer1->start();
+    QTest::keyClick(Form(), Qt::Key_Space);
+    QVERIFY(Form()->Paused());
+    QCOMPARE(field.Notice(), PauseNotice);
+    const QRect notice = field.NoticeRect();
+    QVERIFY((notice.center() - centre).manhattanLength() <= 1);
+    QVERIFY(notice.intersects(square));
+    // Over the symbol: where it shows, it looks the same with the symbol gone.
+    const QImage overSymbol = FieldShot(notice);
+    QVERIFY(FieldShot(square) != running);
+    const TBierFlasche symbol = TheGame().FallingList.back();
+    TheGame().FallingList.clear();
+    emit TheGame().symbolsMoved();
+    QCOMPARE(FieldShot(notice), overSymbol);
+    TheGame().FallingList.push_back(symbol);
+    emit TheGame().symbolsMoved();
+    // A catch ends the pause, and the notice goes with it.
+    ClickSymbol(TheGame().FallingList.back());
+    QVERIFY(!Form()->Paused());
+    QCOMPARE(field.NoticeRect(), QRect());
+    TheGame().PopupList.clear();
+    emit TheGame().symbolsMoved();
+    QVERIFY(FieldShot(notice) != overSymbol);
 }
 
 void TestGameFlow::otherKeysIgnored() {
     GameFixture game(1);
-    Form1->Timer1->start();
-    QTest::keyClick(Form1, Qt::Key_A);
-    QTest::keyClick(Form1, Qt::Key_Return);
-    QVERIFY(Form1->Timer1->isActive());
+    Form()->Timer1->start();
+    QTest::keyClick(Form(), Qt::Key_A);
+    QTest::keyClick(Form(), Qt::Key_Return);
+    QVERIFY(Form()->Timer1->isActive());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // Keys the game leaves alone go on to whatever else may want them.
     for (const auto& [key, text] : {std::pair{Qt::Key_A, QStringLiteral("a")},
                                     std::pair{Qt::Key_Return, QStringLiteral("\r")}}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(Form1, &press);
+        QApplication::sendEvent(Form(), &press);
         QVERIFY2(!press.isAccepted(), qPrintable(text));
     }
     QKeyEvent blank(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    QApplication::sendEvent(Form1, &blank);
+    QApplication::sendEvent(Form(), &blank);
     QVERIFY(blank.isAccepted());
-    QVERIFY(!Form1->Timer1->isActive()); // the blank paused
+    QVERIFY(!Form()->Timer1->isActive()); // the blank paused
 }
 
 void TestGameFlow::lossLeadsToNewGame() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    Lives = 0;
-    Score = 140;
-    GoalLeft = EndlessGoal; // lost after a win
-    SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
+    ScriptedRandom draws(TheGame());
+    TheGame().Lives = 0;
+    TheGame().Score = 140;
+    TheGame().GoalLeft = Rules::EndlessGoal; // lost after a win
+    Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
     QWidget* endScreen = nullptr;
     QWidget* nextScreen = nullptr;
     WhenModal([&](QWidget* modal) {
         endScreen = modal;
-        FormGameOver->OnlineCBOX->setChecked(false); // nothing goes online here
+        GameOverForm()->OnlineCBOX->setChecked(false); // nothing goes online here
         WhenModal([&nextScreen](QWidget* next) {
             nextScreen = next;
-            Click(Auswahlform->RLKallesIMAGE);
+            Click(LevelForm()->RLKallesIMAGE);
         });
-        Click(FormGameOver->RetryImage);
+        Click(GameOverForm()->RetryImage);
     });
     draws.Script({99});
-    Form1->Timer1Timer();
-    QCOMPARE(endScreen, FormGameOver);
-    QCOMPARE(nextScreen, Auswahlform);
-    QCOMPARE(Level, 4);
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Score, 0);
-    QCOMPARE(Lives, 5);
-    QCOMPARE(SpawnCount, 0);
-    QCOMPARE(GoalLeft, 654);
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Form1->AutoBild->x(), 80);
-    QVERIFY(Form1->Timer1->isActive());
+    Form()->Timer1Timer();
+    QCOMPARE(endScreen, GameOverForm());
+    QCOMPARE(nextScreen, LevelForm());
+    QCOMPARE(TheGame().Level, 4);
+    QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
+    QVERIFY(Form()->isVisible());
+    QCOMPARE(TheGame().Score, 0);
+    QCOMPARE(TheGame().Lives, 5);
+    QCOMPARE(TheGame().SpawnCount, 0);
+    QCOMPARE(TheGame().GoalLeft, 654);
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(Form()->AutoBild->x(), 80);
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestGameFlow::strayDoubleClickChoosesNoLevel_data() {
@@ -209,40 +290,40 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel_data() {
 void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     QFETCH(bool, afterLoss);
     GameFixture game(3);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     bool overLevelButton = false;
     bool stillChoosing = false;
     const auto secondHalfOnLevelScreen = [&](QPoint onDesktop) {
         WhenModal([&, onDesktop](QWidget*) {
             // Where the first press went, a level button now lies.
-            overLevelButton = qobject_cast<TImage*>(Auswahlform->childAt(
-                                  Auswahlform->mapFromGlobal(onDesktop))) != Auswahlform->MainImage;
-            SecondHalfOfDoubleClick(Auswahlform, onDesktop);
-            stillChoosing = Auswahlform->isVisible();
-            Click(Auswahlform->RLK2005IMAGE);
+            overLevelButton = qobject_cast<TImage*>(LevelForm()->childAt(
+                                  LevelForm()->mapFromGlobal(onDesktop))) != LevelForm()->MainImage;
+            SecondHalfOfDoubleClick(LevelForm(), onDesktop);
+            stillChoosing = LevelForm()->isVisible();
+            Click(LevelForm()->RLK2005IMAGE);
         });
     };
     if (afterLoss) {
-        Lives = 0;
-        SpawnSymbol(draws, 0, Kind2005).Image->move(0, Form1->MainImage->height() + 2);
+        TheGame().Lives = 0;
+        Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
         WhenModal([&](QWidget*) {
-            FormGameOver->OnlineCBOX->setChecked(false);
-            secondHalfOnLevelScreen(FirstHalfOfDoubleClick(FormGameOver->RetryImage));
+            GameOverForm()->OnlineCBOX->setChecked(false);
+            secondHalfOnLevelScreen(FirstHalfOfDoubleClick(GameOverForm()->RetryImage));
         });
         draws.Script({99});
-        Form1->Timer1Timer();
+        Form()->Timer1Timer();
     } else {
         WhenModal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             secondHalfOnLevelScreen(
                 FirstHalfOfDoubleClick(ButtonLabelled(box, QStringLiteral("&Ja"))));
         });
-        QTest::keyClick(Form1, Qt::Key_Escape);
+        QTest::keyClick(Form(), Qt::Key_Escape);
     }
     QVERIFY(overLevelButton);
     QVERIFY(stillChoosing);
-    QCOMPARE(Level, 1); // the level the player chose afterwards
-    QVERIFY(Form1->isVisible());
+    QCOMPARE(TheGame().Level, 1); // the level the player chose afterwards
+    QVERIFY(Form()->isVisible());
 }
 
 void TestGameFlow::mainWindowTakesTheKeys_data() {
@@ -254,20 +335,20 @@ void TestGameFlow::mainWindowTakesTheKeys_data() {
 void TestGameFlow::mainWindowTakesTheKeys() {
     QFETCH(bool, afterWin);
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     if (afterWin) {
-        WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
-        GoalLeft = Rules::CarPosition(SpawnCount + 1); // the next symbol wins
+        WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
+        TheGame().GoalLeft = Rules::CarPosition(TheGame().SpawnCount + 1); // the next symbol wins
         draws.Script({0, 0, Kind2005, 0});
-        Form1->Timer1Timer();
+        Form()->Timer1Timer();
     } else {
-        WhenModal([](QWidget*) { Click(Auswahlform->RLK2000IMAGE); });
-        Form1->ReInitGame();
+        WhenModal([](QWidget*) { Click(LevelForm()->RLK2000IMAGE); });
+        Form()->ReInitGame();
     }
-    QVERIFY(Form1->Timer1->isActive());
-    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QVERIFY(Form()->Timer1->isActive());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form()->windowHandle());
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Space);
-    QVERIFY(!Form1->Timer1->isActive());
+    QVERIFY(!Form()->Timer1->isActive());
 }
 
 MORVANI_TEST_MAIN(TestGameFlow)

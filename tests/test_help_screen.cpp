@@ -19,10 +19,7 @@ const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol
 
 // The help screen shown on its own, as the level screen's link shows it.
 struct HelpScreen {
-    HelpScreen() {
-        CreateHilfeForm();
-        ShowAndWait(HilfeForm);
-    }
+    HelpScreen() { ShowAndWait(&windows.Auswahlform->HilfeForm()); }
     ProgramWindows windows;
 };
 
@@ -40,7 +37,7 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (!Existed && event->type() == QEvent::Paint && object->isWidgetType() &&
             static_cast<QWidget*>(object)->window() == window_)
-            Existed = HilfeForm != nullptr;
+            Existed = HelpForm() != nullptr;
         return false;
     }
 
@@ -49,18 +46,18 @@ private:
 };
 
 TImage* Symbol(const QString& name) {
-    auto* symbol = HilfeForm->findChild<TImage*>(name);
+    auto* symbol = HelpForm()->findChild<TImage*>(name);
     if (!symbol)
         qFatal("no symbol %s", qPrintable(name));
     return symbol;
 }
 
 QStringList Descriptions() {
-    return {HilfeForm->Label1->text(), HilfeForm->Label3->text(), HilfeForm->Label4->text()};
+    return {HelpForm()->Label1->text(), HelpForm()->Label3->text(), HelpForm()->Label4->text()};
 }
 
 QRgb PixelAt(QPoint at) {
-    return HilfeForm->grab().toImage().pixel(at) & 0xFFFFFF;
+    return HelpForm()->grab().toImage().pixel(at) & 0xFFFFFF;
 }
 } // namespace
 
@@ -100,16 +97,16 @@ private slots:
 
 void TestHelpScreen::layout() {
     HelpScreen screen;
-    QCOMPARE(HilfeForm->windowTitle(), QStringLiteral("Hilfe"));
-    QCOMPARE(HilfeForm->size(), QSize(565, 521));
-    QVERIFY(HilfeForm->windowFlags() & Qt::WindowCloseButtonHint);
-    QVERIFY(!(HilfeForm->windowFlags() &
+    QCOMPARE(HelpForm()->windowTitle(), QStringLiteral("Hilfe"));
+    QCOMPARE(HelpForm()->size(), QSize(565, 521));
+    QVERIFY(HelpForm()->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(HelpForm()->windowFlags() &
               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(HilfeForm->windowType(), Qt::Dialog);
-    QCOMPARE(HilfeForm->parentWidget(), nullptr);
+    QCOMPARE(HelpForm()->windowType(), Qt::Dialog);
+    QCOMPARE(HelpForm()->parentWidget(), nullptr);
     for (auto [panel, memo, geometry] :
-         {std::tuple{HilfeForm->Panel1, HilfeForm->Memo1, QRect(8, 8, 545, 169)},
-          std::tuple{HilfeForm->Panel2, HilfeForm->Memo2, QRect(8, 376, 545, 129)}}) {
+         {std::tuple{HelpForm()->Panel1, HelpForm()->Memo1, QRect(8, 8, 545, 169)},
+          std::tuple{HelpForm()->Panel2, HelpForm()->Memo2, QRect(8, 376, 545, 129)}}) {
         QCOMPARE(panel->geometry(), geometry);
         QVERIFY(!memo->isEnabled()); // in its disabled panel: no focus, no scrolling
         QCOMPARE(memo->parentWidget(), panel);
@@ -122,23 +119,23 @@ void TestHelpScreen::layout() {
                  Style::FieldBlue);
     }
     QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
-    QCOMPARE(HilfeForm->Label1->text(), PointAtASymbol);
-    QCOMPARE(HilfeForm->Label1->pos(), QPoint(16, 312));
-    QCOMPARE(HilfeForm->Label1->font(), Style::SansSerif(16, true));
-    QCOMPARE(HilfeForm->Label3->text(), QString());
-    QCOMPARE(HilfeForm->Label3->pos(), QPoint(16, 336));
-    QCOMPARE(HilfeForm->Label3->font(), Style::SansSerif(11));
-    QCOMPARE(HilfeForm->Label4->text(), QString());
-    QCOMPARE(HilfeForm->Label4->pos(), QPoint(16, 352));
-    QCOMPARE(HilfeForm->Label4->font(), Style::SansSerif(11));
+    QCOMPARE(HelpForm()->Label1->text(), PointAtASymbol);
+    QCOMPARE(HelpForm()->Label1->pos(), QPoint(16, 312));
+    QCOMPARE(HelpForm()->Label1->font(), Style::SansSerif(16, true));
+    QCOMPARE(HelpForm()->Label3->text(), QString());
+    QCOMPARE(HelpForm()->Label3->pos(), QPoint(16, 336));
+    QCOMPARE(HelpForm()->Label3->font(), Style::SansSerif(11));
+    QCOMPARE(HelpForm()->Label4->text(), QString());
+    QCOMPARE(HelpForm()->Label4->pos(), QPoint(16, 352));
+    QCOMPARE(HelpForm()->Label4->font(), Style::SansSerif(11));
     // Escape closes it, and so does its close button (the close the window
     // system sends for it).
-    QTest::keyClick(HilfeForm->windowHandle(), Qt::Key_Escape);
-    QVERIFY(!HilfeForm->isVisible());
-    ShowAndWait(HilfeForm);
+    QTest::keyClick(HelpForm()->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!HelpForm()->isVisible());
+    ShowAndWait(HelpForm());
     QCloseEvent closeButton;
-    QCoreApplication::sendEvent(HilfeForm->windowHandle(), &closeButton);
-    QVERIFY(!HilfeForm->isVisible());
+    QCoreApplication::sendEvent(HelpForm()->windowHandle(), &closeButton);
+    QVERIFY(!HelpForm()->isVisible());
 }
 
 void TestHelpScreen::symbols_data() {
@@ -200,14 +197,14 @@ void TestHelpScreen::texts() {
         QStringLiteral(""),
         QStringLiteral("Pause mit [Leertaste]"),
     };
-    QCOMPARE(HilfeForm->Memo1->toPlainText().split(QLatin1Char('\n')), instructions);
-    const QStringList credits = HilfeForm->Memo2->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(HelpForm()->Memo1->toPlainText().split(QLatin1Char('\n')), instructions);
+    const QStringList credits = HelpForm()->Memo2->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(credits.size(), 9);
     QVERIFY(credits.contains(QStringLiteral("Brunnfeld")));
     QVERIFY(credits.contains(QStringLiteral("www.morvani-brunnfeld.de")));
     // Every line fits the box: nothing to scroll to.
-    QCOMPARE(HilfeForm->Memo1->verticalScrollBar()->maximum(), 0);
-    QCOMPARE(HilfeForm->Memo2->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(HelpForm()->Memo1->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(HelpForm()->Memo2->verticalScrollBar()->maximum(), 0);
 }
 
 void TestHelpScreen::hover_data() {
@@ -304,13 +301,13 @@ void TestHelpScreen::hover() {
     HelpScreen screen;
     if (tag != 0) {
         Symbol(symbol)->Tag = tag;
-        Hover(HilfeForm->Image1995);
+        Hover(HelpForm()->Image1995);
     }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
-    QCOMPARE(LabelsCutOff(HilfeForm), QStringList());
-    QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
-    QCOMPARE(HilfeForm->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
+    QVERIFY(!HelpForm()->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(HelpForm()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestHelpScreen::backToInvitation_data() {
@@ -326,31 +323,31 @@ void TestHelpScreen::backToInvitation() {
     QFETCH(QString, over);
     QFETCH(QPoint, at);
     HelpScreen screen;
-    Hover(HilfeForm->Image2002);
-    QCOMPARE(HilfeForm->Label1->text(), QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
+    Hover(HelpForm()->Image2002);
+    QCOMPARE(HelpForm()->Label1->text(), QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
     if (over == QLatin1String("window"))
-        QCOMPARE(HilfeForm->childAt(at), nullptr);
+        QCOMPARE(HelpForm()->childAt(at), nullptr);
     else
-        QVERIFY(HilfeForm->findChild<QWidget*>(over)->isAncestorOf(HilfeForm->childAt(at)));
-    Hover(HilfeForm, at);
+        QVERIFY(HelpForm()->findChild<QWidget*>(over)->isAncestorOf(HelpForm()->childAt(at)));
+    Hover(HelpForm(), at);
     QCOMPARE(Descriptions(), (QStringList{PointAtASymbol, QString(), QString()}));
-    QVERIFY(!HilfeForm->testAttribute(Qt::WA_SetCursor));
+    QVERIFY(!HelpForm()->testAttribute(Qt::WA_SetCursor));
 }
 
 void TestHelpScreen::keepsDescriptionBetweenShowings() {
     ProgramWindows windows;
-    CreateHilfeForm();
+    LevelForm()->HilfeForm();
     WhenModal([](QWidget*) {
-        Hover(HilfeForm->Image1991);
-        HilfeForm->close();
+        Hover(HelpForm()->Image1991);
+        HelpForm()->close();
     });
-    HilfeForm->exec();
+    HelpForm()->exec();
     QStringList atSecondShowing;
     WhenModal([&atSecondShowing](QWidget*) {
         atSecondShowing = Descriptions();
-        HilfeForm->close();
+        HelpForm()->close();
     });
-    HilfeForm->exec();
+    HelpForm()->exec();
     QCOMPARE(atSecondShowing,
              (QStringList{
                  QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
@@ -366,18 +363,18 @@ void TestHelpScreen::openedFromLevelScreen() {
     WhenModal([&](QWidget*) {
         WhenModal([&](QWidget* help) {
             helpShown = help;
-            levelVisibleBehind = Auswahlform->isVisible();
+            levelVisibleBehind = LevelForm()->isVisible();
             help->close();
         });
-        Click(Auswahlform->Label4); // returns once the help screen is closed
+        Click(LevelForm()->Label4); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
-        Click(Auswahlform->RLK2000IMAGE);
+        Click(LevelForm()->RLK2000IMAGE);
     });
-    QCOMPARE(Auswahlform->exec(), 3);
-    QCOMPARE(helpShown, HilfeForm);
+    QCOMPARE(LevelForm()->exec(), 3);
+    QCOMPARE(helpShown, HelpForm());
     QVERIFY(levelVisibleBehind);
-    QCOMPARE(modalAfterHelp, Auswahlform);
-    QVERIFY(!HilfeForm->isVisible());
+    QCOMPARE(modalAfterHelp, LevelForm());
+    QVERIFY(!HelpForm()->isVisible());
 }
 
 void TestHelpScreen::keysClose_data() {
@@ -397,56 +394,56 @@ void TestHelpScreen::keysClose() {
         WhenModal([&](QWidget* help) {
             QTest::keyClick(help->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         });
-        Click(Auswahlform->Label4); // returns once the help screen is closed
+        Click(LevelForm()->Label4); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
-        Click(Auswahlform->RLK2002IMAGE);
+        Click(LevelForm()->RLK2002IMAGE);
     });
-    QCOMPARE(Auswahlform->exec(), 2);
-    QCOMPARE(modalAfterHelp, Auswahlform);
-    QVERIFY(!HilfeForm->isVisible());
+    QCOMPARE(LevelForm()->exec(), 2);
+    QCOMPARE(modalAfterHelp, LevelForm());
+    QVERIFY(!HelpForm()->isVisible());
 }
 
 void TestHelpScreen::madeAfterLevelScreenPainted() {
     ProgramWindows windows;
-    QVERIFY(!HilfeForm);
-    HelpAtFirstPaint watch(Auswahlform);
+    QVERIFY(!HelpForm());
+    HelpAtFirstPaint watch(LevelForm());
     bool madeAfterPaint = false;
     WhenModal([&](QWidget* level) {
         QVERIFY(QTest::qWaitForWindowExposed(level));
-        madeAfterPaint = QTest::qWaitFor([] { return HilfeForm != nullptr; });
-        Click(Auswahlform->RLK2005IMAGE);
+        madeAfterPaint = QTest::qWaitFor([] { return HelpForm() != nullptr; });
+        Click(LevelForm()->RLK2005IMAGE);
     });
-    QCOMPARE(Auswahlform->exec(), 1);
+    QCOMPARE(LevelForm()->exec(), 1);
     QCOMPARE(watch.Existed, std::optional<bool>(false));
     QVERIFY(madeAfterPaint);
-    THilfeForm* const made = HilfeForm;
-    windows.CreateMainWindow();
-    QCOMPARE(HilfeForm, made);
+    THilfeForm* const made = HelpForm();
+    windows.CreateMainWindow(1);
+    QCOMPARE(HelpForm(), made);
 }
 
 void TestHelpScreen::linkBeforeFirstPaintMakesItAtOnce() {
     ProgramWindows windows;
-    QVERIFY(!HilfeForm);
+    QVERIFY(!HelpForm());
     QWidget* shown = nullptr;
     WhenModal([&](QWidget* help) {
         shown = help;
         help->close();
     });
-    Auswahlform->Label4Click();
+    LevelForm()->Label4Click();
     QVERIFY(shown);
-    QCOMPARE(shown, HilfeForm);
+    QCOMPARE(shown, HelpForm());
     // The level screen's first paint makes no second one.
-    ShowAndWait(Auswahlform);
+    ShowAndWait(LevelForm());
     QTest::qWait(50);
-    QCOMPARE(HilfeForm, shown);
-    Auswahlform->hide();
+    QCOMPARE(HelpForm(), shown);
+    LevelForm()->hide();
 }
 
 void TestHelpScreen::madeBeforeMainWindow() {
     ProgramWindows windows;
-    QVERIFY(!HilfeForm);
-    windows.CreateMainWindow();
-    QVERIFY(HilfeForm);
+    QVERIFY(!HelpForm());
+    windows.CreateMainWindow(1);
+    QVERIFY(HelpForm());
 }
 
 MORVANI_TEST_MAIN(TestHelpScreen)

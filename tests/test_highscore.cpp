@@ -40,14 +40,20 @@ QUrl ListPage(int level) {
 
 // The main window's client, pointed at the test's server.
 void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMilliseconds) {
-    delete Form1->IdHTTP1;
-    Form1->IdHTTP1 = new THighscoreHttp(Form1, baseUrl, timeoutMilliseconds);
+    delete Form()->IdHTTP1;
+    Form()->IdHTTP1 = new THighscoreHttp(Form(), baseUrl, timeoutMilliseconds);
 }
 
 // The player clicks the retry button of the game-over screen; its result.
-int ClickRetry() {
-    WhenModal([](QWidget*) { Click(FormGameOver->RetryImage); });
-    return FormGameOver->exec();
+// `closed`: whether the click closed the screen.
+int ClickRetry(bool* closed = nullptr) {
+    WhenModal([closed](QWidget* modal) {
+        Click(GameOverForm()->RetryImage);
+        const bool closedByClick = ClosedByThePlayer(modal);
+        if (closed)
+            *closed = closedByClick;
+    });
+    return OpenGameOver();
 }
 
 QByteArray BodyOf(const QByteArray& request) {
@@ -113,9 +119,9 @@ void TestHighscore::wholeRequestFromRetryButton() {
     });
     GameFixture game(2);
     UseServer(server.BaseUrl());
-    FormGameOver->NameEDIT->setText(QStringLiteral("Die Zwölf"));
-    FormGameOver->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
-    Score = 123;
+    GameOverForm()->NameEDIT->setText(QStringLiteral("Die Zwölf"));
+    GameOverForm()->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
+    TheGame().Score = 123;
 
     QCOMPARE(ClickRetry(), 1);
     const QByteArray body =
@@ -159,15 +165,15 @@ void TestHighscore::fieldsFromRetryButton() {
     ScriptedHttpServer server({Taken});
     GameFixture game(level);
     UseServer(server.BaseUrl());
-    FormGameOver->NameEDIT->setText(name);
-    FormGameOver->GemeindeEDIT->setText(gemeinde);
-    Score = score;
+    GameOverForm()->NameEDIT->setText(name);
+    GameOverForm()->GemeindeEDIT->setText(gemeinde);
+    TheGame().Score = score;
 
     QCOMPARE(ClickRetry(), 1);
     const QByteArray request = server.Request(0);
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
-    QCOMPARE(Score, std::max(score, 1));
+    QCOMPARE(TheGame().Score, score); // the game's own score stays as it was
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
 }
 
@@ -243,17 +249,18 @@ void TestHighscore::serverBehaviours() {
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Form1->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
+    QCOMPARE(Form()->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
              taken);
     QVERIFY2(clock.elapsed() <= bound, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!QGuiApplication::overrideCursor());
 
     clock.start();
     const AnsweredMessageBoxes boxes;
-    QCOMPARE(ClickRetry(), 1);
+    bool closed = false;
+    QCOMPARE(ClickRetry(&closed), 1);
     QVERIFY2(clock.elapsed() <= bound + PromptMilliseconds,
              qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!FormGameOver->isVisible());
+    QVERIFY(closed);
     QVERIFY(!QGuiApplication::overrideCursor());
     if (taken) {
         QCOMPARE(boxes.Shown.size(), 0);
@@ -384,20 +391,20 @@ void TestHighscore::checkBoxCleared() {
     ScriptedHttpServer server({Script{QByteArray(), 0, 0, false}}); // would hold the game
     GameFixture game(2);
     UseServer(server.BaseUrl());
-    Score = -5;
+    TheGame().Score = -5;
     const AnsweredMessageBoxes boxes;
     QElapsedTimer clock;
     WhenModal([&clock](QWidget*) {
-        Click(FormGameOver->OnlineCBOX, QPoint(6, 8));
-        QVERIFY(!FormGameOver->OnlineCBOX->isChecked());
+        Click(GameOverForm()->OnlineCBOX, QPoint(6, 8));
+        QVERIFY(!GameOverForm()->OnlineCBOX->isChecked());
         clock.start();
-        Click(FormGameOver->RetryImage);
+        Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
-    QCOMPARE(Score, -5);             // nothing sent, so nothing raised
+    QCOMPARE(TheGame().Score, -5);   // nothing sent, so nothing raised
     QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 
@@ -405,14 +412,13 @@ void TestHighscore::returnKeySendsLikeTheButton() {
     ScriptedHttpServer server({Taken});
     GameFixture game(3);
     UseServer(server.BaseUrl());
-    FormGameOver->NameEDIT->setText(QStringLiteral("Ute"));
-    FormGameOver->GemeindeEDIT->setText(QStringLiteral("West"));
-    Score = -12;
+    GameOverForm()->NameEDIT->setText(QStringLiteral("Ute"));
+    GameOverForm()->GemeindeEDIT->setText(QStringLiteral("West"));
+    TheGame().Score = -12;
     WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
-    QCOMPARE(FormGameOver->exec(), 1);
+    QCOMPARE(OpenGameOver(), 1);
     QCOMPARE(BodyOf(server.Request(0)),
              QByteArray("stufe=highscore_3&name=Ute&gemeinde=West&score=1"));
-    QCOMPARE(Score, 1);
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
 }
 
@@ -420,11 +426,11 @@ void TestHighscore::highscoreLinkOnLevelScreen() {
     ProgramWindows windows;
     bool stillOpen = false;
     WhenModal([&stillOpen](QWidget*) {
-        Click(Auswahlform->Label5);
-        stillOpen = QApplication::activeModalWidget() == Auswahlform && Auswahlform->isVisible();
-        Click(Auswahlform->RLK2002IMAGE);
+        Click(LevelForm()->Label5);
+        stillOpen = QApplication::activeModalWidget() == LevelForm() && LevelForm()->isVisible();
+        Click(LevelForm()->RLK2002IMAGE);
     });
-    QCOMPARE(Auswahlform->exec(), 2);
+    QCOMPARE(LevelForm()->exec(), 2);
     QVERIFY(stillOpen);
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(1)});
 }

@@ -13,18 +13,19 @@
 #include <QTimer>
 
 namespace {
+
 // The level screen shown on its own, as the game shows it before a game.
 struct LevelScreen {
     LevelScreen() {
         windows.emplace();
-        ShowAndWait(Auswahlform);
+        ShowAndWait(LevelForm());
     }
     std::optional<ProgramWindows> windows;
 };
 
 // One key as the window system delivers it to the level screen.
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(Auswahlform->windowHandle(), key, modifiers);
+    QTest::keyClick(LevelForm()->windowHandle(), key, modifiers);
 }
 
 // Keys written as in a row, blank between: "Tab", "Backtab" (Shift+Tab),
@@ -56,11 +57,11 @@ void Keys(const QString& row) {
 
 // The frame around the element with the keyboard focus.
 QWidget* FocusFrame() {
-    return Auswahlform->findChild<TFocusFrame*>();
+    return LevelForm()->findChild<TFocusFrame*>();
 }
 
 QWidget* Element(const QString& name) {
-    QWidget* element = Auswahlform->findChild<QWidget*>(name);
+    QWidget* element = LevelForm()->findChild<QWidget*>(name);
     if (!element)
         qFatal("no element %s", qPrintable(name));
     return element;
@@ -109,16 +110,16 @@ private slots:
 
 void TestLevelScreen::layout() {
     LevelScreen screen;
-    QCOMPARE(Auswahlform->windowTitle(), QStringLiteral("Auswahl"));
-    QCOMPARE(Auswahlform->size(), QSize(440, 248));
-    QVERIFY(!(Auswahlform->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(Auswahlform->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
-    QCOMPARE(Auswahlform->Label2->text(), QString());
+    QCOMPARE(LevelForm()->windowTitle(), QStringLiteral("Auswahl"));
+    QCOMPARE(LevelForm()->size(), QSize(440, 248));
+    QVERIFY(!(LevelForm()->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(LevelForm()->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
+    QCOMPARE(LevelForm()->Label2->text(), QString());
     // The four level buttons from left to right, youngest logo first.
-    const std::pair<TImage*, int> buttons[] = {{Auswahlform->RLK2005IMAGE, Pictures::CurrentLogo},
-                                               {Auswahlform->RLK2002IMAGE, Pictures::Logo2002},
-                                               {Auswahlform->RLK2000IMAGE, Pictures::Logo2000},
-                                               {Auswahlform->RLKallesIMAGE, Pictures::Logo1985}};
+    const std::pair<TImage*, int> buttons[] = {{LevelForm()->RLK2005IMAGE, Pictures::CurrentLogo},
+                                               {LevelForm()->RLK2002IMAGE, Pictures::Logo2002},
+                                               {LevelForm()->RLK2000IMAGE, Pictures::Logo2000},
+                                               {LevelForm()->RLKallesIMAGE, Pictures::Logo1985}};
     for (int i = 0; i < 4; ++i) {
         const auto [button, picture] = buttons[i];
         QCOMPARE(button->geometry(), QRect(32 + 96 * i, 72, 90, 90));
@@ -126,17 +127,17 @@ void TestLevelScreen::layout() {
         QVERIFY(button->Transparent());
     }
     // Every text in bold.
-    for (const TLabel* label : {Auswahlform->Label1, Auswahlform->Label2, Auswahlform->Label3,
-                                Auswahlform->Label4, Auswahlform->Label5}) {
+    for (const TLabel* label : {LevelForm()->Label1, LevelForm()->Label2, LevelForm()->Label3,
+                                LevelForm()->Label4, LevelForm()->Label5}) {
         QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(label->font().pixelSize(), 16);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
     }
-    QCOMPARE(Auswahlform->MainImage->geometry(), QRect(0, 0, 440, 248));
-    QCOMPARE(LabelsCutOff(Auswahlform), QStringList());
+    QCOMPARE(LevelForm()->MainImage->geometry(), QRect(0, 0, 440, 248));
+    QCOMPARE(LabelsCutOff(LevelForm()), QStringList());
     // Escape does not leave the screen.
-    QTest::keyClick(Auswahlform, Qt::Key_Escape);
-    QVERIFY(Auswahlform->isVisible());
+    QTest::keyClick(LevelForm(), Qt::Key_Escape);
+    QVERIFY(LevelForm()->isVisible());
 }
 
 void TestLevelScreen::hover_data() {
@@ -162,22 +163,22 @@ void TestLevelScreen::hover() {
     QFETCH(QString, element);
     QFETCH(QString, description);
     LevelScreen screen;
-    Hover(Auswahlform->MainImage, QPoint(5, 5));
+    Hover(LevelForm()->MainImage, QPoint(5, 5));
     Hover(Element(element));
-    QCOMPARE(Auswahlform->Label2->text(), description);
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(Auswahlform->rect().contains(Auswahlform->Label2->geometry()));
-    Hover(Auswahlform->MainImage, QPoint(430, 10));
-    QCOMPARE(Auswahlform->Label2->text(), QString());
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(LevelForm()->Label2->text(), description);
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(LevelForm()->rect().contains(LevelForm()->Label2->geometry()));
+    Hover(LevelForm()->MainImage, QPoint(430, 10));
+    QCOMPARE(LevelForm()->Label2->text(), QString());
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestLevelScreen::pointerBelongsToTheWindow() {
     LevelScreen screen;
-    Hover(Auswahlform->RLK2002IMAGE);
-    Hover(Auswahlform->Label1); // passive text: nothing changes
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Auswahlform->Label2->text(),
+    Hover(LevelForm()->RLK2002IMAGE);
+    Hover(LevelForm()->Label1); // passive text: nothing changes
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(LevelForm()->Label2->text(),
              QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
 }
 
@@ -194,9 +195,13 @@ void TestLevelScreen::levelButtons() {
     QFETCH(QString, element);
     QFETCH(int, level);
     ProgramWindows windows;
-    WhenModal([element](QWidget*) { Click(Element(element), QPoint(0, 0)); }); // a keyed corner
-    QCOMPARE(Auswahlform->exec(), level);
-    QVERIFY(!Auswahlform->isVisible());
+    bool closed = false;
+    WhenModal([element, &closed](QWidget* modal) {
+        Click(Element(element), QPoint(0, 0)); // a keyed corner
+        closed = ClosedByThePlayer(modal);
+    });
+    QCOMPARE(LevelForm()->exec(), level);
+    QVERIFY(closed);
 }
 
 void TestLevelScreen::keyboardFocus_data() {
@@ -249,19 +254,19 @@ void TestLevelScreen::keyboardFocus() {
     QFETCH(QString, element);
     QFETCH(QString, description);
     LevelScreen screen;
-    Hover(Auswahlform->MainImage, QPoint(5, 5));
+    Hover(LevelForm()->MainImage, QPoint(5, 5));
     QVERIFY(!FocusFrame()->isVisible()); // until a key moves it
     Keys(keys);
-    QCOMPARE(Auswahlform->Label2->text(), description);
-    QCOMPARE(Auswahlform->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(LevelForm()->Label2->text(), description);
+    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(FocusFrame()->isVisible());
     const QRect frame = FocusFrame()->geometry();
     const QRect around = Element(element)->geometry();
     // Just outside the element, and inside the screen.
     QVERIFY2(frame.contains(around.adjusted(-2, -2, 2, 2)), qPrintable(element));
     QVERIFY(around.adjusted(-4, -4, 4, 4).contains(frame));
-    QVERIFY(Auswahlform->rect().contains(frame));
-    QVERIFY(Auswahlform->isVisible());
+    QVERIFY(LevelForm()->rect().contains(frame));
+    QVERIFY(LevelForm()->isVisible());
 }
 
 void TestLevelScreen::keyboardActivates_data() {
@@ -283,8 +288,8 @@ void TestLevelScreen::keyboardActivates() {
         Keys(keys);
         Key(Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     });
-    QCOMPARE(Auswahlform->exec(), level);
-    QVERIFY(!Auswahlform->isVisible());
+    QCOMPARE(LevelForm()->exec(), level);
+    QVERIFY(!LevelForm()->isVisible());
 }
 
 void TestLevelScreen::digitsChooseLevel_data() {
@@ -306,8 +311,7 @@ void TestLevelScreen::digitsChooseLevel() {
         Keys(keys);
         Key(Qt::Key(Qt::Key_0 + digit), Qt::KeyboardModifiers(modifiers));
     });
-    QCOMPARE(Auswahlform->exec(), digit);
-    QVERIFY(!ApplicationTerminated());
+    QCOMPARE(LevelForm()->exec(), digit);
 }
 
 void TestLevelScreen::keysThatChooseNothing() {
@@ -320,14 +324,13 @@ void TestLevelScreen::keysThatChooseNothing() {
         Key(Qt::Key_Tab);
         // Held down since the game-over screen: only its repeats arrive.
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_1})
-            QTest::simulateEvent(Auswahlform->windowHandle(), true, key, Qt::NoModifier, QString(),
+            QTest::simulateEvent(LevelForm()->windowHandle(), true, key, Qt::NoModifier, QString(),
                                  true);
-        stillOpen = Auswahlform->isVisible();
-        Click(Auswahlform->RLK2000IMAGE);
+        stillOpen = LevelForm()->isVisible();
+        Click(LevelForm()->RLK2000IMAGE);
     });
-    QCOMPARE(Auswahlform->exec(), 3);
+    QCOMPARE(LevelForm()->exec(), 3);
     QVERIFY(stillOpen);
-    QVERIFY(!ApplicationTerminated());
 }
 
 void TestLevelScreen::keyboardOpensHelp() {
@@ -342,20 +345,20 @@ void TestLevelScreen::keyboardOpensHelp() {
         Keys(QStringLiteral("Tab*6"));
         Key(Qt::Key_Space); // returns once the help screen is closed
         waitsAfterHelp =
-            QApplication::activeModalWidget() == Auswahlform && Auswahlform->isVisible();
+            QApplication::activeModalWidget() == LevelForm() && LevelForm()->isVisible();
         Key(Qt::Key_2);
     });
-    QCOMPARE(Auswahlform->exec(), 2);
-    QCOMPARE(helpShown, HilfeForm);
+    QCOMPARE(LevelForm()->exec(), 2);
+    QCOMPARE(helpShown, HelpForm());
     QVERIFY(waitsAfterHelp);
 }
 
 void TestLevelScreen::focusFrameIsDrawn() {
     LevelScreen screen;
-    const QImage before = Auswahlform->grab().toImage();
+    const QImage before = LevelForm()->grab().toImage();
     Keys(QStringLiteral("Tab Tab"));
-    const QImage after = Auswahlform->grab().toImage();
-    const QRect button = Auswahlform->RLK2002IMAGE->geometry();
+    const QImage after = LevelForm()->grab().toImage();
+    const QRect button = LevelForm()->RLK2002IMAGE->geometry();
     const auto navy = [&after](QPoint at) { return (after.pixel(at) & 0xFFFFFF) == Style::Navy; };
     // The middle of each side, just outside the button.
     QVERIFY(navy({button.center().x(), button.top() - 2}));
@@ -364,16 +367,16 @@ void TestLevelScreen::focusFrameIsDrawn() {
     QVERIFY(navy({button.right() + 2, button.center().y()}));
     // The button itself and the other buttons look as before.
     QCOMPARE(after.copy(button), before.copy(button));
-    const QRect others = Auswahlform->RLK2000IMAGE->geometry();
+    const QRect others = LevelForm()->RLK2000IMAGE->geometry();
     QCOMPARE(after.copy(others.adjusted(-2, -2, 2, 2)), before.copy(others.adjusted(-2, -2, 2, 2)));
 }
 
 void TestLevelScreen::textLinkNeedsPressAndRelease() {
     LevelScreen screen;
     BrowserStandIn browser;
-    TLabel* link = Auswahlform->Label5; // "Highscore"
+    TLabel* link = LevelForm()->Label5; // "Highscore"
     QSignalSpy clicks(link, &TLabel::clicked);
-    QWindow* window = Auswahlform->windowHandle();
+    QWindow* window = LevelForm()->windowHandle();
     const QPoint onLink = link->geometry().center();
     // Sent to the link itself: Qt drops a window's release that follows no press.
     QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().center());
@@ -389,27 +392,25 @@ void TestLevelScreen::textLinkNeedsPressAndRelease() {
 }
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
-    ScriptedRandom draws;
-    WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
+    TickCounter counter;
+    WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
     QCOMPARE(RunProgram(*qApp), 0);
-    QVERIFY(ApplicationTerminated());
-    QVERIFY(draws.Ranges.empty()); // not a single tick ran
-    QVERIFY(Form1 == nullptr);
+    QCOMPARE(counter.Ticks, 0); // not a single tick ran
+    QVERIFY(Form() == nullptr);
 }
 
 void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
-    ScriptedRandom draws;
+    TickCounter counter;
     WhenModal([](QWidget*) {
-        Click(Auswahlform->RLK2005IMAGE);
+        Click(LevelForm()->RLK2005IMAGE);
         // A while into the first game, the next level choice: "Ende".
         QTimer::singleShot(100, [] {
-            WhenModal([](QWidget*) { Click(Auswahlform->Label3); });
-            Form1->ReInitGame();
+            WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
+            Form()->ReInitGame();
         });
     });
-    QCOMPARE(RunProgram(*qApp), 0);
-    QVERIFY(ApplicationTerminated());
-    QVERIFY(!draws.Ranges.empty()); // the first game ran
+    QCOMPARE(RunProgram(*qApp), 0); // ended, not waiting for a level
+    QVERIFY(counter.Ticks > 0);     // the first game ran
 }
 
 MORVANI_TEST_MAIN(TestLevelScreen)

@@ -32,22 +32,22 @@ private slots:
 
 void TestMainWindow::layout() {
     GameFixture game;
-    QCOMPARE(Form1->size(), QSize(792, 566));
-    QCOMPARE(Form1->MainPanel->geometry(), QRect(0, 0, 792, 461));
-    QCOMPARE(Form1->MainImage->height(), 461);
-    QCOMPARE(Form1->Panel1->geometry(), QRect(0, 461, 792, 4));
-    QCOMPARE(Form1->AnzeigePanel->geometry(), QRect(0, 465, 792, 101));
-    QCOMPARE(Form1->Image1->geometry(), QRect(416, 0, 384, 101));
-    QCOMPARE(Form1->LifeIMAGE->geometry(), QRect(0, 24, 73, 73));
-    QCOMPARE(Form1->AutoBild->geometry(), QRect(80, 48, 138, 52));
-    QCOMPARE(Form1->Label1->pos(), QPoint(8, 0));
-    QCOMPARE(Form1->Label1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(Form1->Label1->font().pixelSize(), 19);
-    QVERIFY(Form1->Label1->font().bold());
-    QCOMPARE(Form1->Timer1->interval(), 20);
+    QCOMPARE(Form()->size(), QSize(792, 566));
+    QCOMPARE(Form()->MainPanel->geometry(), QRect(0, 0, 792, 461));
+    QCOMPARE(Form()->MainImage->height(), 461);
+    QCOMPARE(Form()->Panel1->geometry(), QRect(0, 461, 792, 4));
+    QCOMPARE(Form()->AnzeigePanel->geometry(), QRect(0, 465, 792, 101));
+    QCOMPARE(Form()->Image1->geometry(), QRect(416, 0, 384, 101));
+    QCOMPARE(Form()->LifeIMAGE->geometry(), QRect(0, 24, 73, 73));
+    QCOMPARE(Form()->AutoBild->geometry(), QRect(80, 48, 138, 52));
+    QCOMPARE(Form()->Label1->pos(), QPoint(8, 0));
+    QCOMPARE(Form()->Label1->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(Form()->Label1->font().pixelSize(), 19);
+    QVERIFY(Form()->Label1->font().bold());
+    QCOMPARE(Form()->Timer1->interval(), 20);
 
     // Light blue field with the pale logo centred, navy line, light blue bar.
-    const QImage shot = Form1->grab().toImage();
+    const QImage shot = Form()->grab().toImage();
     QCOMPARE(shot.pixel(2, 2) & 0xFFFFFF, 0x91D2FFu);
     QCOMPARE(shot.pixel(400, 462) & 0xFFFFFF, 0x000080u);
     QCOMPARE(shot.pixel(300, 470) & 0xFFFFFF, 0x91D2FFu);
@@ -59,25 +59,28 @@ void TestMainWindow::desktopFileName() {
 }
 
 void TestMainWindow::stateRightAfterStart() {
-    // What a previous game may have left in the process.
-    Score = 300;
-    Lives = 2;
-    SpawnCount = 40;
-    SlowDown = 9;
-    SpawnRate = 10;
-    GoalLeft = EndlessGoal;
+    // Nothing of a game played before carries over into the process's next window.
+    {
+        GameFixture previous(4);
+        TheGame().Score = 300;
+        TheGame().Lives = 2;
+        TheGame().SpawnCount = 40;
+        TheGame().SlowDown = 9;
+        TheGame().SpawnRate = 10;
+        TheGame().GoalLeft = Rules::EndlessGoal;
+    }
     GameFixture game;
-    QCOMPARE(Form1->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
-    QCOMPARE(Form1->AutoBild->x(), 80);
-    QCOMPARE(Score, 0);
-    QCOMPARE(Lives, 5);
-    QCOMPARE(SpawnCount, 0);
-    QCOMPARE(SlowDown, 0);
-    QCOMPARE(GoalLeft, 654);
-    QCOMPARE(SpawnRate, 5); // level 1's
-    QVERIFY(FallingList.empty());
-    QVERIFY(PopupList.empty());
+    QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
+    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
+    QCOMPARE(Form()->AutoBild->x(), 80);
+    QCOMPARE(TheGame().Score, 0);
+    QCOMPARE(TheGame().Lives, 5);
+    QCOMPARE(TheGame().SpawnCount, 0);
+    QCOMPARE(TheGame().SlowDown, 0);
+    QCOMPARE(TheGame().GoalLeft, 654);
+    QCOMPARE(TheGame().SpawnRate, 5); // level 1's
+    QVERIFY(TheGame().FallingList.empty());
+    QVERIFY(TheGame().PopupList.empty());
 }
 
 void TestMainWindow::captionFollowsLevel_data() {
@@ -90,72 +93,73 @@ void TestMainWindow::captionFollowsLevel() {
     QFETCH(int, level);
     GameFixture game(level);
     const auto settings = Rules::LevelTable(level);
-    QCOMPARE(Form1->windowTitle(), settings->Caption);
-    QCOMPARE(SpeedBase, settings->SpeedBase);
-    QCOMPARE(SpeedDivisor, settings->SpeedDivisor);
-    QCOMPARE(SpawnRate, settings->SpawnRate);
+    QCOMPARE(Form()->windowTitle(), settings->Caption);
+    QCOMPARE(TheGame().SpeedBase, settings->SpeedBase);
+    QCOMPARE(TheGame().SpeedDivisor, settings->SpeedDivisor);
+    QCOMPARE(TheGame().SpawnRate, settings->SpawnRate);
 }
 
 void TestMainWindow::captionAfterSecondLevelChoice() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
-    PopupList.push_back(std::make_unique<TPunktAnzeige>(100, 200, 25));
-    Score = 300;
-    Form1->Label1->setText(QStringLiteral("300"));
-    Lives = 2;
-    Form1->ShowLives();
-    SpawnCount = 40;
-    SlowDown = 9;
-    GoalLeft = EndlessGoal; // after a win
-    Form1->AutoBild->move(130, 48);
+    TheGame().PopupList.push_back(TheGame().MakePopup(100, 200, 25));
+    TheGame().Score = 300;
+    Form()->Label1->setText(QStringLiteral("300"));
+    TheGame().Lives = 2;
+    Form()->ShowLives();
+    TheGame().SpawnCount = 40;
+    TheGame().SlowDown = 9;
+    TheGame().GoalLeft = Rules::EndlessGoal; // after a win
+    Form()->AutoBild->move(130, 48);
     WhenModal([](QWidget* modal) {
-        QCOMPARE(modal, Auswahlform);
-        QVERIFY(!Form1->isVisible()); // the main window hides for the choice
-        Click(Auswahlform->RLK2000IMAGE);
+        QCOMPARE(modal, LevelForm());
+        QVERIFY(!Form()->isVisible()); // the main window hides for the choice
+        Click(LevelForm()->RLK2000IMAGE);
     });
-    Form1->ReInitGame();
-    QCOMPARE(Level, 3);
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier und Römer"));
-    QCOMPARE(SpeedBase, 70);
-    QCOMPARE(SpawnRate, 10);
-    QCOMPARE(Score, 0);
-    QCOMPARE(Lives, 5);
-    QCOMPARE(SpawnCount, 0);
-    QCOMPARE(SlowDown, 0);
-    QCOMPARE(GoalLeft, 654);
-    QVERIFY(FallingList.empty());
-    QVERIFY(PopupList.empty());
-    QCOMPARE(Form1->AutoBild->x(), 80);
-    QCOMPARE(Form1->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
-    QVERIFY(Form1->Timer1->isActive());
+    Form()->ReInitGame();
+    QCOMPARE(TheGame().Level, 3);
+    QVERIFY(Form()->isVisible());
+    QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier und Römer"));
+    QCOMPARE(TheGame().SpeedBase, 70);
+    QCOMPARE(TheGame().SpawnRate, 10);
+    QCOMPARE(TheGame().Score, 0);
+    QCOMPARE(TheGame().Lives, 5);
+    QCOMPARE(TheGame().SpawnCount, 0);
+    QCOMPARE(TheGame().SlowDown, 0);
+    QCOMPARE(TheGame().GoalLeft, 654);
+    QVERIFY(TheGame().FallingList.empty());
+    QVERIFY(TheGame().PopupList.empty());
+    QCOMPARE(Form()->AutoBild->x(), 80);
+    QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
+    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestMainWindow::levelOutsideTableChangesNothing() {
     GameFixture game(4);
-    Form1->hide();
-    Level = 0;
-    Form1->show();
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
-    QCOMPARE(SpeedBase, 140);
-    QCOMPARE(SpawnRate, 10);
+    Form()->hide();
+    TheGame().Level = 0;
+    Form()->show();
+    QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
+    QCOMPARE(TheGame().SpeedBase, 140);
+    QCOMPARE(TheGame().SpawnRate, 10);
 }
 
 void TestMainWindow::firstGameUsesFirstChoice() {
-    ScriptedRandom draws;
     QString captionAtFirstTick;
-    WhenModal([&captionAtFirstTick](QWidget*) {
-        Click(Auswahlform->RLKallesIMAGE);
-        QTimer::singleShot(0, [&captionAtFirstTick] {
-            captionAtFirstTick = Form1->windowTitle();
-            QVERIFY(Form1->Timer1->isActive());
-            Form1->close(); // closing the main window ends the program
+    int levelAtFirstTick = 0;
+    WhenModal([&](QWidget*) {
+        Click(LevelForm()->RLKallesIMAGE);
+        QTimer::singleShot(0, [&] {
+            captionAtFirstTick = Form()->windowTitle();
+            levelAtFirstTick = TheGame().Level;
+            QVERIFY(Form()->Timer1->isActive());
+            Form()->close(); // closing the main window ends the program
         });
     });
     QCOMPARE(RunProgram(*qApp), 0);
-    QCOMPARE(Level, 4);
+    QCOMPARE(levelAtFirstTick, 4);
     QCOMPARE(captionAtFirstTick, QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
 }
 

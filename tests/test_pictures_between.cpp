@@ -31,14 +31,14 @@ int PinkishPixels(const QImage& shot) {
 }
 
 struct LevelScreen {
-    LevelScreen() { ShowAndWait(Auswahlform); }
-    ~LevelScreen() { Auswahlform->hide(); }
+    LevelScreen() { ShowAndWait(LevelForm()); }
+    ~LevelScreen() { LevelForm()->hide(); }
     ProgramWindows windows;
 };
 
 std::array<const TImage*, 4> LevelButtons() {
-    return {Auswahlform->RLK2005IMAGE, Auswahlform->RLK2002IMAGE, Auswahlform->RLK2000IMAGE,
-            Auswahlform->RLKallesIMAGE};
+    return {LevelForm()->RLK2005IMAGE, LevelForm()->RLK2002IMAGE, LevelForm()->RLK2000IMAGE,
+            LevelForm()->RLKallesIMAGE};
 }
 } // namespace
 
@@ -62,14 +62,14 @@ private slots:
 
 void TestPicturesBetween::screenDensityIsBetweenWholeNumbers() {
     LevelScreen screen;
-    const qreal ratio = Auswahlform->devicePixelRatioF();
+    const qreal ratio = LevelForm()->devicePixelRatioF();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     QVERIFY(ratio > 1 && ratio < 2);
 }
 
 void TestPicturesBetween::levelButtonsShrinkSmoothly() {
     LevelScreen screen;
-    const qreal ratio = Auswahlform->devicePixelRatioF();
+    const qreal ratio = LevelForm()->devicePixelRatioF();
     for (const TImage* button : LevelButtons()) {
         const QImage shown = button->Shown();
         QCOMPARE(shown.size(), QSize(qRound(90 * ratio), qRound(90 * ratio)));
@@ -88,60 +88,62 @@ void TestPicturesBetween::levelButtonsShrinkSmoothly() {
 
 void TestPicturesBetween::levelScreenShowsNoKey() {
     LevelScreen screen;
-    const QImage shot = Shot(Auswahlform);
+    const QImage shot = Shot(LevelForm());
     QCOMPARE(PixelsOf(shot, Pink), 0);
     QCOMPARE(PinkishPixels(shot), 0);
 }
 
 void TestPicturesBetween::successScreenShowsNoKey() {
     GameFixture game(1);
-    ShowAndWait(FormGeschafft);
-    const QImage shot = Shot(FormGeschafft);
+    ShowAndWait(SuccessForm());
+    const QImage shot = Shot(SuccessForm());
     QCOMPARE(PixelsOf(shot, Green), 0);
     QCOMPARE(PixelsOf(shot, Pink), 0);
-    FormGeschafft->hide();
+    SuccessForm()->hide();
 }
 
 void TestPicturesBetween::playFieldShowsNoKey() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    SpawnRate = 100; // room for one symbol of each kind
+    ScriptedRandom draws(TheGame());
+    TheGame().SpawnRate = 100; // room for one symbol of each kind
     const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
                          82,        88,          92,       95,       97, 99};
     int x = 0;
     for (int kind : kinds) {
-        SpawnSymbol(draws, 0, kind).Image->move(x % 700, 100 + x / 700 * 95);
+        Place(SpawnSymbol(draws, 0, kind), {x % 700, 100 + x / 700 * 95});
         x += 95;
     }
-    const QImage shot = Shot(Form1);
+    const QImage shot = Shot(Form());
     QCOMPARE(PixelsOf(shot, Pink), 0);
     QCOMPARE(PixelsOf(shot, Green), 0);
-    QCOMPARE(PinkishPixels(ShotOf(Form1, Form1->MainPanel)), 0);
+    QCOMPARE(PinkishPixels(ShotOf(Form(), Form()->MainPanel)), 0);
 }
 
 void TestPicturesBetween::symbolsShareOnePicture() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    const TBierFlasche& first = SpawnSymbol(draws, 0, Kind2005);
-    const TBierFlasche& second = SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(first.Image->Shown().constBits(), second.Image->Shown().constBits());
-    QVERIFY(first.Image->Shown().width() > 90);
+    ScriptedRandom draws(TheGame());
+    Place(SpawnSymbol(draws, 0, Kind2005), {100, 100});
+    Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
+    // The field draws both from one picture control, shrunk for this density.
+    const QList<TImage*> pictures = Form()->MainImage->findChildren<TImage*>();
+    QCOMPARE(pictures.size(), 1);
+    QVERIFY(pictures.front()->Shown().width() > 90);
 }
 
 void TestPicturesBetween::pressOnTransparentCornerCatches() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
-    symbol.Image->move(200, 150);
-    Click(symbol.Image, QPoint(0, 0));
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Score, 25);
+    Place(symbol, {200, 150});
+    Click(Form()->MainImage, TopLeft(symbol) + QPoint(0, 0));
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score, 25);
 }
 
 void TestPicturesBetween::levelButtonCornerChooses() {
     LevelScreen screen;
-    QTimer::singleShot(0, [] { Click(Auswahlform->RLK2002IMAGE, QPoint(89, 89)); });
-    QCOMPARE(Auswahlform->exec(), 2);
+    QTimer::singleShot(0, [] { Click(LevelForm()->RLK2002IMAGE, QPoint(89, 89)); });
+    QCOMPARE(LevelForm()->exec(), 2);
 }
 
 MORVANI_TEST_MAIN(TestPicturesBetween)

@@ -29,8 +29,8 @@ int MixedBlocks(const QImage& shot) {
 }
 
 struct LevelScreen {
-    LevelScreen() { ShowAndWait(Auswahlform); }
-    ~LevelScreen() { Auswahlform->hide(); }
+    LevelScreen() { ShowAndWait(LevelForm()); }
+    ~LevelScreen() { LevelForm()->hide(); }
     ProgramWindows windows;
 };
 } // namespace
@@ -55,7 +55,7 @@ private slots:
 
 void TestSharpPictures::screenHasTwoDevicePixelsPerPixel() {
     LevelScreen screen;
-    QCOMPARE(Auswahlform->devicePixelRatioF(), 2.0);
+    QCOMPARE(LevelForm()->devicePixelRatioF(), 2.0);
 }
 
 void TestSharpPictures::sharpCatalogue_data() {
@@ -90,7 +90,7 @@ void TestSharpPictures::sharpCatalogue() {
 
 void TestSharpPictures::levelButtonShowsFineDetail() {
     LevelScreen screen;
-    const QImage button = ShotOf(Auswahlform, Auswahlform->RLK2005IMAGE);
+    const QImage button = ShotOf(LevelForm(), LevelForm()->RLK2005IMAGE);
     QCOMPARE(button.size(), QSize(180, 180));
     // The logo's outlines and lettering fall between the blocks: hundreds of
     // mixed blocks, where a doubled 90 x 90 picture has none.
@@ -99,56 +99,56 @@ void TestSharpPictures::levelButtonShowsFineDetail() {
 
 void TestSharpPictures::levelScreenShowsNoKey() {
     LevelScreen screen;
-    QCOMPARE(PixelsOf(Shot(Auswahlform), Pink), 0);
+    QCOMPARE(PixelsOf(Shot(LevelForm()), Pink), 0);
 }
 
 void TestSharpPictures::successScreenShowsNoKey() {
     GameFixture game(1);
-    ShowAndWait(FormGeschafft);
-    const QImage shot = Shot(FormGeschafft);
+    ShowAndWait(SuccessForm());
+    const QImage shot = Shot(SuccessForm());
     QCOMPARE(PixelsOf(shot, Green), 0);
     QCOMPARE(PixelsOf(shot, Pink), 0);
-    QVERIFY(MixedBlocks(ShotOf(FormGeschafft, FormGeschafft->SydneyImage)) > 200);
-    FormGeschafft->hide();
+    QVERIFY(MixedBlocks(ShotOf(SuccessForm(), SuccessForm()->SydneyImage)) > 200);
+    SuccessForm()->hide();
 }
 
 void TestSharpPictures::playFieldShowsNoKey() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     // One symbol of each kind side by side, the next event's logo among them.
-    SpawnRate = 100; // room for all of them
+    TheGame().SpawnRate = 100; // room for all of them
     const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
                          82,        88,          92,       95,       97, 99};
     int x = 0;
     for (int kind : kinds) {
-        SpawnSymbol(draws, 0, kind).Image->move(x % 700, 100 + x / 700 * 95);
+        Place(SpawnSymbol(draws, 0, kind), {x % 700, 100 + x / 700 * 95});
         x += 95;
     }
-    GoalLeft = EndlessGoal;
-    SpawnSymbol(draws, 0, Kind2005).Image->move(300, 300);
-    QCOMPARE(FallingList.back()->Image->Picture(), Picture(Pictures::NextEventLogo));
-    const QImage shot = Shot(Form1);
+    TheGame().GoalLeft = Rules::EndlessGoal;
+    Place(SpawnSymbol(draws, 0, Kind2005), {300, 300});
+    QCOMPARE(TheGame().FallingList.back().Picture, Pictures::NextEventLogo);
+    const QImage shot = Shot(Form());
     QCOMPARE(PixelsOf(shot, Pink), 0);
     QCOMPARE(PixelsOf(shot, Green), 0);
 }
 
 void TestSharpPictures::pressOnTransparentCornerCatches() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
-    const QImage field = ShotOf(Form1, Form1->MainPanel).copy(200 * 2, 150 * 2, 4, 4);
-    symbol.Image->move(200, 150);
+    const QImage field = ShotOf(Form(), Form()->MainPanel).copy(200 * 2, 150 * 2, 4, 4);
+    Place(symbol, {200, 150});
     // The corner's device pixels show the field beneath, untouched.
-    QCOMPARE(ShotOf(Form1, symbol.Image).copy(0, 0, 4, 4), field);
-    Click(symbol.Image, QPoint(0, 0));
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Score, 25);
+    QCOMPARE(ShotOf(Form(), Form()->MainPanel).copy(200 * 2, 150 * 2, 4, 4), field);
+    Click(Form()->MainImage, TopLeft(symbol) + QPoint(0, 0));
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score, 25);
 }
 
 void TestSharpPictures::levelButtonCornerChooses() {
     LevelScreen screen;
-    QTimer::singleShot(0, [] { Click(Auswahlform->RLK2002IMAGE, QPoint(89, 89)); });
-    QCOMPARE(Auswahlform->exec(), 2);
+    QTimer::singleShot(0, [] { Click(LevelForm()->RLK2002IMAGE, QPoint(89, 89)); });
+    QCOMPARE(LevelForm()->exec(), 2);
 }
 
 MORVANI_TEST_MAIN(TestSharpPictures)

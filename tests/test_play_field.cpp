@@ -10,21 +10,24 @@
 
 #include <QLabel>
 #include <QScreen>
+#include <algorithm>
+#include <functional>
 
 namespace {
 // What the window system got from the game: the window as last flushed.
 QImage OnScreen() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
-    return Form1->screen()
-        ->grabWindow(Form1->winId())
+    return Form()
+        ->screen()
+        ->grabWindow(Form()->winId())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
 
 // The window drawn afresh from the game's state.
 QImage DrawnAfresh() {
-    return Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Form()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Pixels where two shots differ.
@@ -39,7 +42,7 @@ int Differences(const QImage& a, const QImage& b) {
 }
 
 QRgb FieldPixel(QPoint at) {
-    return Form1->MainPanel->grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0) & 0xFFFFFF;
+    return Form()->MainPanel->grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0) & 0xFFFFFF;
 }
 
 // A pixel inside the 2005 logo's arch, and its colour.
@@ -51,20 +54,31 @@ QRgb LogoColour() {
 }
 
 constexpr int Kinds[] = {Kind2005, Kind2002, KindDoves, KindCarLogo};
-// How `place` of the field looks with `piece` drawn by the field and with
-// `own` (a widget of its own, made for the comparison) drawing itself there
-// instead: the number of pixels that differ. `own` is destroyed.
-int DifferencesFromItsOwnDrawing(QWidget* piece, QWidget* own) {
-    const QRect place = piece->geometry();
-    const QImage drawnByField = Form1->MainPanel->grab(place).toImage();
+// How `place` of the field looks with the piece there drawn by the field and
+// with `own` (a widget of its own, made for the comparison) drawing itself
+// there instead, once `takeAway` took the piece off the field: the number of
+// pixels that differ. `own` is destroyed.
+int DifferencesFromItsOwnDrawing(const QRect& place, const std::function<void()>& takeAway,
+                                 QWidget* own) {
+    const QImage drawnByField = Form()->MainPanel->grab(place).toImage();
     own->setGeometry(place);
     own->show();
-    piece->hide();
-    const QImage drawnByItself = Form1->MainPanel->grab(place).toImage();
+    takeAway();
+    emit TheGame().symbolsMoved();
+    const QImage drawnByItself = Form()->MainPanel->grab(place).toImage();
     delete own;
-    piece->show();
     return Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
                        drawnByItself.convertToFormat(QImage::Format_RGB32));
+}
+// 40 symbols spread over the field's width and from above it down to
+// `lowest`: more than a tick would let come, made directly as a tick makes them.
+void FillBusyField(ScriptedRandom& draws, int lowest) {
+    for (int i = 0; i < 40; ++i) {
+        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
+        TheGame().FallingList.push_back(TheGame().MakeSymbol());
+        TheGame().FallingList.back().Top = -80 + i * (lowest + 80) / 40;
+    }
+    emit TheGame().symbolsMoved();
 }
 } // namespace
 
@@ -77,6 +91,9 @@ private slots:
     // The same on a busy field, which repaints differently: 40 symbols
     // spread over its width and depth, popups among them, symbols leaving.
     void busyScreenFollowsEveryChange();
+    // A busy field followed over several ticks with only the screen in
+    // between, looked at once at the end: no tick's repaint is lost.
+    void busyScreenKeepsUpUnwatched();
     // A newer symbol lies over an older one and over an older popup; a popup
     // lies over the older symbols.
     void newestOnTop();
@@ -90,7 +107,7 @@ private slots:
 
 void TestPlayField::screenFollowsEveryChange() {
     GameFixture game(4);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     for (int i = 0; i < 6; ++i)
         SpawnSymbol(draws, i % 3, Kinds[i % 4], 100 * i);
@@ -99,44 +116,39 @@ void TestPlayField::screenFollowsEveryChange() {
         QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // A catch: the symbol goes, a popup comes and rises, then goes.
-    Click(FallingList.front()->Image);
-    Form1->Timer1->stop();
+    ClickSymbol(TheGame().FallingList.front());
+    Form()->Timer1->stop();
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     for (int i = 0; i < 3; ++i)
         QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     for (int i = 0; i < 6; ++i)
         QuietTick(draws);
-    QVERIFY(PopupList.empty());
+    QVERIFY(TheGame().PopupList.empty());
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // Moved by hand, missed at the bottom, cleared for a new game.
-    FallingList.back()->Image->move(20, 200);
+    Place(TheGame().FallingList.back(), {20, 200});
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    FallingList.front()->Image->move(0, Form1->MainImage->height() + 2);
+    Place(TheGame().FallingList.front(), {0, Form()->MainImage->height() + 2});
     QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    Form1->ResetGame();
-    Form1->Timer1->stop();
+    TheGame().ResetGame();
+    Form()->Timer1->stop();
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
 }
 
 void TestPlayField::busyScreenFollowsEveryChange() {
     GameFixture game(4);
-    ScriptedRandom draws;
-    const int depth = Form1->MainImage->height();
-    for (int i = 0; i < 40; ++i) {
-        // More than a tick would let come: made directly, as a tick makes them.
-        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
-        FallingList.push_back(std::make_unique<TBierFlasche>());
-        TImage& image = *FallingList.back()->Image;
-        image.move(image.x(), -80 + i * (depth + 80) / 40);
-    }
+    ScriptedRandom draws(TheGame());
+    const int depth = Form()->MainImage->height();
+    FillBusyField(draws, depth);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // Near the bottom a symbol starts again at the top: none is missed.
     const auto keepOnField = [depth] {
-        for (const auto& symbol : FallingList)
-            if (symbol->Image->y() > depth - 100)
-                symbol->Image->move(symbol->Image->x(), -80);
+        for (TBierFlasche& symbol : TheGame().FallingList)
+            if (symbol.Top > depth - 100)
+                symbol.Top = -80;
+        emit TheGame().symbolsMoved();
     };
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 4; ++i) {
@@ -146,37 +158,50 @@ void TestPlayField::busyScreenFollowsEveryChange() {
         }
         // Catches among the others: symbols go, popups come and rise.
         for (int i = 0; i < 3; ++i) {
-            Click(FallingList[size_t(5 + 7 * i)]->Image);
-            Form1->Timer1->stop();
+            ClickSymbol(TheGame().FallingList[size_t(5 + 7 * i)]);
+            Form()->Timer1->stop();
         }
         QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     }
     // Two symbols missed at the bottom, then a new game.
     keepOnField();
-    FallingList[3]->Image->move(FallingList[3]->Image->x(), depth + 2);
-    FallingList[9]->Image->move(FallingList[9]->Image->x(), depth + 2);
+    Place(TheGame().FallingList[3], {TheGame().FallingList[3].Left, depth + 2});
+    Place(TheGame().FallingList[9], {TheGame().FallingList[9].Left, depth + 2});
     QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    Form1->ResetGame();
-    Form1->Timer1->stop();
+    TheGame().ResetGame();
+    Form()->Timer1->stop();
+    QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+}
+
+void TestPlayField::busyScreenKeepsUpUnwatched() {
+    GameFixture game(4);
+    ScriptedRandom draws(TheGame());
+    // Above the bottom, so that twelve ticks miss none.
+    FillBusyField(draws, Form()->MainImage->height() - 100);
+    QCoreApplication::processEvents();
+    // Grabbing the window would paint it afresh: only the screen looks on.
+    for (int i = 0; i < 12; ++i) {
+        QuietTick(draws);
+        QCoreApplication::processEvents();
+    }
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
 }
 
 void TestPlayField::newestOnTop() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    TBierFlasche& older = SpawnSymbol(draws, 0, Kind2002);
-    older.Image->move(100, 100);
-    TBierFlasche& newer = SpawnSymbol(draws, 0, Kind2005);
-    newer.Image->move(100, 100);
+    ScriptedRandom draws(TheGame());
+    Place(SpawnSymbol(draws, 0, Kind2002), {100, 100});
+    Place(SpawnSymbol(draws, 0, Kind2005), {100, 100});
+    const std::uint64_t newer = TheGame().FallingList.back().Layer;
     QCOMPARE(FieldPixel(QPoint(100, 100) + InsideLogo), LogoColour());
 
     // A popup, and a point of its navy lettering.
     TBierFlasche& caught = SpawnSymbol(draws, 0, Kind2005);
-    caught.Image->move(300, 200);
-    Click(caught.Image);
-    Form1->Timer1->stop();
-    const QRect text = PopupList.back()->ScoreLabel->geometry();
+    Place(caught, {300, 200});
+    ClickSymbol(caught);
+    Form()->Timer1->stop();
+    const QRect text = Form()->MainImage->PopupRect(TheGame().PopupList.back());
     std::optional<QPoint> lettering;
     for (int y = text.top(); y <= text.bottom() && !lettering; ++y)
         for (int x = text.left(); x <= text.right() && !lettering; ++x)
@@ -184,50 +209,63 @@ void TestPlayField::newestOnTop() {
                 lettering = QPoint(x, y);
     QVERIFY(lettering);
     // The popup lies over a symbol made before it...
-    newer.Image->move(*lettering - InsideLogo);
+    Place(Symbol(newer), {*lettering - InsideLogo});
     QCOMPARE(FieldPixel(*lettering), 0x000080u);
     // ...and under one made after it.
-    SpawnSymbol(draws, 0, Kind2005).Image->move(*lettering - InsideLogo);
+    Place(SpawnSymbol(draws, 0, Kind2005), {*lettering - InsideLogo});
     QCOMPARE(FieldPixel(*lettering), LogoColour());
 }
 
 void TestPlayField::popupLooksAsItsLabel() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
-    symbol.Image->move(200, 150);
-    Click(symbol.Image);
-    Form1->Timer1->stop();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QLabel* popup = PopupList.back()->ScoreLabel;
-    // The same label drawing itself at the same place.
-    auto* own = new QLabel(Form1->MainPanel);
-    own->setFont(popup->font());
-    own->setPalette(popup->palette());
-    own->setText(popup->text());
-    QCOMPARE(DifferencesFromItsOwnDrawing(popup, own), 0);
+    Place(symbol, {200, 150});
+    ClickSymbol(symbol);
+    Form()->Timer1->stop();
+    const TPlayField& field = *Form()->MainImage;
+    const TPunktAnzeige& popup = TheGame().PopupList.back();
+    // A label drawing itself at the same place, as the popup would.
+    auto* own = new QLabel(Form()->MainPanel);
+    own->setFont(field.PopupFont());
+    QPalette palette = own->palette();
+    palette.setColor(QPalette::WindowText, field.PopupColour());
+    own->setPalette(palette);
+    own->setText(QString::number(popup.Value));
+    own->adjustSize();
+    QCOMPARE(own->size(), field.PopupRect(popup).size());
+    QCOMPARE(DifferencesFromItsOwnDrawing(
+                 field.PopupRect(popup), [] { TheGame().PopupList.clear(); }, own),
+             0);
 }
 
 void TestPlayField::symbolLooksAsItsPicture() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
-    symbol.Image->move(130, 60); // over the background picture's edge
-    auto* own = new TImage(Form1->MainPanel, symbol.Image->geometry(), TImage::Fit::Stretch,
+    Place(symbol, {130, 60}); // over the background picture's edge
+    auto* own = new TImage(Form()->MainPanel, TPlayField::SymbolRect(symbol), TImage::Fit::Stretch,
                            TImage::Key::Transparent);
     LoadBitmapResource(2002, *own);
-    QCOMPARE(DifferencesFromItsOwnDrawing(symbol.Image, own), 0);
+    QCOMPARE(DifferencesFromItsOwnDrawing(
+                 TPlayField::SymbolRect(symbol), [] { TheGame().FallingList.clear(); }, own),
+             0);
 }
 
 void TestPlayField::symbolsShareTheirPicture() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    const TImage* first = SpawnSymbol(draws, 0, Kind2005).Image;
-    for (int i = 1; i < 5; ++i) {
-        const TImage* next = SpawnSymbol(draws, 0, Kind2005, 100 * i).Image;
-        QCOMPARE(next->Picture().constBits(), first->Picture().constBits());
-        QCOMPARE(next->Shown().constBits(), first->Shown().constBits());
-    }
+    ScriptedRandom draws(TheGame());
+    for (int i = 0; i < 5; ++i)
+        SpawnSymbol(draws, 0, Kind2005, 100 * i);
+    SpawnSymbol(draws, 0, Kind2002);
+    // One picture control per picture, drawn for every symbol that shows it,
+    // holding the catalogue's own copy.
+    const QList<TImage*> pictures = Form()->MainImage->findChildren<TImage*>();
+    QCOMPARE(pictures.size(), 2);
+    QVERIFY(std::all_of(pictures.begin(), pictures.end(),
+                        [](const TImage* picture) { return picture->isHidden(); }));
+    QCOMPARE(pictures.front()->Picture().constBits(),
+             Pictures::ReadPicture(Pictures::BitmapPath(Pictures::CurrentLogo), "bmp").constBits());
 }
 
 MORVANI_TEST_MAIN(TestPlayField)

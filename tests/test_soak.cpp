@@ -51,7 +51,7 @@ struct Tally {
     long abortsYes = 0;
     long abortsNo = 0;
     long wins = 0;
-    std::array<long, 5> lossesAtLevel{}; // by Level, 1 to 4
+    std::array<long, 5> lossesAtLevel{}; // by TheGame().Level, 1 to 4
     std::array<long, 5> gamesAtLevel{};  // new games chosen on the level screen
 };
 
@@ -72,16 +72,16 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || qobject_cast<QMessageBox*>(modal))
             return;
-        if (modal == FormGameOver) {
-            ++tally_.lossesAtLevel[size_t(std::clamp(Level, 0, 4))];
-            FormGameOver->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
-            Click(FormGameOver->RetryImage);
-        } else if (modal == FormGeschafft) {
+        if (modal == GameOverForm()) {
+            ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level, 0, 4))];
+            GameOverForm()->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
+            Click(GameOverForm()->RetryImage);
+        } else if (modal == SuccessForm()) {
             ++tally_.wins;
-            Click(FormGeschafft->SydneyImage);
-        } else if (modal == Auswahlform) {
-            TImage* const buttons[] = {Auswahlform->RLK2005IMAGE, Auswahlform->RLK2002IMAGE,
-                                       Auswahlform->RLK2000IMAGE, Auswahlform->RLKallesIMAGE};
+            Click(SuccessForm()->SydneyImage);
+        } else if (modal == LevelForm()) {
+            TImage* const buttons[] = {LevelForm()->RLK2005IMAGE, LevelForm()->RLK2002IMAGE,
+                                       LevelForm()->RLK2000IMAGE, LevelForm()->RLKallesIMAGE};
             const int level = std::uniform_int_distribution<int>(1, 4)(player_);
             ++tally_.gamesAtLevel[size_t(level)];
             NewGame = true;
@@ -142,7 +142,7 @@ private:
     bool paused_ = false;
     int pauseSteps_ = 0;
     // Symbols on the field before a press, and what each is worth.
-    std::vector<std::pair<const TBierFlasche*, int>> before_;
+    std::vector<std::pair<std::uint64_t, int>> before_; // layer and points
 };
 
 void TestSoak::soak_data() {
@@ -165,9 +165,9 @@ void TestSoak::soak() {
     clock.start();
 
     BrowserStandIn browser;
-    ScriptedRandom chance(gameSeed);
     GameFixture game(firstLevel);
-    TimerHeld held(Form1->Timer1);
+    ScriptedRandom chance(TheGame(), gameSeed);
+    TimerHeld held(Form()->Timer1);
     player_.seed(playerSeed);
     tally_ = Tally{};
     ScreenAnswerer answerer(player_, tally_);
@@ -175,7 +175,7 @@ void TestSoak::soak() {
     expectedScore_ = 0;
     paused_ = false;
     pauseSteps_ = 0;
-    Form1->Timer1->start(); // the game runs; every tick is ours
+    Form()->Timer1->start(); // the game runs; every tick is ours
 
     while (tally_.ticks < ticks) {
         Step();
@@ -243,9 +243,9 @@ void TestSoak::Step() {
 }
 
 void TestSoak::TickOnce() {
-    Form1->Timer1Timer();
+    Form()->Timer1Timer();
     ++tally_.ticks;
-    if (GoalLeft == EndlessGoal)
+    if (TheGame().GoalLeft == Rules::EndlessGoal)
         ++tally_.endlessTicks;
     // Now and then the event loop runs, as between real ticks: the field is repainted.
     if (tally_.ticks % 8 == 0)
@@ -253,18 +253,18 @@ void TestSoak::TickOnce() {
 }
 
 const TBierFlasche* TestSoak::PickSymbol() {
-    if (FallingList.empty())
+    if (TheGame().FallingList.empty())
         return nullptr;
     if (Draw(2) == 0) // the one about to be missed
-        return std::max_element(
-                   FallingList.begin(), FallingList.end(),
-                   [](const auto& a, const auto& b) { return a->Image->y() < b->Image->y(); })
-            ->get();
-    return FallingList[size_t(Draw(int(FallingList.size())))].get();
+        return std::max_element(TheGame().FallingList.begin(), TheGame().FallingList.end(),
+                                [](const auto& a, const auto& b) { return a.Top < b.Top; })
+            .
+            operator->();
+    return &TheGame().FallingList[size_t(Draw(int(TheGame().FallingList.size())))];
 }
 
 std::optional<QPoint> TestSoak::PointOn(const TBierFlasche& symbol) {
-    const QRect visible = symbol.Image->geometry() & Form1->MainPanel->rect();
+    const QRect visible = TPlayField::SymbolRect(symbol) & Form()->MainPanel->rect();
     if (visible.isEmpty())
         return std::nullopt;
     return visible.topLeft() + QPoint(Draw(visible.width()), Draw(visible.height()));
@@ -278,29 +278,29 @@ void TestSoak::ClickOnSymbol(bool doubleClick) {
         return;
     }
     before_.clear();
-    for (const auto& symbol : FallingList)
-        before_.emplace_back(symbol.get(), symbol->Points);
-    const size_t popupsBefore = PopupList.size();
+    for (const auto& symbol : TheGame().FallingList)
+        before_.emplace_back(symbol.Layer, symbol.Points);
+    const size_t popupsBefore = TheGame().PopupList.size();
 
     if (doubleClick) {
         ++tally_.doubleClicks;
-        DoubleClick(Form1->MainPanel, *at);
+        DoubleClick(Form()->MainPanel, *at);
     } else {
         const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                            Qt::RightButton, Qt::MiddleButton};
-        Click(Form1->MainPanel, *at, buttons[Draw(5)]);
+        Click(Form()->MainPanel, *at, buttons[Draw(5)]);
     }
 
     // What the press caught: the symbols gone from the list (no tick came in between).
     std::multiset<int> caughtPoints;
     for (const auto& [symbol, points] : before_)
-        if (std::none_of(FallingList.begin(), FallingList.end(),
-                         [symbol = symbol](const auto& still) { return still.get() == symbol; }))
+        if (std::none_of(TheGame().FallingList.begin(), TheGame().FallingList.end(),
+                         [symbol = symbol](const auto& still) { return still.Layer == symbol; }))
             caughtPoints.insert(points);
-    QCOMPARE(PopupList.size(), popupsBefore + caughtPoints.size());
+    QCOMPARE(TheGame().PopupList.size(), popupsBefore + caughtPoints.size());
     std::multiset<int> popupPoints;
-    for (size_t i = popupsBefore; i < PopupList.size(); ++i)
-        popupPoints.insert(PopupList[i]->ScoreLabel->text().toInt());
+    for (size_t i = popupsBefore; i < TheGame().PopupList.size(); ++i)
+        popupPoints.insert(TheGame().PopupList[i].Value);
     QVERIFY2(popupPoints == caughtPoints, "each catch shows the caught symbol's points in a popup");
     for (int points : caughtPoints)
         expectedScore_ += points;
@@ -311,11 +311,11 @@ void TestSoak::ClickOnSymbol(bool doubleClick) {
 
 void TestSoak::ClickBesideSymbol() {
     ++tally_.clicksBeside;
-    const QRect field = Form1->MainPanel->rect();
+    const QRect field = Form()->MainPanel->rect();
     QPoint at(Draw(field.width()), Draw(field.height()));
     if (const TBierFlasche* near = PickSymbol()) {
         // Just off one of its edges.
-        const QRect square = near->Image->geometry();
+        const QRect square = TPlayField::SymbolRect(*near);
         const int gap = 1 + Draw(12);
         const QPoint sides[] = {{square.left() - gap, square.center().y()},
                                 {square.right() + gap, square.center().y()},
@@ -326,19 +326,20 @@ void TestSoak::ClickBesideSymbol() {
         at.setY(std::clamp(at.y(), 0, field.height() - 1));
     }
     before_.clear();
-    for (const auto& symbol : FallingList)
-        before_.emplace_back(symbol.get(), symbol->Points);
-    const size_t popupsBefore = PopupList.size();
-    Click(Form1->MainPanel, at);
+    for (const auto& symbol : TheGame().FallingList)
+        before_.emplace_back(symbol.Layer, symbol.Points);
+    const size_t popupsBefore = TheGame().PopupList.size();
+    Click(Form()->MainPanel, at);
     // Beside one symbol may still be on another, or on a popup: book whatever was caught.
     for (const auto& [symbol, points] : before_)
-        if (std::none_of(FallingList.begin(), FallingList.end(),
-                         [symbol = symbol](const auto& still) { return still.get() == symbol; })) {
+        if (std::none_of(TheGame().FallingList.begin(), TheGame().FallingList.end(),
+                         [symbol = symbol](const auto& still) { return still.Layer == symbol; })) {
             expectedScore_ += points;
             ++tally_.catches;
             paused_ = false;
         }
-    QCOMPARE(PopupList.size() - popupsBefore, size_t(before_.size() - FallingList.size()));
+    QCOMPARE(TheGame().PopupList.size() - popupsBefore,
+             size_t(before_.size() - TheGame().FallingList.size()));
 }
 
 void TestSoak::TogglePause() {
@@ -346,7 +347,7 @@ void TestSoak::TogglePause() {
         ++tally_.pauses;
         pauseSteps_ = 1 + Draw(40);
     }
-    QTest::keyClick(Form1, Qt::Key_Space);
+    QTest::keyClick(Form(), Qt::Key_Space);
     paused_ = !paused_;
 }
 
@@ -363,7 +364,7 @@ void TestSoak::Abort() {
             Click(ButtonLabelled(box, yes ? QStringLiteral("&Ja") : QStringLiteral("&Nein")));
     });
     answerer_->NewGame = false;
-    QTest::keyClick(Form1, Qt::Key_Escape);
+    QTest::keyClick(Form(), Qt::Key_Escape);
     QCOMPARE(answerer_->NewGame, yes); // "&Ja" leads straight to the level screen
     ++(yes ? tally_.abortsYes : tally_.abortsNo);
     paused_ = false; // either answer leaves the game running
@@ -371,9 +372,9 @@ void TestSoak::Abort() {
 
 void TestSoak::NearTheGoal() {
     // Most games end long before the 460th symbol: bring the goal close.
-    if (GoalLeft != Rules::GoalStart)
+    if (TheGame().GoalLeft != Rules::GoalStart)
         return;
-    SpawnCount = std::max(SpawnCount, 455 + Draw(5));
+    TheGame().SpawnCount = std::max(TheGame().SpawnCount, 455 + Draw(5));
 }
 
 void TestSoak::CheckInvariants() {
@@ -381,37 +382,42 @@ void TestSoak::CheckInvariants() {
         answerer_->NewGame = false;
         expectedScore_ = 0;
     }
-    // The pictures of caught symbols are destroyed once their press is over.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(Form1->isVisible());
-    QWidget* field = Form1->MainPanel;
-    std::set<const QObject*> entries;
-    for (const auto& symbol : FallingList) {
-        QVERIFY(symbol->Image);
-        QCOMPARE(symbol->Image->parentWidget(), field);
-        QVERIFY(!symbol->Image->isHidden());
-        QVERIFY2(entries.insert(symbol->Image).second, "two symbols share one picture");
+    QVERIFY(Form()->isVisible());
+    // Every entry lies where the rules can put it, in its list's stacking
+    // order, and is one of its own; nothing but the field itself is a
+    // widget on the play field.
+    const QWidget* field = Form()->MainPanel;
+    const int depth = Form()->MainImage->height();
+    std::set<std::uint64_t> layers;
+    std::uint64_t below = 0;
+    for (const TBierFlasche& symbol : TheGame().FallingList) {
+        QVERIFY(symbol.Speed >= 1);
+        QVERIFY(symbol.Left >= 0 && symbol.Left < field->width() - Rules::SpawnMarginRight);
+        QVERIFY(symbol.Top >= Rules::SymbolStartTop && symbol.Top <= depth + 1 + symbol.Speed);
+        QVERIFY2(layers.empty() || symbol.Layer > below, "symbols out of their stacking order");
+        below = symbol.Layer;
+        QVERIFY2(layers.insert(symbol.Layer).second, "two symbols share one layer");
     }
-    for (const auto& popup : PopupList) {
-        QVERIFY(popup->ScoreLabel);
-        QCOMPARE(popup->ScoreLabel->parentWidget(), field);
-        QVERIFY(!popup->ScoreLabel->isHidden());
-        QVERIFY2(entries.insert(popup->ScoreLabel).second, "two entries share one widget");
+    below = 0;
+    for (const TPunktAnzeige& popup : TheGame().PopupList) {
+        QCOMPARE(popup.Step, 1);
+        QVERIFY2(popup.StartTop - popup.Top >= 0 && popup.StartTop - popup.Top <= Rules::PopupRise,
+                 "a popup beyond its rise");
+        QVERIFY2(popup.Layer > below || &popup == &TheGame().PopupList.front(),
+                 "popups out of their stacking order");
+        below = popup.Layer;
+        QVERIFY2(layers.insert(popup.Layer).second, "a popup shares a layer");
     }
-    size_t others = 0;
-    for (const QObject* child : field->children())
-        if (child->isWidgetType() && child != Form1->MainImage) {
-            QVERIFY2(entries.count(child), "a widget on the play field belongs to no list entry");
-            ++others;
-        }
-    QCOMPARE(others, entries.size());
+    QCOMPARE(field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
+             QList<QWidget*>{Form()->MainImage});
 
-    QVERIFY2(Lives >= 0 && Lives <= Rules::MaxLives, qPrintable(QString::number(Lives)));
-    QVERIFY2(CurrentPressure() >= 0, qPrintable(QString::number(CurrentPressure())));
-    QCOMPARE(qint64(Score), expectedScore_);
-    QCOMPARE(Form1->Timer1->isActive(), !paused_);
+    QVERIFY2(TheGame().Lives >= 0 && TheGame().Lives <= Rules::MaxLives,
+             qPrintable(QString::number(TheGame().Lives)));
+    QVERIFY2(TheGame().CurrentPressure() >= 0,
+             qPrintable(QString::number(TheGame().CurrentPressure())));
+    QCOMPARE(qint64(TheGame().Score), expectedScore_);
+    QCOMPARE(Form()->Timer1->isActive(), !paused_);
 }
 
 MORVANI_TEST_MAIN(TestSoak)

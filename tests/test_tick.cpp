@@ -17,7 +17,7 @@ private slots:
     // Speed, kind and x position come from three draws in that order; the
     // symbol starts at y = -100 and moves on the tick that made it.
     void newSymbol();
-    // Level 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
+    // TheGame().Level 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
     void speedsByLevel_data();
     void speedsByLevel();
     // A slow-down lowers the speed of symbols made after it, not of those falling.
@@ -36,6 +36,9 @@ private slots:
     void ignoredSymbolLeavesFree();
     // Five misses take the lives to 0 with the doves gone; the sixth loses.
     void livesDownToZeroThenLoss();
+    // A losing tick that the real timer started leaves the timer stopped
+    // throughout the game-over screen: no tick runs beneath it.
+    void timerStoppedUnderTheGameOverScreen();
     // A popup rises one pixel a tick for seven ticks and goes on the eighth.
     void popupRisesAndGoes();
     // The 460th symbol wins; fall and popups do not run on that tick.
@@ -50,17 +53,16 @@ private slots:
 
 void TestTick::newSymbol() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 2, Kind2005, 300);
     QCOMPARE((std::vector<int>{100, 3, 100, 792 - 120}), draws.Ranges);
     QCOMPARE(symbol.Speed, 3);
     QCOMPARE(symbol.Points, 25);
-    QCOMPARE(symbol.Image->geometry(), QRect(300, -100 + 3, 90, 90));
-    QCOMPARE(symbol.Image->Picture(), Picture(2005));
-    QVERIFY(symbol.Image->Transparent());
-    QCOMPARE(symbol.Image->parentWidget(), Form1->MainPanel);
-    QVERIFY(symbol.Image->isVisible());
-    QCOMPARE(SpawnCount, 1);
+    QCOMPARE(TPlayField::SymbolRect(symbol), QRect(300, -100 + 3, 90, 90));
+    QCOMPARE(symbol.Picture, 2005);
+    // On the field: it takes the presses where it lies.
+    QCOMPARE(Form()->MainImage->SymbolAt(Centre(symbol)), std::optional(symbol.Layer));
+    QCOMPARE(TheGame().SpawnCount, 1);
 }
 
 void TestTick::speedsByLevel_data() {
@@ -74,30 +76,29 @@ void TestTick::speedsByLevel() {
     QFETCH(int, level);
     QFETCH(int, slowest);
     GameFixture game(level);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int draw = 0; draw < 3; ++draw)
         QCOMPARE(SpawnSymbol(draws, draw, Kind2005).Speed, slowest + draw);
 }
 
 void TestTick::slowDownOnlyForNewSymbols() {
     GameFixture game(4);
-    ScriptedRandom draws;
-    TBierFlasche& before = SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(before.Speed, 3); // 1 + one more for each full 70 of pressure 141
-    SlowDown = 71;             // pressure 1 + 140 - 71 = 70
-    TBierFlasche& after = SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(after.Speed, 2);
-    QCOMPARE(before.Speed, 3);
+    ScriptedRandom draws(TheGame());
+    QCOMPARE(SpawnSymbol(draws, 0, Kind2005).Speed,
+             3);             // 1 + one more for each full 70 of pressure 141
+    TheGame().SlowDown = 71; // pressure 1 + 140 - 71 = 70
+    QCOMPARE(SpawnSymbol(draws, 0, Kind2005).Speed, 2);
+    QCOMPARE(TheGame().FallingList.front().Speed, 3);
 }
 
 void TestTick::xRangeMeasuredAtRunTime() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    const int widest = Form1->MainPanel->width() - 120;
+    ScriptedRandom draws(TheGame());
+    const int widest = Form()->MainPanel->width() - 120;
     TBierFlasche& right = SpawnSymbol(draws, 0, Kind2005, widest - 1);
     QCOMPARE(draws.Ranges.back(), widest);
-    QVERIFY(right.Image->geometry().right() < Form1->MainPanel->width() - 30);
-    QCOMPARE(SpawnSymbol(draws, 0, Kind2005, 0).Image->x(), 0);
+    QVERIFY(TPlayField::SymbolRect(right).right() < Form()->MainPanel->width() - 30);
+    QCOMPARE(SpawnSymbol(draws, 0, Kind2005, 0).Left, 0);
 }
 
 void TestTick::spawnThreshold_data() {
@@ -116,162 +117,191 @@ void TestTick::spawnThreshold() {
     QFETCH(int, draw);
     QFETCH(bool, spawns);
     GameFixture game(1);
-    ScriptedRandom draws;
-    while (int(FallingList.size()) < falling)
+    ScriptedRandom draws(TheGame());
+    while (int(TheGame().FallingList.size()) < falling)
         SpawnSymbol(draws, 0, Kind2005);
-    SpawnCount = 0; // keep the pressure at 0 whatever was made
+    TheGame().SpawnCount = 0; // keep the pressure at 0 whatever was made
     draws.Script({draw});
-    Form1->Timer1Timer();
-    QCOMPARE(int(FallingList.size()), falling + (spawns ? 1 : 0));
+    Form()->Timer1Timer();
+    QCOMPARE(int(TheGame().FallingList.size()), falling + (spawns ? 1 : 0));
 }
 
 void TestTick::carFollowsSpawnCount() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     for (int i = 1; i <= 4; ++i)
         SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(Form1->AutoBild->x(), 4 * 100 / 80 + 80);
-    QCOMPARE(Form1->AutoBild->y(), 48);
+    QCOMPARE(Form()->AutoBild->x(), 4 * 100 / 80 + 80);
+    QCOMPARE(Form()->AutoBild->y(), 48);
 }
 
 void TestTick::missedSymbolCostsALife() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
-    const int depth = Form1->MainImage->height();
-    symbol.Image->move(symbol.Image->x(), depth + 1); // still on the field: moves on
+    const int depth = Form()->MainImage->height();
+    Place(symbol, {symbol.Left, depth + 1}); // still on the field: moves on
     QuietTick(draws);
-    QCOMPARE(FallingList.size(), size_t(1));
-    QCOMPARE(symbol.Image->y(), depth + 2);
-    QCOMPARE(Lives, 5);
+    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QCOMPARE(symbol.Top, depth + 2);
+    QCOMPARE(TheGame().Lives, 5);
     QuietTick(draws); // now more than a pixel below the field: charged and removed
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Lives, 4);
-    QCOMPARE(Form1->LifeIMAGE->Picture(), Picture(104));
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Lives, 4);
+    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(104));
 }
 
 void TestTick::ignoredSymbolLeavesFree() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     QCOMPARE(symbol.Points, -35);
-    symbol.Image->move(symbol.Image->x(), Form1->MainImage->height() + 2);
+    Place(symbol, {symbol.Left, Form()->MainImage->height() + 2});
     QuietTick(draws);
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Lives, 5);
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Lives, 5);
 }
 
 void TestTick::livesDownToZeroThenLoss() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    const QWidget* const madeAtStartUp = FormGameOver; // shown at every loss
-    const int below = Form1->MainImage->height() + 2;
+    ScriptedRandom draws(TheGame());
+    const QWidget* const madeAtStartUp = GameOverForm(); // shown at every loss
+    const int below = Form()->MainImage->height() + 2;
     for (int expected = 4; expected >= 0; --expected) {
-        SpawnSymbol(draws, 0, Kind2005).Image->move(0, below);
+        Place(SpawnSymbol(draws, 0, Kind2005), {0, below});
         QuietTick(draws);
-        QCOMPARE(Lives, expected);
+        QCOMPARE(TheGame().Lives, expected);
     }
-    QVERIFY(!Form1->LifeIMAGE->HasPicture()); // no doves left
+    QVERIFY(!Form()->LifeIMAGE->HasPicture()); // no doves left
 
     TBierFlasche& last = SpawnSymbol(draws, 0, KindDoves);
-    last.Image->move(0, below);
+    Place(last, {0, below});
     bool gameOverShown = false;
     WhenModal([&gameOverShown, madeAtStartUp](QWidget* modal) {
         gameOverShown = modal == madeAtStartUp;
-        QCOMPARE(Lives, -1);
-        QVERIFY(!Form1->Timer1->isActive());
-        QCOMPARE(FallingList.size(), size_t(1)); // the new game clears it
-        FormGameOver->done(0);                   // any other result: nothing more
+        QCOMPARE(TheGame().Lives, -1);
+        QVERIFY(!Form()->Timer1->isActive());
+        QCOMPARE(TheGame().FallingList.size(), size_t(1)); // the new game clears it
+        GameOverForm()->done(0);                           // any other result: nothing more
     });
     QuietTick(draws);
     QVERIFY(gameOverShown);
-    QVERIFY(!Form1->Timer1->isActive());
+    QVERIFY(!Form()->Timer1->isActive());
+}
+
+void TestTick::timerStoppedUnderTheGameOverScreen() {
+    GameFixture game(1);
+    ScriptedRandom draws(TheGame());
+    TheGame().Lives = 0;
+    SpawnSymbol(draws, 0, Kind2005);
+    Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
+    Place(TheGame().FallingList.front(), {0, Form()->MainImage->height() + 2});
+    bool shown = false;
+    bool timerStopped = false;
+    int ticksUnder = -1;
+    WhenModal([&](QWidget* modal) {
+        shown = modal == GameOverForm();
+        timerStopped = !Form()->Timer1->isActive();
+        // What the screen's own event loop runs meanwhile: no further tick.
+        int ticks = 0;
+        const auto counter =
+            connect(Form()->Timer1, &TickTimer::timeout, modal, [&ticks] { ++ticks; });
+        QTest::qWait(60);
+        disconnect(counter);
+        ticksUnder = ticks;
+        GameOverForm()->done(0);
+    });
+    Form()->Timer1->start(); // the real timer starts the losing tick
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
+    QVERIFY(timerStopped);
+    QCOMPARE(ticksUnder, 0);
+    QCOMPARE(TheGame().Lives, -1);
+    // It fell on the losing tick, before the miss was found, and on no tick since.
+    QCOMPARE(TheGame().FallingList.back().Top, 100 + TheGame().FallingList.back().Speed);
 }
 
 void TestTick::popupRisesAndGoes() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    PopupList.push_back(std::make_unique<TPunktAnzeige>(100, 200, 25));
-    QLabel* label = PopupList.back()->ScoreLabel;
+    ScriptedRandom draws(TheGame());
+    TheGame().PopupList.push_back(TheGame().MakePopup(100, 200, 25));
     for (int tick = 1; tick <= 7; ++tick) {
         QuietTick(draws);
-        QCOMPARE(label->y(), 200 - tick);
+        QCOMPARE(TheGame().PopupList.back().Top, 200 - tick);
     }
     QuietTick(draws);
-    QVERIFY(PopupList.empty());
+    QVERIFY(TheGame().PopupList.empty());
 }
 
 void TestTick::winOnThe460thSymbol() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    SpawnCount = 458;
-    TBierFlasche& older = SpawnSymbol(draws, 0, Kind2005); // the 459th
-    QCOMPARE(Form1->AutoBild->x(), 653);
-    PopupList.push_back(std::make_unique<TPunktAnzeige>(10, 50, 25));
-    const int olderTop = older.Image->y();
+    ScriptedRandom draws(TheGame());
+    TheGame().SpawnCount = 458;
+    const TBierFlasche older = SpawnSymbol(draws, 0, Kind2005); // the 459th
+    QCOMPARE(Form()->AutoBild->x(), 653);
+    TheGame().PopupList.push_back(TheGame().MakePopup(10, 50, 25));
     bool successShown = false;
     WhenModal([&](QWidget* modal) {
-        successShown = modal == FormGeschafft;
-        QCOMPARE(SpawnCount, 460);
-        QCOMPARE(Form1->AutoBild->x(), 655);
-        QCOMPARE(FallingList.size(), size_t(2));        // the new symbol is in the list
-        QCOMPARE(FallingList.back()->Image->y(), -100); // but nothing fell
-        QCOMPARE(older.Image->y(), olderTop);
-        QCOMPARE(PopupList.back()->ScoreLabel->y(), 50); // nor rose
-        QVERIFY(!Form1->Timer1->isActive());
-        Click(FormGeschafft->SydneyImage);
+        successShown = modal == SuccessForm();
+        QCOMPARE(TheGame().SpawnCount, 460);
+        QCOMPARE(Form()->AutoBild->x(), 655);
+        QCOMPARE(TheGame().FallingList.size(), size_t(2)); // the new symbol is in the list
+        QCOMPARE(TheGame().FallingList.back().Top, -100);  // but nothing fell
+        QCOMPARE(TheGame().FallingList.front().Top, older.Top);
+        QCOMPARE(TheGame().PopupList.back().Top, 50); // nor rose
+        QVERIFY(!Form()->Timer1->isActive());
+        Click(SuccessForm()->SydneyImage);
     });
     draws.Script({0, 0, Kind2005, 0});
-    Form1->Timer1Timer();
+    Form()->Timer1Timer();
     QVERIFY(successShown);
 }
 
 void TestTick::endlessModeAfterWin() {
     GameFixture game(2);
-    ScriptedRandom draws;
-    SpawnCount = 458;
-    Score = 1234;
-    Lives = 3;
-    PopupList.push_back(std::make_unique<TPunktAnzeige>(10, 50, 25));
+    ScriptedRandom draws(TheGame());
+    TheGame().SpawnCount = 458;
+    TheGame().Score = 1234;
+    TheGame().Lives = 3;
+    TheGame().PopupList.push_back(TheGame().MakePopup(10, 50, 25));
     SpawnSymbol(draws, 0, Kind2005);
-    WhenModal([](QWidget*) { Click(FormGeschafft->SydneyImage); });
+    WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
     draws.Script({0, 0, Kind2005, 0});
-    Form1->Timer1Timer();
-    QCOMPARE(GoalLeft, EndlessGoal);
-    QVERIFY(FallingList.empty());
-    QCOMPARE(Score, 1234);
-    QCOMPARE(Lives, 3);
-    QCOMPARE(SpawnCount, 460);
-    QCOMPARE(PopupList.size(), size_t(1));
-    QVERIFY(Form1->Timer1->isActive());
-    Form1->Timer1->stop();
+    Form()->Timer1Timer();
+    QCOMPARE(TheGame().GoalLeft, Rules::EndlessGoal);
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score, 1234);
+    QCOMPARE(TheGame().Lives, 3);
+    QCOMPARE(TheGame().SpawnCount, 460);
+    QCOMPARE(TheGame().PopupList.size(), size_t(1));
+    QVERIFY(Form()->Timer1->isActive());
+    Form()->Timer1->stop();
     TBierFlasche& next = SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(next.Image->Picture(), Picture(2007));
+    QCOMPARE(next.Picture, 2007);
     QCOMPARE(next.Points, 25);
 }
 
 void TestTick::carDrivesOnInEndlessMode() {
     GameFixture game(1);
-    ScriptedRandom draws;
-    GoalLeft = EndlessGoal;
-    SpawnCount = 100000;
+    ScriptedRandom draws(TheGame());
+    TheGame().GoalLeft = Rules::EndlessGoal;
+    TheGame().SpawnCount = 100000;
     SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(Form1->AutoBild->x(), 100001 * 100 / 80 + 80);
+    QCOMPARE(Form()->AutoBild->x(), 100001 * 100 / 80 + 80);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // However long the game, the car's position never overflows.
-    SpawnCount = std::numeric_limits<int>::max() - 1;
+    TheGame().SpawnCount = std::numeric_limits<int>::max() - 1;
     SpawnSymbol(draws, 0, Kind2005);
     SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(SpawnCount, std::numeric_limits<int>::max());
-    QVERIFY(Form1->AutoBild->x() > Form1->width());
+    QCOMPARE(TheGame().SpawnCount, std::numeric_limits<int>::max());
+    QVERIFY(Form()->AutoBild->x() > Form()->width());
 }
 
 void TestTick::timerRunsAgainAfterTick() {
     GameFixture game(1);
-    ScriptedRandom draws;
+    ScriptedRandom draws(TheGame());
     draws.Script({99});
-    Form1->Timer1Timer();
-    QVERIFY(Form1->Timer1->isActive());
+    Form()->Timer1Timer();
+    QVERIFY(Form()->Timer1->isActive());
 }
 
 MORVANI_TEST_MAIN(TestTick)

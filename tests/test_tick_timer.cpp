@@ -54,6 +54,7 @@ void TestTickTimer::nextExpiryOneIntervalAfterRestart() {
     TickTimer timer(Interval);
     QCOMPARE(timer.interval(), Interval);
     QVERIFY(!timer.isActive());
+    QCOMPARE(timer.ArmedNanoseconds(), 0);
     std::vector<Clock::time_point> restarts, expiries;
     connect(&timer, &TickTimer::timeout, this, [&] {
         expiries.push_back(Clock::now());
@@ -67,6 +68,8 @@ void TestTickTimer::nextExpiryOneIntervalAfterRestart() {
     restarts.push_back(Clock::now());
     timer.start();
     QVERIFY(timer.isActive());
+    // The clock itself is armed with the interval, not merely told it.
+    QCOMPARE(timer.ArmedNanoseconds(), qint64(Interval) * 1000000);
     QTRY_COMPARE_WITH_TIMEOUT(expiries.size(), size_t(5), 10000);
     QVERIFY(!timer.isActive());
     for (size_t i = 0; i < expiries.size(); ++i)

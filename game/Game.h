@@ -1,0 +1,109 @@
+#pragma once
+// One game: its whole state and its two moves, the tick and the catch, on
+// plain data. No widget and no clock; the main window shows it, feeds it the
+// player's presses and decides when it ticks.
+
+#include "game/Random.h"
+#include "game/Rules.h"
+
+#include <QObject>
+#include <QSize>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// One falling symbol: a 90 x 90 picture on the play field and what it is worth.
+// What it shows and is worth is decided once, when it is made.
+struct TBierFlasche {
+    int Left;            // x of its left edge on the play field
+    int Top;             // y of its top edge; starts above the field
+    int Speed;           // pixels moved down per tick; at least 1
+    int Picture;         // picture number
+    int Points;          // negative: to be ignored at this level
+    int LifeBonus;       // lives added when caught
+    int SlowBonus;       // added to SlowDown when caught
+    std::uint64_t Layer; // made later, lies higher; also names the symbol
+};
+
+// A score popup: the points of a catch, rising where the symbol was.
+struct TPunktAnzeige {
+    int Left;            // x of its left edge
+    int Top;             // y of its top edge now
+    int StartTop;        // y at which the popup was made
+    int Step;            // pixels risen per tick
+    int Value;           // the points shown
+    std::uint64_t Layer; // lies above everything made before it
+};
+
+class Game final : public QObject {
+    Q_OBJECT
+public:
+    explicit Game(int level, QObject* parent = nullptr);
+
+    // All numbers are 32-bit signed.
+    int Level;                                   // difficulty, 1 to 4
+    int Score = 0;                               // points of the current game; may be negative
+    int Lives = Rules::StartLives;               // remaining lives, 5 at most
+    int SpawnCount = 0;                          // symbols made in the current game
+    int SpeedBase = 0;                           // level term for fall speed and symbol frequency
+    int SlowDown = 0;                            // slow-down collected from bonus symbols
+    int SpeedDivisor = Rules::StartSpeedDivisor; // divisor of the fall-speed formula
+    int SpawnRate = Rules::StartSpawnRate;       // level term for symbol frequency
+    int GoalLeft = Rules::GoalStart;             // x position of the car at which the game is won
+    std::vector<TBierFlasche> FallingList;       // symbols on the field, oldest first
+    std::vector<TPunktAnzeige> PopupList;        // score popups, oldest first
+    int CarLeft = Rules::CarStart;               // x position of the progress car
+    // The play field as its view measures it: its width bounds where symbols
+    // start, its height is the depth they fall out at.
+    QSize Field;
+
+    // SpawnCount + SpeedBase - SlowDown: how fast and busy the game is now.
+    int CurrentPressure() const;
+
+    // The settings of `Level` applied; none for a number that is no level.
+    std::optional<Rules::LevelSettings> ApplyLevelTable();
+
+    // One tick without its timer: maybe a new symbol and the car, every symbol
+    // down, the popups up. A tick that ends the game emits gameOver and stops
+    // right there; false then.
+    bool Tick();
+
+    // The press on symbol `layer`: points, bonuses and a popup where it was.
+    // False when no such symbol is on the field.
+    bool Catch(std::uint64_t layer);
+
+    // A new symbol, not yet on the field: three draws (speed, kind, x
+    // position) from the state as it is now.
+    TBierFlasche MakeSymbol();
+    // A popup showing `value` with its top-left at x, top, above all made before.
+    TPunktAnzeige MakePopup(int x, int top, int value);
+
+    // Seeds the game's own generator from the clock.
+    void Randomize();
+    // Draws from `source` from now on; nullptr returns to the game's own generator.
+    void SetRandomSource(RandomSource* source);
+
+    // A new game at the start: score, lives, progress and goal reset, the
+    // field and the popups empty. The level stays as it is.
+    void ResetGame();
+    // After a win: the car can never win again and the field is cleared.
+    void GoEndless();
+
+signals:
+    void scoreChanged(int score);
+    void livesChanged(int lives);
+    void carMoved(int left);
+    void symbolsMoved(); // symbols or popups made, moved or gone
+    void gameOver(bool won);
+
+private:
+    bool SpawnAndDrive();  // maybe a new symbol, the car, the goal
+    bool LetSymbolsFall(); // every symbol down; a missed one costs a life
+    void RaisePopups();
+
+    int Random(int n); // 0 <= r < n from the game's source
+
+    std::uint64_t nextLayer_ = 0;
+    ClockSeededRandom builtIn_;
+    RandomSource* chance_ = &builtIn_;
+};
