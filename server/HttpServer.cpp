@@ -106,7 +106,7 @@ struct Request {
     Clock::time_point began;
     QByteArray body;
     bool answered = false;
-    // A submission handed to the store threads: its connection rests until
+    // A submission handed to the storage: its connection rests until
     // `stored` is set.
     bool storing = false;
     std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
@@ -153,7 +153,10 @@ class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
-          stores_(settings.storeThreads), pages_(storage) {}
+          stores_(storage.StoresInBackground()
+                      ? nullptr
+                      : std::make_unique<StoreThreads>(settings.storeThreads)),
+          pages_(storage) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -380,7 +383,7 @@ private:
 
     MHD_Result Submit(MHD_Connection* connection, Request& request, const char* method,
                       const char* version, const char* url) {
-        if (request.storing) { // back from the store threads
+        if (request.storing) { // back from the storage
             if (request.stored == 1)
                 return Answer(connection, request, method, version, url, 200, "OK");
             return Answer(connection, request, method, version, url, 503,
@@ -402,10 +405,19 @@ private:
         request.storing = true;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
-        stores_.Post([this, connection, waiting, submission = std::get<Submission>(parsed)] {
-            waiting->stored = storage_.Add(submission, QDateTime::currentDateTimeUtc()) ? 1 : 0;
-            MHD_resume_connection(connection);
-        });
+        auto store = [this, connection, waiting, submission = std::get<Submission>(parsed)] {
+            storage_.Add(submission, QDateTime::currentDateTimeUtc(),
+                         [connection, waiting](bool stored) {
+                             waiting->stored = stored ? 1 : 0;
+                             MHD_resume_connection(connection);
+                         });
+        };
+        // A database that stores in the background tells when it is done;
+        // one that stores on the calling thread gets a store thread.
+        if (stores_)
+            stores_->Post(std::move(store));
+        else
+            store();
         return MHD_YES;
     }
 
@@ -462,13 +474,13 @@ private:
     Storage& storage_;
     const ServerSettings settings_;
     RateLimit rateLimit_;
-    StoreThreads stores_;
+    std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
     ListPages pages_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
-    int storing_ = 0; // submissions handed to the store threads, not yet answered
+    int storing_ = 0; // submissions handed to the storage, not yet answered
 };
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)

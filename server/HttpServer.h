@@ -18,8 +18,9 @@ struct ServerSettings {
     // writing whatever is ready, and keeps its own database connection for the
     // list page. A connection that waits or trickles costs memory, not a thread.
     int threads = 4;
-    // Threads that hand submissions to the database and wait for the commit,
-    // while the connections they answer rest.
+    // Threads that hand submissions to a database that stores on the calling
+    // thread (PostgreSQL) and wait for the commit, while the connections they
+    // answer rest. SQLite's writer needs none.
     int storeThreads = 16;
     // Submissions per client address and minute; 0 for no limit.
     int rateLimitPerMinute = 10;

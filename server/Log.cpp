@@ -3,6 +3,7 @@
 #include "server/Submission.h"
 
 #include <QList>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -18,8 +19,13 @@ QString RequestLogLine(const QString& method, const QString& path, int status,
     const auto shown = [](const QString& text) {
         if (text.isEmpty())
             return QStringLiteral("-");
+        const QStringView kept = QStringView(text).left(LongestLoggedPath);
+        // Every request's method and most paths: nothing to replace.
+        if (std::all_of(kept.begin(), kept.end(),
+                        [](QChar c) { return c.unicode() > ' ' && c.unicode() <= '~'; }))
+            return kept.toString();
         QString clean;
-        for (const char32_t c : QStringView(text).left(LongestLoggedPath).toUcs4())
+        for (const char32_t c : kept.toUcs4())
             clean += IsInvisible(c) || QChar::isSpace(c) ? QStringLiteral("?")
                                                          : QString::fromUcs4(&c, 1);
         return clean;

@@ -207,7 +207,7 @@ struct Storage::Writer {
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<NewEntry> waiting;
-    std::vector<std::promise<bool>> answers;
+    std::vector<Stored> answers;
     bool stopping = false;
     std::thread thread; // started by the first Add
 };
@@ -381,33 +381,47 @@ QString Storage::Prepare() {
     return refusal.isEmpty() ? problem : refusal;
 }
 
-bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
-    bool stored = false;
-    if (address_.kind == DatabaseAddress::Kind::Postgresql) {
+bool Storage::StoresInBackground() const {
+    return address_.kind == DatabaseAddress::Kind::Sqlite;
+}
+
+void Storage::Add(const Submission& submission, const QDateTime& submittedAt, Stored stored) {
+    if (!StoresInBackground()) {
         // PostgreSQL takes many writers at once (several servers may share
         // it): each worker writes on its own connection.
-        stored = Attempt([&](QSqlDatabase& db) {
+        const bool done = Attempt([&](QSqlDatabase& db) {
             QSqlQuery query(db);
             if (!query.prepare(InsertStatement(1)))
                 return query.lastError();
             return Insert(query, {{submission, submittedAt}});
         });
-    } else {
-        std::future<bool> answer;
-        {
-            const std::lock_guard<std::mutex> lock(writer_->mutex);
-            if (!writer_->thread.joinable())
-                writer_->thread = std::thread([this] { Write(); });
-            writer_->waiting.push_back({submission, submittedAt});
-            writer_->answers.emplace_back();
-            answer = writer_->answers.back().get_future();
-        }
-        writer_->wake.notify_one();
-        stored = answer.get();
+        Record(done);
+        stored(done);
+        return;
     }
+    {
+        const std::lock_guard<std::mutex> lock(writer_->mutex);
+        if (!writer_->thread.joinable())
+            writer_->thread = std::thread([this] { Write(); });
+        writer_->waiting.push_back({submission, submittedAt});
+        writer_->answers.push_back(std::move(stored));
+    }
+    writer_->wake.notify_one();
+}
+
+bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
+    // The writer may still hold the promise when this thread has its answer.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> stored = answer->get_future();
+    Add(submission, submittedAt, [answer](bool done) { answer->set_value(done); });
+    return stored.get();
+}
+
+// Before anyone is told: the health check and the list pages see the store
+// as soon as its submitter does.
+void Storage::Record(bool stored) {
     lastStoreFailed_ = !stored;
     ++changes_;
-    return stored;
 }
 
 void Storage::Checkpoint(const char* mode) {
@@ -444,7 +458,7 @@ void Storage::Write() {
             return;
         }
         std::vector<NewEntry> entries;
-        std::vector<std::promise<bool>> answers;
+        std::vector<Stored> answers;
         entries.swap(writer_->waiting);
         answers.swap(writer_->answers);
         lock.unlock();
@@ -460,8 +474,9 @@ void Storage::Write() {
                 prepared.clear();
             return error;
         });
-        for (std::promise<bool>& answer : answers)
-            answer.set_value(stored);
+        Record(stored);
+        for (const Stored& answer : answers)
+            answer(stored);
         logHoldsEntries = logHoldsEntries || stored;
         const qint64 logBytes = QFileInfo(log).size();
         lock.lock();

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,10 +58,21 @@ public:
     // refused before anything is written to it.
     QString Prepare();
 
+    // Told once whether the entry was committed (false when the database did
+    // not take it).
+    using Stored = std::function<void(bool stored)>;
+    // Whether Add(submission, at, stored) returns before the entry is stored:
+    // on SQLite every submission waiting at that moment is stored in one
+    // statement by one writer thread, which then tells each; SQLite lets one
+    // connection write at a time, and many connections waiting for it in turn
+    // take far longer. PostgreSQL stores on the calling thread.
+    bool StoresInBackground() const;
+    // Hands the entry over; `stored` is called on the writer thread once it
+    // is committed or refused, or on this thread before Add returns when the
+    // database does not store in the background.
+    void Add(const Submission& submission, const QDateTime& submittedAt, Stored stored);
     // Returns once the entry is committed; false when the database did not
-    // take it. On SQLite every submission waiting at that moment is stored in
-    // one statement by one writer thread: SQLite lets one connection write at
-    // a time, and many connections waiting for it in turn take far longer.
+    // take it.
     bool Add(const Submission& submission, const QDateTime& submittedAt);
     // The best `limit` entries of `level`, equal scores the earlier first; none
     // when the database does not answer.
@@ -84,6 +96,7 @@ private:
     template <class Work> bool Attempt(Work&& work, QString* unlogged = nullptr);
     QString Connection();
     void Write();
+    void Record(bool stored);
     void Checkpoint(const char* mode);
 
     DatabaseAddress address_;
