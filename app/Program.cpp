@@ -177,7 +177,9 @@ void ReportIncompleteInstallation(const QString& picture) {
         QStringLiteral(
             "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden.")
             .arg(picture);
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    // UTF-8 everywhere: Windows' local 8-bit encoding is its ANSI code page,
+    // which no reader of a program's redirected output expects.
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
     QMessageBox::critical(nullptr, QStringLiteral("Das Morvanispiel"), line);
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A Windows desktop of the tests' own: a private X server (Xvfb) and Wine
+# with a fresh WINEPREFIX in a temporary folder, both ended and removed when
+# COMMAND ends; COMMAND's exit status is the script's.
+#
+#   tests/windows/wine-session.sh COMMAND [ARG...]
+#
+# Inside, DISPLAY and WINEPREFIX point at that desktop; wine-run.sh (the
+# windows preset's test launcher) runs a program there.
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*"
+  session_output
+  exit 1
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
+end_x_session() {
+  set +e
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null; fi
+  cleanup
+}
+trap end_x_session EXIT
+
+start_x_server
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEARCH=win64
+# No .NET or HTML engine: Wine would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot --init >"$work/game.log" 2>&1 || fail "wineboot could not make the prefix"
+wineserver -w
+"$@"
