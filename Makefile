@@ -14,7 +14,7 @@ TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick libbenchmark-dev \
 # its tests run under Wine on Xvfb.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev nsis cmake ninja-build qt6-base-dev-tools \
                     qt6-base-dev
-WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick
+WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 

@@ -6,8 +6,19 @@
 #   tests/windows/wine-session.sh COMMAND [ARG...]
 #
 # Inside, DISPLAY and WINEPREFIX point at that desktop; wine-run.sh (the
-# windows preset's test launcher) runs a program there.
+# windows preset's test launcher) runs a program there. Needs root (or sudo)
+# for the session's own network namespace.
 set -euo pipefail
+
+# The session has a network of its own with just a loopback: the game's
+# highscore server address is built into the program (http://localhost:8080
+# by default), and there its port is free whatever else runs on this machine.
+if [ -z "${MORVANI_WINE_SESSION_NETWORK:-}" ]; then
+  sudo=
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  exec $sudo unshare --net env MORVANI_WINE_SESSION_NETWORK=own bash "$0" "$@"
+fi
+ip link set lo up
 
 fail() {
   echo "FAIL: $*"

@@ -6,7 +6,7 @@
 # through apt with a private source list, so the system's apt configuration is
 # untouched; Debian's native Qt tools (moc, rcc, uic) serve as host tools.
 # A finished build is known by its marker file, written last; anything in
-# PREFIX without it is a half-finished build and is built again.
+# PREFIX without it (or with another recipe's) is built again from scratch.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -16,7 +16,11 @@ marker="$prefix/.morvanispiel-qt-complete"
 jobs="${JOBS:-$(nproc)}"
 [ "$jobs" -gt 8 ] && jobs=8
 
-if [ -f "$marker" ]; then
+# The build is known by this script and the toolchain file: a change to
+# either makes a new one.
+fingerprint="Qt $qt_version for Windows, static, from Debian's qt6-base source; recipe $(
+  cat "$0" "$here/cmake/mingw-w64-x86_64.cmake" | sha256sum | cut -d' ' -f1)"
+if [ -f "$marker" ] && [ "$(cat "$marker")" = "$fingerprint" ]; then
   echo "Qt for Windows: $prefix"
   exit 0
 fi
@@ -56,7 +60,7 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
   -DFEATURE_concurrent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=dynamic -DFEATURE_vulkan=OFF \
   -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF \
-  -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF \
+  -DFEATURE_tabletevent=OFF \
   -DFEATURE_gif=OFF -DFEATURE_ico=OFF -DFEATURE_jpeg=ON -DFEATURE_png=ON \
   -DFEATURE_freetype=ON -DFEATURE_harfbuzz=ON \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
@@ -67,5 +71,5 @@ cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build"
 
 rm -rf "$work"
-echo "Qt $qt_version for Windows, static, from Debian's qt6-base source" >"$marker"
+echo "$fingerprint" >"$marker"
 echo "Qt for Windows: $prefix"
