@@ -127,10 +127,12 @@ changed=$(differing_pixels "$work/field-a.png" "$work/field-b.png")
 [[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
 [ "$changed" -gt 100 ] || fail "the play field did not change within a second ($changed pixels differ)"
 echo "play field: $changed pixels changed within a second"
-# A symbol is where two frames a moment apart differ; the click goes to the
-# lower part of that patch, where the symbol falls next.
+# A symbol is where two frames a moment apart differ; the click goes just
+# above the lower edge of that patch, where the symbol still is when the
+# click comes a moment later.
 crop_in "$main" $main_size 8 465 200 22 "$work/score-before.png"
 caught=
+read -r mx my < <(client_origin "$main" $main_size)
 for _ in $(seq 40); do
   crop_in "$main" $main_size 0 0 792 $field_h "$work/f1.png"
   sleep 0.05
@@ -138,10 +140,12 @@ for _ in $(seq 40); do
   box=$(compare "$work/f1.png" "$work/f2.png" -compose src -highlight-color white -lowlight-color black \
           miff:- 2>/dev/null | convert - -define connected-components:verbose=true \
           -define connected-components:area-threshold=400 -connected-components 8 null: 2>/dev/null |
-        awk '$NF ~ /gray\(255\)|#FFFFFF|srgb\(255,255,255\)/ {print $2; exit}') || true
+        awk '$NF ~ /255,255,255|gray\(255\)|#FFFFFF/ {split($2, d, /[x+]/);
+             if (d[1] <= 120 && d[2] <= 200) {print $2; exit}}') || true
   if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
     bw=${BASH_REMATCH[1]} bh=${BASH_REMATCH[2]} bx=${BASH_REMATCH[3]} by=${BASH_REMATCH[4]}
-    click_in "$main" $main_size $((bx + bw / 2)) $((by + bh - 30))
+    xdotool mousemove $((mx + bx + bw / 2)) $((my + by + bh - 10)) click 1
+    sleep 0.3
     crop_in "$main" $main_size 8 465 200 22 "$work/score-after.png"
     score_changed=$(differing_pixels "$work/score-before.png" "$work/score-after.png")
     if [[ "$score_changed" =~ ^[0-9]+$ ]] && [ "$score_changed" -gt 0 ]; then caught=yes; break; fi
