@@ -92,12 +92,35 @@ private:
     QPointer<QObject> lastPress_;   // window of the latest press
     QPointer<QObject> pressBefore_; // window of the press before it
 };
+
+#ifdef Q_OS_WIN
+// Qt shows a tool window on Windows without activating it, and the game's
+// screens are tool windows: each is activated once it is on the screen, so
+// that its keys and its focus (the game-over screen's name) work at once.
+class ActivateShownScreens final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+            auto* screen = static_cast<QWidget*>(receiver);
+            if (screen->isWindow() && screen->windowType() == Qt::Tool)
+                QTimer::singleShot(0, screen, [screen] { screen->activateWindow(); });
+        }
+        return false;
+    }
+};
+#endif
 } // namespace
 
 void SetUpApplication(QApplication& app) {
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
+#ifdef Q_OS_WIN
+    app.installEventFilter(new ActivateShownScreens(&app));
+#endif
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // The program ends when the main window closes or "Ende" is chosen, not
     // when the main window hides for the level choice.
