@@ -39,5 +39,9 @@ export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEARCH=win64
 # No .NET or HTML engine: Wine would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot --init >"$work/game.log" 2>&1 || fail "wineboot could not make the prefix"
+# There is no window manager: Wine places, frames and activates the windows
+# itself, as Windows does, instead of waiting for one.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/game.log" 2>&1 ||
+  fail "the X11 driver's settings could not be written"
 wineserver -w
 "$@"
