@@ -157,6 +157,8 @@ shot 4-caught
 echo "a symbol caught: the score changed"
 
 step="5 Escape and Ja"
+# A click on the bottom bar first: the keys go to the window clicked last.
+click_in "$main" $main_size 600 520
 xdotool key Escape
 wait_window box '^Bestätigung$' 30
 sleep 0.5
