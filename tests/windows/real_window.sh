@@ -158,9 +158,16 @@ echo "a symbol caught: the score changed"
 
 step="5 Escape and Ja"
 # A click on the bottom bar first: the keys go to the window clicked last.
-click_in "$main" $main_size 600 520
-xdotool key Escape
-wait_window box '^Bestätigung$' 30
+# Wine may hand the keyboard over a moment later on a busy machine: the
+# question is asked again if no box came.
+for _ in $(seq 5); do
+  click_in "$main" $main_size 600 520
+  sleep 0.5
+  xdotool key Escape
+  for _ in $(seq 25); do window_visible '^Bestätigung$' && break; sleep 0.2; done
+  window_visible '^Bestätigung$' && break
+done
+wait_window box '^Bestätigung$' 10
 sleep 0.5
 shot 5-abort
 read -r bx by bw bh < <(geometry "$box")
