@@ -157,11 +157,13 @@ shot 4-caught
 echo "a symbol caught: the score changed"
 
 step="5 Escape and Ja"
-# A click on the bottom bar first: the keys go to the window clicked last.
+# A click on the bottom bar first, and the X keyboard focus to the main
+# window, as a window manager would give it on that click (there is none).
 # Wine may hand the keyboard over a moment later on a busy machine: the
 # question is asked again if no box came.
 for _ in $(seq 5); do
   click_in "$main" $main_size 600 520
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
   sleep 0.5
   xdotool key Escape
   for _ in $(seq 25); do window_visible '^Bestätigung$' && break; sleep 0.2; done
