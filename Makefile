@@ -10,11 +10,16 @@ CHECK_PACKAGES := clang-format clazy
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
                   postgresql libqt6sql6-psql nginx chromium systemd $(CHECK_PACKAGES)
+# The Windows build: MinGW-w64, the tools to unpack Debian's Qt source, NSIS;
+# its tests run under Wine on Xvfb.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev nsis cmake ninja-build qt6-base-dev-tools \
+                    qt6-base-dev
+WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run serve test test-sanitize build build-sanitize deps-build deps-test clean package gui-test fuzz bench \
-        format-check clazy layer-check
+        format-check clazy layer-check windows test-windows deps-windows
 
 define install_missing
 	@missing=$$(for p in $(1); do \
@@ -39,6 +44,30 @@ build: deps-build
 
 run: build
 	./build/morvanispiel
+
+# Qt for Windows (static, from Debian's qt6-base source; built once, about
+# 48 CPU-minutes), then the game cross-built with the windows preset:
+# build-windows/morvanispiel.exe (one file), Morvanispiel-<version>-Setup.exe
+# (NSIS) and Morvanispiel-<version>-windows-x64.zip.
+QT_WINDOWS := $(HOME)/.cache/morvanispiel/qt-6.4.2-mingw-static
+
+deps-windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+
+windows: deps-windows
+	JOBS=$(JOBS) tools/windows/build-qt.sh $(QT_WINDOWS)
+	cmake --preset windows -DMORVANI_QT_WINDOWS=$(QT_WINDOWS) \
+	  -DMORVANI_HIGHSCORE_SERVER=$(CURDIR)/build/morvani-highscore
+	cmake --build --preset windows -j $(JOBS)
+	cmake --build --preset windows --target windows_packages
+
+# Every Qt Test suite, the real program played, the installer installed and
+# removed: all with Qt's Windows platform plugin under Wine on a private Xvfb,
+# in a fresh WINEPREFIX; the real-window test submits to the Linux build's
+# highscore server.
+test-windows: windows build
+	$(call install_missing,$(WINDOWS_TEST_PACKAGES))
+	bash tests/windows/wine-session.sh ctest --preset windows
 
 # The highscore server where the game sends its scores by default
 # (http://localhost:8080), its list in the user's data folder; Ctrl+C stops it.
@@ -119,4 +148,4 @@ clazy: deps-test
 	cmake --build --preset clazy -j $(JOBS)
 
 clean:
-	rm -rf build build-sanitize build-clazy $(FUZZ_DIR)
+	rm -rf build build-sanitize build-clazy build-windows $(FUZZ_DIR)

@@ -94,6 +94,26 @@ private:
     QPointer<QObject> lastPress_;   // window of the latest press
     QPointer<QObject> pressBefore_; // window of the press before it
 };
+
+#ifdef Q_OS_WIN
+// Qt shows a tool window on Windows without activating it, and the game's
+// screens are tool windows: each is activated once it is on the screen, so
+// that its keys and its focus (the game-over screen's name) work at once.
+class ActivateShownScreens final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+            auto* screen = static_cast<QWidget*>(receiver);
+            if (screen->isWindow() && screen->windowType() == Qt::Tool)
+                QTimer::singleShot(0, screen, [screen] { screen->activateWindow(); });
+        }
+        return false;
+    }
+};
+#endif
 } // namespace
 
 void SetUpApplication(QApplication& app) {
@@ -101,6 +121,9 @@ void SetUpApplication(QApplication& app) {
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
     ReportControlsIfAsked(app);
+#ifdef Q_OS_WIN
+    app.installEventFilter(new ActivateShownScreens(&app));
+#endif
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // Docks tie the game's windows to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.morvani.Morvanispiel"));
@@ -171,7 +194,9 @@ void ReportIncompleteInstallation(const QString& picture) {
             "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden. "
             "Bitte installiere das Spiel neu.")
             .arg(picture);
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    // UTF-8 everywhere: Windows' local 8-bit encoding is its ANSI code page,
+    // which no reader of a program's redirected output expects.
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
     QMessageBox::critical(nullptr, QStringLiteral("Das Morvanispiel"), line);
 }

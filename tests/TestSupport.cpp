@@ -8,6 +8,7 @@
 #include "screens/UHilfe.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -113,6 +114,11 @@ void PressAndRelease(QWindow* window, QPoint inWindow) {
 QPoint FirstHalfOfDoubleClick(QWidget* widget, std::optional<QPoint> at) {
     QWindow* window = WindowOf(widget);
     const QPoint inWindow = InWindow(widget, at);
+    // The player's pointer is where both halves go. A window system with a
+    // real pointer reports it when a window appears or vanishes under it,
+    // and a pointer elsewhere would part the two halves into two clicks.
+    QCursor::setPos(window->mapToGlobal(inWindow));
+    QApplication::processEvents();
     PressAndRelease(window, inWindow);
     return window->mapToGlobal(inWindow);
 }

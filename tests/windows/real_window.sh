@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# The Windows program played under Wine with real mouse clicks, on the
+# desktop of tests/windows/wine-session.sh: the level screen and its
+# "Highscore" (the list page through the Windows shell), the help screen, a
+# level chosen, symbols falling and caught, Escape and "Ja", a lost game sent
+# to the real highscore server, whose stored entry is checked, then "Ende".
+# A screenshot of every step is kept in OUT_DIR (windows-*.png).
+#
+#   tests/windows/real_window.sh PROGRAM.exe SERVER BASE_URL OUT_DIR
+#
+# SERVER is a Linux build's morvani-highscore; it serves BASE_URL (the
+# address built into the program, on this machine) on the session's loopback.
+set -euo pipefail
+
+usage="usage: real_window.sh PROGRAM.exe SERVER BASE_URL OUT_DIR"
+program=$(realpath "${1:?$usage}")
+server=${2:?$usage}
+base_url=${3:?$usage}
+out=$(realpath "${4:?$usage}")
+[ -n "${WINEPREFIX:-}" ] || { echo "FAIL: run through tests/windows/wine-session.sh"; exit 1; }
+[ -x "$server" ] || { echo "FAIL: no highscore server at '$server' (make build)"; exit 1; }
+[[ "$base_url" =~ ^http://(localhost|127\.0\.0\.1)(:([0-9]+))?$ ]] ||
+  { echo "FAIL: the program sends to $base_url; this test serves only a loopback address"; exit 1; }
+port=${BASH_REMATCH[3]:-80}
+
+export LC_ALL=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
+step=start
+server_pid=
+rm -f "$out"/windows-*.png
+
+end_test() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; fi
+  cleanup
+}
+trap end_test EXIT
+
+shot() { import -window root "$out/windows-$1.png"; }
+
+fail() {
+  echo "FAIL in step '$step': $*"
+  shot failed 2>/dev/null && echo "screen at the failure: $out/windows-failed.png"
+  session_output
+  [ -s "$work/server.log" ] && { echo "--- server output:"; cat "$work/server.log"; }
+  exit 1
+}
+
+# Wine draws a frame of its own around dialogs (there is no window manager):
+# the client area of a window of known client size sits centred at its
+# bottom. Left click at client coordinates X Y of WINDOW (client W x H).
+client_origin() { # WINDOW W H
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  local side=$(((w - $2) / 2))
+  echo "$((x + side)) $((y + h - $3 - side))"
+}
+click_in() { # WINDOW W H X Y
+  local x y
+  read -r x y < <(client_origin "$1" "$2" "$3")
+  xdotool mousemove $((x + $4)) $((y + $5))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+}
+crop_in() { # WINDOW W H X Y CW CH FILE
+  local x y
+  read -r x y < <(client_origin "$1" "$2" "$3")
+  import -window root -crop "${6}x${7}+$((x + $4))+$((y + $5))" +repage "$8"
+}
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# The client sizes of the screens, as the game lays them out.
+level_size="440 248" over_size="443 181" help_size="565 521" main_size="792 566"
+
+step="server"
+"$server" --listen "127.0.0.1:$port" --database "sqlite:$work/highscore.sqlite" \
+  --rate-limit 0 >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do grep -q 'listening on' "$work/server.log" && break; sleep 0.1; done
+grep -q 'listening on' "$work/server.log" || fail "the highscore server did not start"
+
+# Wine hands a web page to xdg-open: this one records the address.
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+touch "$work/browser.log"
+export PATH="$work/bin:$PATH"
+unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+
+step="1 level screen"
+wine "$program" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_window level '^Auswahl$' 60
+sleep 1
+shot 1-level
+click_in "$level" $level_size 70 230
+for _ in $(seq 300); do [ -s "$work/browser.log" ] && break; sleep 0.1; done
+[ -s "$work/browser.log" ] || fail "\"Highscore\" opened no web page"
+grep -qxF "$base_url/html/highscore.php?s=1" "$work/browser.log" ||
+  fail "\"Highscore\" opened $(head -n 1 "$work/browser.log")"
+echo "\"Highscore\" opened $(head -n 1 "$work/browser.log") through the Windows shell"
+
+step="2 help screen"
+click_in "$level" $level_size 240 230
+wait_window help '^Hilfe$' 30
+sleep 0.5
+shot 2-help
+# Escape closes it, once a click has given it the keyboard.
+click_in "$help" $help_size 282 510
+xdotool key Escape
+for _ in $(seq 50); do window_visible '^Hilfe$' || break; sleep 0.2; done
+window_visible '^Hilfe$' && fail "the help screen did not close on Escape"
+window_visible '^Auswahl$' || fail "the level screen is gone after the help screen"
+
+step="3 level chosen"
+click_in "$level" $level_size 365 117
+wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 60
+sleep 1
+shot 3-main
+
+step="4 symbols falling, one caught"
+field_h=461
+crop_in "$main" $main_size 0 0 792 $field_h "$work/field-a.png"
+sleep 1
+crop_in "$main" $main_size 0 0 792 $field_h "$work/field-b.png"
+changed=$(differing_pixels "$work/field-a.png" "$work/field-b.png")
+[[ "$changed" =~ ^[0-9]+$ ]] || fail "compare failed: $changed"
+[ "$changed" -gt 100 ] || fail "the play field did not change within a second ($changed pixels differ)"
+echo "play field: $changed pixels changed within a second"
+# A symbol is where two frames a moment apart differ; the click goes just
+# above the lower edge of that patch, where the symbol still is when the
+# click comes a moment later.
+crop_in "$main" $main_size 8 465 200 22 "$work/score-before.png"
+caught=
+read -r mx my < <(client_origin "$main" $main_size)
+for _ in $(seq 40); do
+  crop_in "$main" $main_size 0 0 792 $field_h "$work/f1.png"
+  sleep 0.05
+  crop_in "$main" $main_size 0 0 792 $field_h "$work/f2.png"
+  box=$(compare "$work/f1.png" "$work/f2.png" -compose src -highlight-color white -lowlight-color black \
+          miff:- 2>/dev/null | convert - -define connected-components:verbose=true \
+          -define connected-components:area-threshold=400 -connected-components 8 null: 2>/dev/null |
+        awk '$NF ~ /255,255,255|gray\(255\)|#FFFFFF/ {split($2, d, /[x+]/);
+             if (d[1] <= 120 && d[2] <= 200) {print $2; exit}}') || true
+  if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]; then
+    bw=${BASH_REMATCH[1]} bh=${BASH_REMATCH[2]} bx=${BASH_REMATCH[3]} by=${BASH_REMATCH[4]}
+    xdotool mousemove $((mx + bx + bw / 2)) $((my + by + bh - 10)) click 1
+    sleep 0.3
+    crop_in "$main" $main_size 8 465 200 22 "$work/score-after.png"
+    score_changed=$(differing_pixels "$work/score-before.png" "$work/score-after.png")
+    if [[ "$score_changed" =~ ^[0-9]+$ ]] && [ "$score_changed" -gt 0 ]; then caught=yes; break; fi
+  fi
+  sleep 0.3
+done
+[ -n "$caught" ] || fail "no symbol caught with forty clicks where symbols fell"
+shot 4-caught
+echo "a symbol caught: the score changed"
+
+step="5 Escape and Ja"
+# A click on the bottom bar first, and the X keyboard focus to the main
+# window, as a window manager would give it on that click (there is none).
+# Wine may hand the keyboard over a moment later on a busy machine: the
+# question is asked again if no box came.
+for _ in $(seq 5); do
+  click_in "$main" $main_size 600 520
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  sleep 0.5
+  xdotool key Escape
+  for _ in $(seq 25); do window_visible '^Bestätigung$' && break; sleep 0.2; done
+  window_visible '^Bestätigung$' && break
+done
+wait_window box '^Bestätigung$' 10
+sleep 0.5
+shot 5-abort
+read -r bx by bw bh < <(geometry "$box")
+# "Ja", the default button, answers Return; the box has the keyboard once clicked.
+xdotool mousemove $((bx + 20)) $((by + bh - 20)) click 1
+sleep 0.3
+xdotool key Return
+wait_window level '^Auswahl$' 30
+window_visible '^Bestätigung$' && fail "the question is still shown"
+echo "Escape, \"Ja\": back on the level screen"
+
+step="6 lost game"
+click_in "$level" $level_size 77 117
+wait_window main '^Das Morvanispiel für Einsteiger$' 60
+started=$SECONDS
+wait_window over '^Game Over$' 240
+echo "game over after $((SECONDS - started)) s without a catch"
+sleep 1
+shot 6-gameover
+
+step="7 score sent"
+click_in "$over" $over_size 140 82
+xdotool key ctrl+a
+xdotool type --delay 50 "Wine-Spieler"
+sleep 0.3
+shot 7-name
+click_in "$over" $over_size 372 76
+wait_window level '^Auswahl$' 60
+for _ in $(seq 100); do [ "$(wc -l <"$work/browser.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(wc -l <"$work/browser.log")" -ge 2 ] || fail "the list page was not opened after sending"
+sed -n 2p "$work/browser.log" | grep -qxF "$base_url/html/highscore.php?s=1" ||
+  fail "after sending, $(sed -n 2p "$work/browser.log") was opened"
+entries=$("$server" --database "sqlite:$work/highscore.sqlite" --list 1)
+echo "$entries" | awk -F'\t' '$4 == "Wine-Spieler" {found=1} END {exit !found}' ||
+  fail "no entry of Wine-Spieler stored; level 1 holds: $entries"
+echo "stored: $entries"
+
+step="8 Ende"
+click_in "$level" $level_size 389 234
+wait_game_exit status 30
+[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+echo "real window under Wine: all steps passed; screenshots in $out/windows-*.png"

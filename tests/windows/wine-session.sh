@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A Windows desktop of the tests' own: a private X server (Xvfb) and Wine
+# with a fresh WINEPREFIX in a temporary folder, both ended and removed when
+# COMMAND ends; COMMAND's exit status is the script's.
+#
+#   tests/windows/wine-session.sh COMMAND [ARG...]
+#
+# Inside, DISPLAY and WINEPREFIX point at that desktop; wine-run.sh (the
+# windows preset's test launcher) runs a program there. Needs root (or sudo)
+# for the session's own network namespace.
+set -euo pipefail
+
+# The session has a network of its own with just a loopback: the game's
+# highscore server address is built into the program (http://localhost:8080
+# by default), and there its port is free whatever else runs on this machine.
+if [ -z "${MORVANI_WINE_SESSION_NETWORK:-}" ]; then
+  sudo=
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  exec $sudo unshare --net env MORVANI_WINE_SESSION_NETWORK=own bash "$0" "$@"
+fi
+ip link set lo up
+
+fail() {
+  echo "FAIL: $*"
+  session_output
+  exit 1
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
+end_x_session() {
+  set +e
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null; fi
+  cleanup
+}
+trap end_x_session EXIT
+
+start_x_server
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEARCH=win64
+# No .NET or HTML engine: Wine would offer to download them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot --init >"$work/game.log" 2>&1 || fail "wineboot could not make the prefix"
+# There is no window manager: for the test suites Wine places, frames and
+# activates the windows itself, as Windows does, instead of waiting for one.
+# The game played with X input (xdotool) keeps managed windows: only to those
+# do typed keys come through.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/game.log" 2>&1 &&
+  wine reg add 'HKCU\Software\Wine\AppDefaults\morvanispiel.exe\X11 Driver' /v Managed /d Y /f \
+    >>"$work/game.log" 2>&1 ||
+  fail "the X11 driver's settings could not be written"
+wineserver -w
+"$@"
