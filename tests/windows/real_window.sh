@@ -69,8 +69,10 @@ crop_in() { # WINDOW W H X Y CW CH FILE
 }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# The client sizes of the screens, as the game lays them out.
-level_size="440 248" over_size="443 181" help_size="565 521" main_size="792 566"
+# The main window's client size, as the game lays it out: its play field is
+# cropped and clicked by position (the controls by the names the program
+# reports).
+main_size="792 566"
 
 step="server"
 "$server" --listen "127.0.0.1:$port" --database "sqlite:$work/highscore.sqlite" \
@@ -88,12 +90,17 @@ export PATH="$work/bin:$PATH"
 unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
 step="1 level screen"
+# The game on a Wine server of its own: one that a test program just ended
+# left running keeps the Windows foreground on that program's last window,
+# and typed keys would go there instead of to the game. The server ends a
+# moment after its last program.
+wineserver -w
 wine "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
 wait_window level '^Auswahl$' 60
 sleep 1
 shot 1-level
-click_in "$level" $level_size 70 230
+click_control '^Auswahl$' Label5 # "Highscore"
 for _ in $(seq 300); do [ -s "$work/browser.log" ] && break; sleep 0.1; done
 [ -s "$work/browser.log" ] || fail "\"Highscore\" opened no web page"
 grep -qxF "$base_url/html/highscore.php?s=1" "$work/browser.log" ||
@@ -101,19 +108,19 @@ grep -qxF "$base_url/html/highscore.php?s=1" "$work/browser.log" ||
 echo "\"Highscore\" opened $(head -n 1 "$work/browser.log") through the Windows shell"
 
 step="2 help screen"
-click_in "$level" $level_size 240 230
+click_control '^Auswahl$' Label4 # "- ? -"
 wait_window help '^Hilfe$' 30
 sleep 0.5
 shot 2-help
 # Escape closes it, once a click has given it the keyboard.
-click_in "$help" $help_size 282 510
+click_control '^Hilfe$' Label1
 xdotool key Escape
 for _ in $(seq 50); do window_visible '^Hilfe$' || break; sleep 0.2; done
 window_visible '^Hilfe$' && fail "the help screen did not close on Escape"
 window_visible '^Auswahl$' || fail "the level screen is gone after the help screen"
 
 step="3 level chosen"
-click_in "$level" $level_size 365 117
+click_control '^Auswahl$' RLKallesIMAGE
 wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 60
 sleep 1
 shot 3-main
@@ -182,7 +189,7 @@ window_visible '^Bestätigung$' && fail "the question is still shown"
 echo "Escape, \"Ja\": back on the level screen"
 
 step="6 lost game"
-click_in "$level" $level_size 77 117
+click_control '^Auswahl$' RLK2005IMAGE
 wait_window main '^Das Morvanispiel für Einsteiger$' 60
 started=$SECONDS
 wait_window over '^Game Over$' 240
@@ -191,12 +198,12 @@ sleep 1
 shot 6-gameover
 
 step="7 score sent"
-click_in "$over" $over_size 140 82
+click_control '^Game Over$' NameEDIT
 xdotool key ctrl+a
 xdotool type --delay 50 "Wine-Spieler"
 sleep 0.3
 shot 7-name
-click_in "$over" $over_size 372 76
+click_control '^Game Over$' RetryImage
 wait_window level '^Auswahl$' 60
 for _ in $(seq 100); do [ "$(wc -l <"$work/browser.log")" -ge 2 ] && break; sleep 0.1; done
 [ "$(wc -l <"$work/browser.log")" -ge 2 ] || fail "the list page was not opened after sending"
@@ -208,7 +215,5 @@ echo "$entries" | awk -F'\t' '$4 == "Wine-Spieler" {found=1} END {exit !found}' 
 echo "stored: $entries"
 
 step="8 Ende"
-click_in "$level" $level_size 389 234
-wait_game_exit status 30
-[ "$status" -eq 0 ] || fail "the program ended with $(exit_description "$status")"
+end_with_ende
 echo "real window under Wine: all steps passed; screenshots in $out/windows-*.png"
