@@ -132,7 +132,8 @@ click() {
 # control when the window has none of that name.
 control_rect() { # VAR REGEX NAME
   local found
-  found=$(regex=$2 name=$3 awk -F '\t' '$1 == "control" && $2 ~ ENVIRON["regex"] &&
+  # A Windows program under Wine ends its lines with a carriage return.
+  found=$(regex=$2 name=$3 awk -F '\t' '{ sub(/\r$/, "") } $1 == "control" && $2 ~ ENVIRON["regex"] &&
     $3 == ENVIRON["name"] { rect = $4 } END { print rect }' "$work/game.log")
   [ -n "$found" ] || fail "the window '$2' has no control named '$3'"
   printf -v "$1" %s "$found"
