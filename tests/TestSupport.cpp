@@ -8,6 +8,7 @@
 #include "screens/UHilfe.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QDialog>
 #include <QLabel>
@@ -32,6 +33,11 @@ void WhenModal(std::function<void(QWidget*)> action) {
         poll->stop();
         poll->deleteLater();
         action(modal);
+        // An action that closed the screen from inside events it processed
+        // itself (a key sent and handled at once) has Windows' event
+        // dispatcher wait for the next message before the screen's loop sees
+        // that it is done: have it look now.
+        QCoreApplication::eventDispatcher()->interrupt();
     });
     poll->start();
 }
