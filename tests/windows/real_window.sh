@@ -90,10 +90,10 @@ export PATH="$work/bin:$PATH"
 unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
 step="1 level screen"
-# The game on a Wine server of its own: one that a test program just ended
-# left running keeps the Windows foreground on that program's last window,
-# and typed keys would go there instead of to the game. The server ends a
-# moment after its last program.
+# The game on a Wine server of its own: joining the one that a test program
+# which just ended left running, the game often never gets the keys typed
+# later (Escape in step 5), whatever window has the X focus. That server
+# ends a moment after its last program.
 wineserver -w
 wine "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
