@@ -91,9 +91,10 @@ unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP
 
 step="1 level screen"
 # The game on a Wine server of its own: joining the one that a test program
-# which just ended left running, the game often never gets the keys typed
-# later (Escape in step 5), whatever window has the X focus. That server
-# ends a moment after its last program.
+# which just ended left running, it more often never got the keys typed later
+# (Escape in step 5), whatever window had the X focus. That server ends a
+# moment after its last program. Even so a key is sometimes lost; the make
+# target runs a failed test again.
 wineserver -w
 wine "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
