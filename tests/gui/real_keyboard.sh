@@ -16,21 +16,14 @@ set -euo pipefail
 program=$(realpath "${1:?usage: real_keyboard.sh PROGRAM [OUT_DIR]}")
 out=$(realpath "${2:-$(dirname "$program")}")
 desktop_entry=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../packaging/de.morvani.Morvanispiel.desktop
-for tool in Xvfb xdotool xdpyinfo xprop import convert unshare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
 
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+require_tools Xvfb xdotool xdpyinfo xprop import convert unshare
 step=start
 rm -f "$out"/real-keyboard-*.png
 
-fail() {
-  echo "FAIL in step '$step': $*"
-  import -window root "$out/real-keyboard-failed.png" 2>/dev/null || true
-  session_output
-  exit 1
-}
+fail() { fail_showing "$out/real-keyboard-failed.png" "$@"; }
 
 # Without a network of its own the program reaches no server at all.
 if unshare -n true 2>/dev/null; then

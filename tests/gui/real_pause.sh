@@ -12,24 +12,15 @@ set -euo pipefail
 program=$(realpath "${1:?usage: real_pause.sh PROGRAM [OUT_DIR]}")
 out=$(realpath "${2:-$(dirname "$program")}")
 [ -x "$program" ] || { echo "FAIL: $program is not an executable"; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import convert compare openbox; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
 
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+require_tools Xvfb xdotool xdpyinfo import convert compare openbox
 step=start
 wm_pid=
 trap 'if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; fi; cleanup' EXIT
 
-fail() {
-  echo "FAIL in step '$step': $*"
-  if [ -n "${DISPLAY:-}" ] && import -window root "$out/pause-failed.png" 2>/dev/null; then
-    echo "screen at the failure: $out/pause-failed.png"
-  fi
-  session_output
-  exit 1
-}
+fail() { fail_showing "$out/pause-failed.png" "$@"; }
 
 # The play field of the main window, as it shows now, into a file.
 field() {

@@ -14,21 +14,14 @@ usage="usage: real_player.sh PROGRAM XCB_PLUGIN [OUT_DIR]"
 program=$(realpath "${1:?$usage}")
 xcb=$(realpath "${2:?$usage}")
 out=$(realpath "${3:-$(dirname "$program")}")
-for tool in Xvfb xdotool xdpyinfo import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
 
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+require_tools Xvfb xdotool xdpyinfo import
 step=start
 rm -f "$out"/real-player-*.png
 
-fail() {
-  echo "FAIL in step '$step': $*"
-  import -window root "$out/real-player-failed.png" 2>/dev/null || true
-  session_output
-  exit 1
-}
+fail() { fail_showing "$out/real-player-failed.png" "$@"; }
 
 step="X server"
 start_x_server

@@ -13,26 +13,17 @@ set -euo pipefail
 program=$(realpath "${1:?usage: real_window.sh PROGRAM [OUT_DIR]}")
 out=$(realpath "${2:-$(dirname "$program")}")
 [ -x "$program" ] || { echo "FAIL: $program is not an executable"; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import compare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
 
 # Window names are matched in UTF-8 ("für", "Verückte").
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+require_tools Xvfb xdotool xdpyinfo import compare
 step=start
 rm -f "$out"/gui-*.png
 
 shot() { import -window root "$1"; }
 
-fail() {
-  echo "FAIL in step '$step': $*"
-  if [ -n "${DISPLAY:-}" ] && shot "$out/gui-failed.png" 2>/dev/null; then
-    echo "screen at the failure: $out/gui-failed.png"
-  fi
-  session_output
-  exit 1
-}
+fail() { fail_showing "$out/gui-failed.png" "$@"; }
 
 # Crop of a client rectangle (window, x, y, w, h) into a file.
 crop() {

@@ -1,7 +1,7 @@
 # Sourced by the scripts that play the real program under X: a private X
 # server, the program's process, and the helpers to wait for its windows.
 # Everything started here ends when the script exits. The sourcing script
-# defines fail MESSAGE (report and exit 1).
+# defines fail MESSAGE (report and exit 1), most with fail_showing below.
 
 work=$(mktemp -d)
 xvfb_pid= game_pid=
@@ -18,6 +18,27 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Exits 77 (skipped) when one of the given tools is missing.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+  done
+}
+
+# Reports a failure in the current $step: MESSAGE, the screen at that moment
+# saved as SHOT (once the X server runs), what the program wrote; exit 1.
+fail_showing() {
+  local shot=$1
+  shift
+  echo "FAIL in step '$step': $*"
+  if [ -n "${DISPLAY:-}" ] && import -window root "$shot" 2>/dev/null; then
+    echo "screen at the failure: $shot"
+  fi
+  session_output
+  exit 1
+}
 
 # Starts Xvfb on a free display and exports DISPLAY and a runtime folder.
 # Without -noreset the X server resets whenever its last client leaves (the
