@@ -2,8 +2,9 @@
 # The Windows program played under Wine with real mouse clicks, on the
 # desktop of tests/windows/wine-session.sh: the level screen and its
 # "Highscore" (the list page through the Windows shell), the help screen, a
-# level chosen, symbols falling and caught, Escape and "Ja", a lost game sent
-# to the real highscore server, whose stored entry is checked, then "Ende".
+# level chosen, Escape and "Ja", another level with symbols falling and one
+# caught, that game lost and sent to the real highscore server, whose stored
+# entry is checked, then "Ende".
 # A screenshot of every step is kept in OUT_DIR (windows-*.png).
 #
 #   tests/windows/real_window.sh PROGRAM.exe SERVER BASE_URL OUT_DIR
@@ -45,7 +46,7 @@ fail() {
   exit 1
 }
 
-# Wine draws a frame of its own around dialogs (there is no window manager):
+# Wine draws a frame of its own around windows (there is no window manager):
 # the client area of a window of known client size sits centred at its
 # bottom. Left click at client coordinates X Y of WINDOW (client W x H).
 client_origin() { # WINDOW W H
@@ -90,12 +91,6 @@ export PATH="$work/bin:$PATH"
 unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 
 step="1 level screen"
-# The game on a Wine server of its own: joining the one that a test program
-# which just ended left running, it more often never got the keys typed later
-# (Escape in step 5), whatever window had the X focus. That server ends a
-# moment after its last program. Even so a key is sometimes lost; the make
-# target runs a failed test again.
-wineserver -w
 wine "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
 wait_window level '^Auswahl$' 60
@@ -120,13 +115,34 @@ for _ in $(seq 50); do window_visible '^Hilfe$' || break; sleep 0.2; done
 window_visible '^Hilfe$' && fail "the help screen did not close on Escape"
 window_visible '^Auswahl$' || fail "the level screen is gone after the help screen"
 
-step="3 level chosen"
-click_control '^Auswahl$' RLKallesIMAGE
-wait_window main '^Das Morvanispiel für total Verückte ;-\)$' 60
+# A game is lost within some fifteen seconds unless symbols are caught:
+# Escape comes right after a level is chosen, and the symbol is caught in a
+# game of its own, which then goes on to be lost.
+step="3 level chosen, Escape and Ja"
+click_control '^Auswahl$' RLK2002IMAGE
+wait_window main '^Das Morvanispiel für Kanadier$' 60
 sleep 1
 shot 3-main
+# A click on the bottom bar gives the main window the keyboard.
+click_in "$main" $main_size 600 520
+xdotool key Escape
+wait_window box '^Bestätigung$' 10
+window_visible '^Game Over$' && fail "the game was lost before its Escape"
+sleep 0.5
+shot 3-abort
+read -r bx by bw bh < <(geometry "$box")
+# "Ja", the default button, answers Return; the box has the keyboard once clicked.
+xdotool mousemove $((bx + 20)) $((by + bh - 20)) click 1
+sleep 0.3
+xdotool key Return
+wait_window level '^Auswahl$' 30
+window_visible '^Bestätigung$' && fail "the question is still shown"
+echo "Escape, \"Ja\": back on the level screen"
 
 step="4 symbols falling, one caught"
+click_control '^Auswahl$' RLK2005IMAGE
+wait_window main '^Das Morvanispiel für Einsteiger$' 60
+started=$SECONDS
 field_h=461
 crop_in "$main" $main_size 0 0 792 $field_h "$work/field-a.png"
 sleep 1
@@ -142,6 +158,7 @@ crop_in "$main" $main_size 8 465 200 22 "$work/score-before.png"
 caught=
 read -r mx my < <(client_origin "$main" $main_size)
 for _ in $(seq 40); do
+  window_visible '^Game Over$' && fail "the game was lost before a symbol was caught"
   crop_in "$main" $main_size 0 0 792 $field_h "$work/f1.png"
   sleep 0.05
   crop_in "$main" $main_size 0 0 792 $field_h "$work/f2.png"
@@ -164,46 +181,18 @@ done
 shot 4-caught
 echo "a symbol caught: the score changed"
 
-step="5 Escape and Ja"
-# A click on the bottom bar first, and the X keyboard focus to the main
-# window, as a window manager would give it on that click (there is none).
-# Wine may hand the keyboard over a moment later on a busy machine: the
-# question is asked again if no box came.
-for _ in $(seq 5); do
-  click_in "$main" $main_size 600 520
-  xdotool windowfocus --sync "$main" 2>/dev/null || true
-  sleep 0.5
-  xdotool key Escape
-  for _ in $(seq 25); do window_visible '^Bestätigung$' && break; sleep 0.2; done
-  window_visible '^Bestätigung$' && break
-done
-wait_window box '^Bestätigung$' 10
-sleep 0.5
-shot 5-abort
-read -r bx by bw bh < <(geometry "$box")
-# "Ja", the default button, answers Return; the box has the keyboard once clicked.
-xdotool mousemove $((bx + 20)) $((by + bh - 20)) click 1
-sleep 0.3
-xdotool key Return
-wait_window level '^Auswahl$' 30
-window_visible '^Bestätigung$' && fail "the question is still shown"
-echo "Escape, \"Ja\": back on the level screen"
-
-step="6 lost game"
-click_control '^Auswahl$' RLK2005IMAGE
-wait_window main '^Das Morvanispiel für Einsteiger$' 60
-started=$SECONDS
+step="5 lost game"
 wait_window over '^Game Over$' 240
-echo "game over after $((SECONDS - started)) s without a catch"
+echo "game over $((SECONDS - started)) s after the level was chosen"
 sleep 1
-shot 6-gameover
+shot 5-gameover
 
-step="7 score sent"
+step="6 score sent"
 click_control '^Game Over$' NameEDIT
 xdotool key ctrl+a
 xdotool type --delay 50 "Wine-Spieler"
 sleep 0.3
-shot 7-name
+shot 6-name
 click_control '^Game Over$' RetryImage
 wait_window level '^Auswahl$' 60
 for _ in $(seq 100); do [ "$(wc -l <"$work/browser.log")" -ge 2 ] && break; sleep 0.1; done
@@ -215,6 +204,6 @@ echo "$entries" | awk -F'\t' '$4 == "Wine-Spieler" {found=1} END {exit !found}' 
   fail "no entry of Wine-Spieler stored; level 1 holds: $entries"
 echo "stored: $entries"
 
-step="8 Ende"
+step="7 Ende"
 end_with_ende
 echo "real window under Wine: all steps passed; screenshots in $out/windows-*.png"
