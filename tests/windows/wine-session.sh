@@ -39,13 +39,9 @@ export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEARCH=win64
 # No .NET or HTML engine: Wine would offer to download them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wine wineboot --init >"$work/game.log" 2>&1 || fail "wineboot could not make the prefix"
-# There is no window manager: for the test suites Wine places, frames and
-# activates the windows itself, as Windows does, instead of waiting for one.
-# The game played with X input (xdotool) keeps managed windows: only to those
-# do typed keys come through.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/game.log" 2>&1 &&
-  wine reg add 'HKCU\Software\Wine\AppDefaults\morvanispiel.exe\X11 Driver' /v Managed /d Y /f \
-    >>"$work/game.log" 2>&1 ||
+# There is no window manager: Wine places, frames and activates the windows
+# itself, as Windows does, instead of waiting for one.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/game.log" 2>&1 ||
   fail "the X11 driver's settings could not be written"
 wineserver -w
 "$@"
