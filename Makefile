@@ -64,14 +64,12 @@ windows: deps-windows
 # Every Qt Test suite, the real program played, the installer installed and
 # removed: all with Qt's Windows platform plugin under Wine on a private Xvfb,
 # in a fresh WINEPREFIX; the real-window test submits to the Linux build's
-# highscore server. Under Wine without a window manager the game sometimes
-# never gets a key typed at it (the played game's Escape): a test that fails
-# runs again, up to three times in all. WINDOWS_TESTS passes ctest more
-# options, e.g. -E test_windows_real_window to leave that one out.
+# highscore server. WINDOWS_TESTS passes ctest more options, e.g.
+# WINDOWS_TESTS='-R test_windows_real_window' for that one alone.
 WINDOWS_TESTS :=
 test-windows: windows build
 	$(call install_missing,$(WINDOWS_TEST_PACKAGES))
-	bash tests/windows/wine-session.sh ctest --preset windows --repeat until-pass:3 $(WINDOWS_TESTS)
+	bash tests/windows/wine-session.sh ctest --preset windows $(WINDOWS_TESTS)
 
 # The highscore server where the game sends its scores by default
 # (http://localhost:8080), its list in the user's data folder; Ctrl+C stops it.
