@@ -3,6 +3,7 @@
 // smoothly, with no key colour showing or bleeding into an edge, each size
 // made once and shared, and presses land as they do at normal density.
 
+#include "DensityChecks.h"
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
@@ -11,12 +12,9 @@
 #include "screens/UAuswahl.h"
 #include "screens/UGeschafft.h"
 
-#include <QTimer>
 #include <array>
 
 namespace {
-constexpr QRgb Pink = 0xFF00FF, Green = 0x00FF00;
-
 // Pixels that lean towards the pink key: what a shrink that mixed the key
 // colour into an edge would leave.
 int PinkishPixels(const QImage& shot) {
@@ -29,12 +27,6 @@ int PinkishPixels(const QImage& shot) {
         }
     return count;
 }
-
-struct LevelScreen {
-    LevelScreen() { ShowAndWait(LevelForm()); }
-    ~LevelScreen() { LevelForm()->hide(); }
-    ProgramWindows windows;
-};
 
 std::array<const TImage*, 4> LevelButtons() {
     return {LevelForm()->RLK2005IMAGE, LevelForm()->RLK2002IMAGE, LevelForm()->RLK2000IMAGE,
@@ -61,14 +53,14 @@ private slots:
 };
 
 void TestPicturesBetween::screenDensityIsBetweenWholeNumbers() {
-    LevelScreen screen;
+    ShownLevelScreen screen;
     const qreal ratio = LevelForm()->devicePixelRatioF();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     QVERIFY(ratio > 1 && ratio < 2);
 }
 
 void TestPicturesBetween::levelButtonsShrinkSmoothly() {
-    LevelScreen screen;
+    ShownLevelScreen screen;
     const qreal ratio = LevelForm()->devicePixelRatioF();
     for (const TImage* button : LevelButtons()) {
         const QImage shown = button->Shown();
@@ -87,9 +79,9 @@ void TestPicturesBetween::levelButtonsShrinkSmoothly() {
 }
 
 void TestPicturesBetween::levelScreenShowsNoKey() {
-    LevelScreen screen;
+    ShownLevelScreen screen;
     const QImage shot = Shot(LevelForm());
-    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QCOMPARE(PixelsOf(shot, KeyPink), 0);
     QCOMPARE(PinkishPixels(shot), 0);
 }
 
@@ -97,25 +89,18 @@ void TestPicturesBetween::successScreenShowsNoKey() {
     GameFixture game(1);
     ShowAndWait(SuccessForm());
     const QImage shot = Shot(SuccessForm());
-    QCOMPARE(PixelsOf(shot, Green), 0);
-    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QCOMPARE(PixelsOf(shot, KeyGreen), 0);
+    QCOMPARE(PixelsOf(shot, KeyPink), 0);
     SuccessForm()->hide();
 }
 
 void TestPicturesBetween::playFieldShowsNoKey() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().SpawnRate = 100; // room for one symbol of each kind
-    const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
-                         82,        88,          92,       95,       97, 99};
-    int x = 0;
-    for (int kind : kinds) {
-        Place(SpawnSymbol(draws, 0, kind), {x % 700, 100 + x / 700 * 95});
-        x += 95;
-    }
+    PlaceOneOfEachKind(draws);
     const QImage shot = Shot(Form());
-    QCOMPARE(PixelsOf(shot, Pink), 0);
-    QCOMPARE(PixelsOf(shot, Green), 0);
+    QCOMPARE(PixelsOf(shot, KeyPink), 0);
+    QCOMPARE(PixelsOf(shot, KeyGreen), 0);
     QCOMPARE(PinkishPixels(ShotOf(Form(), Form()->MainPanel)), 0);
 }
 
@@ -132,18 +117,11 @@ void TestPicturesBetween::symbolsShareOnePicture() {
 
 void TestPicturesBetween::pressOnTransparentCornerCatches() {
     GameFixture game(1);
-    ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
-    Place(symbol, {200, 150});
-    Click(Form()->MainImage, TopLeft(symbol) + QPoint(0, 0));
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Score, 25);
+    CheckCornerPressCatches();
 }
 
 void TestPicturesBetween::levelButtonCornerChooses() {
-    LevelScreen screen;
-    QTimer::singleShot(0, [] { Click(LevelForm()->RLK2002IMAGE, QPoint(89, 89)); });
-    QCOMPARE(LevelForm()->exec(), 2);
+    CheckLevelButtonCornerChooses();
 }
 
 MORVANI_TEST_MAIN(TestPicturesBetween)

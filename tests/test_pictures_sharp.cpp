@@ -2,6 +2,7 @@
 // the double-size artwork shows, the key colour never shows, and presses land
 // as they do at normal density.
 
+#include "DensityChecks.h"
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
@@ -10,11 +11,7 @@
 #include "screens/UAuswahl.h"
 #include "screens/UGeschafft.h"
 
-#include <QTimer>
-
 namespace {
-constexpr QRgb Pink = 0xFF00FF, Green = 0x00FF00;
-
 // 2 x 2 blocks (on the even grid) whose four pixels are not all alike: none
 // at all where a normal-density picture is merely doubled.
 int MixedBlocks(const QImage& shot) {
@@ -27,12 +24,6 @@ int MixedBlocks(const QImage& shot) {
         }
     return mixed;
 }
-
-struct LevelScreen {
-    LevelScreen() { ShowAndWait(LevelForm()); }
-    ~LevelScreen() { LevelForm()->hide(); }
-    ProgramWindows windows;
-};
 } // namespace
 
 class TestSharpPictures : public QObject {
@@ -54,7 +45,7 @@ private slots:
 };
 
 void TestSharpPictures::screenHasTwoDevicePixelsPerPixel() {
-    LevelScreen screen;
+    ShownLevelScreen screen;
     QCOMPARE(LevelForm()->devicePixelRatioF(), 2.0);
 }
 
@@ -63,12 +54,12 @@ void TestSharpPictures::sharpCatalogue_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("key"); // -1: opaque
     for (int n = 101; n <= 105; ++n)
-        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(101, 101) << int(Pink);
+        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(101, 101) << int(KeyPink);
     for (int n : {1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006})
-        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(90, 90) << int(Pink);
-    QTest::addRow("2007") << Pictures::BitmapPath(2007) << QSize(90, 90) << int(Green);
+        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(90, 90) << int(KeyPink);
+    QTest::addRow("2007") << Pictures::BitmapPath(2007) << QSize(90, 90) << int(KeyGreen);
     QTest::addRow("car") << Pictures::LayoutPicturePath(Pictures::Car) << QSize(138, 52)
-                         << int(Pink);
+                         << int(KeyPink);
     QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
                             << -1;
     QTest::addRow("background") << Pictures::JpegPath(Pictures::Background) << QSize(486, 463)
@@ -89,7 +80,7 @@ void TestSharpPictures::sharpCatalogue() {
 }
 
 void TestSharpPictures::levelButtonShowsFineDetail() {
-    LevelScreen screen;
+    ShownLevelScreen screen;
     const QImage button = ShotOf(LevelForm(), LevelForm()->RLK2005IMAGE);
     QCOMPARE(button.size(), QSize(180, 180));
     // The logo's outlines and lettering fall between the blocks: hundreds of
@@ -98,16 +89,16 @@ void TestSharpPictures::levelButtonShowsFineDetail() {
 }
 
 void TestSharpPictures::levelScreenShowsNoKey() {
-    LevelScreen screen;
-    QCOMPARE(PixelsOf(Shot(LevelForm()), Pink), 0);
+    ShownLevelScreen screen;
+    QCOMPARE(PixelsOf(Shot(LevelForm()), KeyPink), 0);
 }
 
 void TestSharpPictures::successScreenShowsNoKey() {
     GameFixture game(1);
     ShowAndWait(SuccessForm());
     const QImage shot = Shot(SuccessForm());
-    QCOMPARE(PixelsOf(shot, Green), 0);
-    QCOMPARE(PixelsOf(shot, Pink), 0);
+    QCOMPARE(PixelsOf(shot, KeyGreen), 0);
+    QCOMPARE(PixelsOf(shot, KeyPink), 0);
     QVERIFY(MixedBlocks(ShotOf(SuccessForm(), SuccessForm()->SydneyImage)) > 200);
     SuccessForm()->hide();
 }
@@ -116,39 +107,27 @@ void TestSharpPictures::playFieldShowsNoKey() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     // One symbol of each kind side by side, the next event's logo among them.
-    TheGame().SpawnRate = 100; // room for all of them
-    const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
-                         82,        88,          92,       95,       97, 99};
-    int x = 0;
-    for (int kind : kinds) {
-        Place(SpawnSymbol(draws, 0, kind), {x % 700, 100 + x / 700 * 95});
-        x += 95;
-    }
+    PlaceOneOfEachKind(draws);
     TheGame().GoalLeft = Rules::EndlessGoal;
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 300});
     QCOMPARE(TheGame().FallingList.back().Picture, Pictures::NextEventLogo);
     const QImage shot = Shot(Form());
-    QCOMPARE(PixelsOf(shot, Pink), 0);
-    QCOMPARE(PixelsOf(shot, Green), 0);
+    QCOMPARE(PixelsOf(shot, KeyPink), 0);
+    QCOMPARE(PixelsOf(shot, KeyGreen), 0);
 }
 
 void TestSharpPictures::pressOnTransparentCornerCatches() {
     GameFixture game(1);
-    ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
-    const QImage field = ShotOf(Form(), Form()->MainPanel).copy(200 * 2, 150 * 2, 4, 4);
-    Place(symbol, {200, 150});
+    const auto corner = [] {
+        return ShotOf(Form(), Form()->MainPanel).copy(200 * 2, 150 * 2, 4, 4);
+    };
+    const QImage field = corner();
     // The corner's device pixels show the field beneath, untouched.
-    QCOMPARE(ShotOf(Form(), Form()->MainPanel).copy(200 * 2, 150 * 2, 4, 4), field);
-    Click(Form()->MainImage, TopLeft(symbol) + QPoint(0, 0));
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Score, 25);
+    CheckCornerPressCatches([&] { QCOMPARE(corner(), field); });
 }
 
 void TestSharpPictures::levelButtonCornerChooses() {
-    LevelScreen screen;
-    QTimer::singleShot(0, [] { Click(LevelForm()->RLK2002IMAGE, QPoint(89, 89)); });
-    QCOMPARE(LevelForm()->exec(), 2);
+    CheckLevelButtonCornerChooses();
 }
 
 MORVANI_TEST_MAIN(TestSharpPictures)

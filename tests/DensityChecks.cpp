@@ -1,0 +1,42 @@
+#include "DensityChecks.h"
+
+#include "game/Unit1.h"
+#include "screens/UAuswahl.h"
+
+#include <QTimer>
+
+ShownLevelScreen::ShownLevelScreen() {
+    ShowAndWait(LevelForm());
+}
+
+ShownLevelScreen::~ShownLevelScreen() {
+    LevelForm()->hide();
+}
+
+void PlaceOneOfEachKind(ScriptedRandom& draws) {
+    TheGame().SpawnRate = 100; // room for one symbol of each kind
+    const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
+                         82,        88,          92,       95,       97, 99};
+    int x = 0;
+    for (int kind : kinds) {
+        Place(SpawnSymbol(draws, 0, kind), {x % 700, 100 + x / 700 * 95});
+        x += 95;
+    }
+}
+
+void CheckCornerPressCatches(const std::function<void()>& placed) {
+    ScriptedRandom draws(TheGame());
+    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    Place(symbol, {200, 150});
+    if (placed)
+        placed();
+    Click(Form()->MainImage, TopLeft(symbol));
+    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score, 25);
+}
+
+void CheckLevelButtonCornerChooses() {
+    ShownLevelScreen screen;
+    QTimer::singleShot(0, [] { Click(LevelForm()->RLK2002IMAGE, QPoint(89, 89)); });
+    QCOMPARE(LevelForm()->exec(), 2);
+}
