@@ -144,7 +144,8 @@ layer-check: build
 	  app assets bench common doubles fuzz game net screens server testkit tests tools
 	ctest --preset default -L layers -j $(JOBS)
 
-# The game's and the server's libraries through clazy (level 1), its warnings as errors.
+# The game's and the server's libraries and programs through clazy (level 1), its
+# warnings as errors.
 clazy: deps-test
 	cmake --preset clazy
 	cmake --build --preset clazy -j $(JOBS)

@@ -21,7 +21,7 @@
 namespace {
 constexpr int BadStart = 2; // exit code for every way the program cannot start
 
-const QString Program = QStringLiteral("morvani-highscore");
+constexpr QLatin1String Program("morvani-highscore");
 
 [[noreturn]] void Fail(const QString& why) {
     HighscoreServer::LogLine(Program + QStringLiteral(": ") + why.simplified());
@@ -37,7 +37,7 @@ void Print(const QString& text) {
 std::pair<QString, int> ListenAddress(const QString& text) {
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     bool ok = false;
-    const int port = colon < 0 ? -1 : text.mid(colon + 1).toInt(&ok);
+    const int port = colon < 0 ? -1 : QStringView(text).mid(colon + 1).toInt(&ok);
     QString host = text.left(colon < 0 ? 0 : colon);
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
@@ -171,7 +171,7 @@ int main(int argc, char* argv[]) {
     }
     if (!options.positionalArguments().isEmpty())
         Fail(QStringLiteral("unexpected argument \"%1\"")
-                 .arg(options.positionalArguments().first()));
+                 .arg(options.positionalArguments().constFirst()));
 
     HighscoreServer::ServerSettings settings;
     const auto [host, port] = ListenAddress(options.value(QStringLiteral("listen")));
