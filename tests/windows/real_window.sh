@@ -115,7 +115,7 @@ for _ in $(seq 50); do window_visible '^Hilfe$' || break; sleep 0.2; done
 window_visible '^Hilfe$' && fail "the help screen did not close on Escape"
 window_visible '^Auswahl$' || fail "the level screen is gone after the help screen"
 
-# A game is lost within some fifteen seconds unless symbols are caught:
+# A game is lost within seconds unless symbols are caught:
 # Escape comes right after a level is chosen, and the symbol is caught in a
 # game of its own, which then goes on to be lost.
 step="3 level chosen, Escape and Ja"
@@ -125,9 +125,9 @@ sleep 1
 shot 3-main
 # A click on the bottom bar gives the main window the keyboard.
 click_in "$main" $main_size 600 520
+window_visible '^Game Over$' && fail "the game was lost before its Escape"
 xdotool key Escape
 wait_window box '^Bestätigung$' 10
-window_visible '^Game Over$' && fail "the game was lost before its Escape"
 sleep 0.5
 shot 3-abort
 read -r bx by bw bh < <(geometry "$box")
