@@ -35,13 +35,7 @@ else
   exit 77
 fi
 
-# Opening a web page is caught here instead of reaching a browser.
-mkdir "$work/bin"
-printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-touch "$work/browser.log"
-export PATH="$work/bin:$PATH" BROWSER="$work/bin/xdg-open"
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+record_opened_pages
 
 # The colour of one client pixel of a window, as RRGGBB.
 pixel() { # WINDOW X Y

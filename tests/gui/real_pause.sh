@@ -27,7 +27,6 @@ field() {
   import -window "$main" "$work/window.png"
   convert "$work/window.png" -crop 792x461+0+0 +repage "$1"
 }
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # Pixels of pure white in a strip across the middle of the field, within the
 # pause notice's white box above its lettering: all 1200 of them while it shows.
 notice_pixels() {

@@ -32,15 +32,7 @@ crop() {
   import -window root -crop "${4}x${5}+$((x + $2))+$((y + $3))" +repage "$6"
 }
 
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-
-# Opening a web page is caught here instead of reaching a browser.
-mkdir "$work/bin"
-printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-touch "$work/browser.log"
-export PATH="$work/bin:$PATH" BROWSER="$work/bin/xdg-open"
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+record_opened_pages
 
 step="X server"
 start_x_server

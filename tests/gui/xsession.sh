@@ -176,6 +176,21 @@ click_control() { # REGEX NAME
   sleep 0.2
 }
 
+# Web pages the program opens go to an xdg-open stand-in first on PATH (Wine
+# hands them to xdg-open too), which records each address as a line of
+# $work/browser.log instead of starting a browser.
+record_opened_pages() {
+  mkdir "$work/bin"
+  printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  touch "$work/browser.log"
+  export PATH="$work/bin:$PATH" BROWSER="$work/bin/xdg-open"
+  unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+}
+
+# How many pixels differ between two pictures of one size.
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
 # "Ende" on the level screen; the program must end with exit code 0.
 end_with_ende() {
   local status

@@ -68,7 +68,6 @@ crop_in() { # WINDOW W H X Y CW CH FILE
   read -r x y < <(client_origin "$1" "$2" "$3")
   import -window root -crop "${6}x${7}+$((x + $4))+$((y + $5))" +repage "$8"
 }
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # The main window's client size, as the game lays it out: its play field is
 # cropped and clicked by position (the controls by the names the program
@@ -82,13 +81,7 @@ server_pid=$!
 for _ in $(seq 100); do grep -q 'listening on' "$work/server.log" && break; sleep 0.1; done
 grep -q 'listening on' "$work/server.log" || fail "the highscore server did not start"
 
-# Wine hands a web page to xdg-open: this one records the address.
-mkdir "$work/bin"
-printf '#!/bin/sh\necho "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-touch "$work/browser.log"
-export PATH="$work/bin:$PATH"
-unset BROWSER XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+record_opened_pages
 
 step="1 level screen"
 wine "$program" >"$work/game.log" 2>&1 &
