@@ -77,13 +77,14 @@ const TImage& TPlayField::Stamp(int picture) {
 void TPlayField::Follow() {
     // Both lists and the pieces are in stacking order: walk them side by side.
     std::vector<Piece> now;
-    now.reserve(game_.FallingList.size() + game_.PopupList.size());
-    auto symbol = game_.FallingList.begin();
-    auto popup = game_.PopupList.begin();
+    now.reserve(game_.FallingList().size() + game_.PopupList().size());
+    auto symbol = game_.FallingList().begin();
+    auto popup = game_.PopupList().begin();
     auto before = pieces_.cbegin();
-    while (symbol != game_.FallingList.end() || popup != game_.PopupList.end()) {
-        const bool symbolNext = popup == game_.PopupList.end() ||
-                                (symbol != game_.FallingList.end() && symbol->Layer < popup->Layer);
+    while (symbol != game_.FallingList().end() || popup != game_.PopupList().end()) {
+        const bool symbolNext =
+            popup == game_.PopupList().end() ||
+            (symbol != game_.FallingList().end() && symbol->Layer < popup->Layer);
         const std::uint64_t layer = symbolNext ? symbol->Layer : popup->Layer;
         while (before != pieces_.cend() && before->layer < layer) {
             Damage(before->place); // gone

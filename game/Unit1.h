@@ -16,9 +16,9 @@ class THighscoreHttp;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // The game at `level`; it reaches the level choice and the end screens
-    // through `screens`.
-    TForm1(GameScreens screens, int level);
+    // The window with a game that stands still until `StartGame`; it reaches
+    // the level choice and the end screens through `screens`.
+    explicit TForm1(GameScreens screens);
     ~TForm1() override;
 
     Game* CurrentGame; // the state of the game shown
@@ -41,6 +41,9 @@ public:
     // A press on the symbol of that layer.
     void IMAGEMouseDown(std::uint64_t symbol, Qt::MouseButton button);
 
+    // A new game at `level`: the level's caption, the window shown, the timer running.
+    void StartGame(int level);
+
     void GameOver(bool won);
     void ReInitGame();
 
@@ -60,7 +63,6 @@ protected:
 
 private:
     void FormCreate();
-    void FormShow();
     void TakeKeyboardFocus(); // the blank and Escape work at once
     void ShowScore();
     void ShowCar();

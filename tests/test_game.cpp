@@ -11,11 +11,7 @@
 namespace {
 // A game as the main window sets it up, on a field of the designed size.
 struct BareGame {
-    explicit BareGame(int level) : game(level) {
-        game.Field = QSize(792, 461);
-        game.ApplyLevelTable();
-        game.ResetGame();
-    }
+    explicit BareGame(int level) : game(QSize(792, 461)) { game.Start(level); }
     Game game;
 };
 // Draws of one tick that makes a symbol: spawn test, speed, kind, x position.
@@ -66,24 +62,24 @@ void TestGame::tickTellsCarAndSymbols() {
     QVERIFY(game.Tick());
     QCOMPARE(car.count(), 0); // no new symbol: the car stands
     QCOMPARE(moved.count(), 2);
-    QCOMPARE(game.FallingList.front().Top, -100 + 2);
+    QCOMPARE(game.FallingList().front().Top, -100 + 2);
 }
 
 void TestGame::catchTellsScoreAndLives() {
     BareGame bare(1);
     Game& game = bare.game;
     ScriptedRandom draws(game);
-    game.Lives = 3;
+    GameProbe(game).SetLives(3);
     SpawnTick(game, draws, KindDoves);
     QSignalSpy score(&game, &Game::scoreChanged);
     QSignalSpy lives(&game, &Game::livesChanged);
-    QVERIFY(game.Catch(game.FallingList.back().Layer));
+    QVERIFY(game.Catch(game.FallingList().back().Layer));
     QCOMPARE(score.count(), 1);
     QCOMPARE(score.takeFirst().at(0).toInt(), 200);
     QCOMPARE(lives.count(), 1);
     QCOMPARE(lives.takeFirst().at(0).toInt(), 4);
-    QCOMPARE(game.PopupList.size(), size_t(1));
-    QCOMPARE(game.PopupList.back().Value, 200);
+    QCOMPARE(game.PopupList().size(), size_t(1));
+    QCOMPARE(game.PopupList().back().Value, 200);
 }
 
 void TestGame::catchOfAGoneSymbolChangesNothing() {
@@ -91,13 +87,13 @@ void TestGame::catchOfAGoneSymbolChangesNothing() {
     Game& game = bare.game;
     ScriptedRandom draws(game);
     SpawnTick(game, draws, Kind2005);
-    const std::uint64_t layer = game.FallingList.back().Layer;
+    const std::uint64_t layer = game.FallingList().back().Layer;
     QVERIFY(game.Catch(layer));
     QSignalSpy score(&game, &Game::scoreChanged);
     QSignalSpy moved(&game, &Game::symbolsMoved);
     QVERIFY(!game.Catch(layer));
-    QCOMPARE(game.Score, 25);
-    QCOMPARE(game.PopupList.size(), size_t(1));
+    QCOMPARE(game.Score(), 25);
+    QCOMPARE(game.PopupList().size(), size_t(1));
     QCOMPARE(score.count(), 0);
     QCOMPARE(moved.count(), 0);
 }
@@ -108,37 +104,38 @@ void TestGame::lossTellsOnceAndStops() {
     ScriptedRandom draws(game);
     SpawnTick(game, draws, Kind2005);
     SpawnTick(game, draws, Kind2005);
-    game.Lives = 0;
-    game.FallingList.front().Top = game.Field.height() + 2;
-    game.PopupList.push_back(game.MakePopup(10, 50, 25));
+    GameProbe(game).SetLives(0);
+    GameProbe(game).Place(game.FallingList().front().Layer,
+                          {game.FallingList().front().Left, game.Field().height() + 2});
+    GameProbe(game).AddPopup(10, 50, 25);
     QSignalSpy over(&game, &Game::gameOver);
     QSignalSpy lives(&game, &Game::livesChanged);
     draws.Script({99});
     QVERIFY(!game.Tick());
     QCOMPARE(over.count(), 1);
     QCOMPARE(over.takeFirst().at(0).toBool(), false);
-    QCOMPARE(game.Lives, -1);
-    QCOMPARE(lives.count(), 0);                   // no picture for less than none
-    QCOMPARE(game.FallingList.size(), size_t(2)); // the missed symbol stays
-    QCOMPARE(game.PopupList.back().Top, 50);      // the popups did not rise
+    QCOMPARE(game.Lives(), -1);
+    QCOMPARE(lives.count(), 0);                     // no picture for less than none
+    QCOMPARE(game.FallingList().size(), size_t(2)); // the missed symbol stays
+    QCOMPARE(game.PopupList().back().Top, 50);      // the popups did not rise
 }
 
 void TestGame::winThenEndless() {
     BareGame bare(2);
     Game& game = bare.game;
     ScriptedRandom draws(game);
-    game.SpawnCount = 459;
+    GameProbe(game).SetSpawnCount(459);
     QSignalSpy over(&game, &Game::gameOver);
     ScriptSpawn(draws, Kind2005);
     QVERIFY(!game.Tick());
     QCOMPARE(over.count(), 1);
     QCOMPARE(over.takeFirst().at(0).toBool(), true);
-    QCOMPARE(game.CarLeft, 655);
+    QCOMPARE(game.CarLeft(), 655);
     game.GoEndless();
-    QVERIFY(game.FallingList.empty());
+    QVERIFY(game.FallingList().empty());
     ScriptSpawn(draws, Kind2005);
     QVERIFY(game.Tick());
-    QCOMPARE(game.FallingList.back().Picture, Pictures::NextEventLogo);
+    QCOMPARE(game.FallingList().back().Picture, Pictures::NextEventLogo);
     QCOMPARE(over.count(), 0);
 }
 
@@ -148,11 +145,11 @@ void TestGame::stackingOrderAcrossLists() {
     ScriptedRandom draws(game);
     SpawnTick(game, draws, Kind2005);
     SpawnTick(game, draws, Kind2005);
-    const std::uint64_t older = game.FallingList.front().Layer;
-    game.Catch(game.FallingList.back().Layer);
+    const std::uint64_t older = game.FallingList().front().Layer;
+    game.Catch(game.FallingList().back().Layer);
     SpawnTick(game, draws, Kind2005);
-    QVERIFY(older < game.PopupList.back().Layer);
-    QVERIFY(game.PopupList.back().Layer < game.FallingList.back().Layer);
+    QVERIFY(older < game.PopupList().back().Layer);
+    QVERIFY(game.PopupList().back().Layer < game.FallingList().back().Layer);
 }
 
 void TestGame::wholeGamesStayWithinTheRules_data() {
@@ -177,16 +174,16 @@ void TestGame::wholeGamesStayWithinTheRules() {
     while (!lost && ticks < 200000) {
         game.Tick();
         ++ticks;
-        if (ticks % 7 == 0 && !game.FallingList.empty())
-            game.Catch(game.FallingList[size_t(ticks) % game.FallingList.size()].Layer);
-        QVERIFY(game.Lives <= Rules::MaxLives);
+        if (ticks % 7 == 0 && !game.FallingList().empty())
+            game.Catch(game.FallingList()[size_t(ticks) % game.FallingList().size()].Layer);
+        QVERIFY(game.Lives() <= Rules::MaxLives);
         QVERIFY(game.CurrentPressure() >= 0);
-        QVERIFY(game.PopupList.size() <= size_t(Rules::PopupRise + 1) * 2 + 2);
-        for (const TBierFlasche& symbol : game.FallingList)
-            QVERIFY(symbol.Speed >= 1 && symbol.Top <= game.Field.height() + 1 + symbol.Speed);
+        QVERIFY(game.PopupList().size() <= size_t(Rules::PopupRise + 1) * 2 + 2);
+        for (const TBierFlasche& symbol : game.FallingList())
+            QVERIFY(symbol.Speed >= 1 && symbol.Top <= game.Field().height() + 1 + symbol.Speed);
     }
     QVERIFY2(lost, "a game without a loss in 200000 ticks");
-    QVERIFY(game.SpawnCount > 0);
+    QVERIFY(game.SpawnCount() > 0);
 }
 
 MORVANI_TEST_MAIN(TestGame)

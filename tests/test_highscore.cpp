@@ -121,7 +121,7 @@ void TestHighscore::wholeRequestFromRetryButton() {
     UseServer(server.BaseUrl());
     GameOverForm()->NameEDIT->setText(QStringLiteral("Die Zwölf"));
     GameOverForm()->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
-    TheGame().Score = 123;
+    Probe().SetScore(123);
 
     QCOMPARE(ClickRetry(), 1);
     const QByteArray body =
@@ -167,13 +167,13 @@ void TestHighscore::fieldsFromRetryButton() {
     UseServer(server.BaseUrl());
     GameOverForm()->NameEDIT->setText(name);
     GameOverForm()->GemeindeEDIT->setText(gemeinde);
-    TheGame().Score = score;
+    Probe().SetScore(score);
 
     QCOMPARE(ClickRetry(), 1);
     const QByteArray request = server.Request(0);
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
-    QCOMPARE(TheGame().Score, score); // the game's own score stays as it was
+    QCOMPARE(TheGame().Score(), score); // the game's own score stays as it was
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
 }
 
@@ -391,7 +391,7 @@ void TestHighscore::checkBoxCleared() {
     ScriptedHttpServer server({Script{QByteArray(), 0, 0, false}}); // would hold the game
     GameFixture game(2);
     UseServer(server.BaseUrl());
-    TheGame().Score = -5;
+    Probe().SetScore(-5);
     const AnsweredMessageBoxes boxes;
     QElapsedTimer clock;
     WhenModal([&clock](QWidget*) {
@@ -404,7 +404,7 @@ void TestHighscore::checkBoxCleared() {
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
-    QCOMPARE(TheGame().Score, -5);   // nothing sent, so nothing raised
+    QCOMPARE(TheGame().Score(), -5); // nothing sent, so nothing raised
     QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 
@@ -414,7 +414,7 @@ void TestHighscore::returnKeySendsLikeTheButton() {
     UseServer(server.BaseUrl());
     GameOverForm()->NameEDIT->setText(QStringLiteral("Ute"));
     GameOverForm()->GemeindeEDIT->setText(QStringLiteral("West"));
-    TheGame().Score = -12;
+    Probe().SetScore(-12);
     WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
     QCOMPARE(OpenGameOver(), 1);
     QCOMPARE(BodyOf(server.Request(0)),

@@ -108,9 +108,9 @@ void TestSharpPictures::playFieldShowsNoKey() {
     ScriptedRandom draws(TheGame());
     // One symbol of each kind side by side, the next event's logo among them.
     PlaceOneOfEachKind(draws);
-    TheGame().GoalLeft = Rules::EndlessGoal;
+    Probe().SetGoal(Rules::EndlessGoal);
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 300});
-    QCOMPARE(TheGame().FallingList.back().Picture, Pictures::NextEventLogo);
+    QCOMPARE(TheGame().FallingList().back().Picture, Pictures::NextEventLogo);
     const QImage shot = Shot(Form());
     QCOMPARE(PixelsOf(shot, KeyPink), 0);
     QCOMPARE(PixelsOf(shot, KeyGreen), 0);
