@@ -7,7 +7,7 @@
 #include "assets/TImage.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

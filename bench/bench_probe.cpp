@@ -19,10 +19,10 @@
 #include "assets/TImage.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

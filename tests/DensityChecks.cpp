@@ -1,7 +1,7 @@
 #include "DensityChecks.h"
 
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
+#include "windows/UAuswahl.h"
+#include "windows/Unit1.h"
 
 #include <QTimer>
 

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
-#include "screens/UHilfe.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/UHilfe.h"
+#include "windows/Unit1.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -196,7 +196,7 @@ GameProbe Probe() {
 }
 
 int OpenGameOver() {
-    return GameOverForm()->Execute(*Form()->IdHTTP1, TheGame().Level(), TheGame().Score());
+    return GameOverForm()->Execute(TheGame().Level(), TheGame().Score());
 }
 
 const TBierFlasche& Symbol(std::uint64_t layer) {

@@ -6,9 +6,9 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QClipboard>

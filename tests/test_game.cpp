@@ -5,6 +5,7 @@
 
 #include "assets/Pictures.h"
 #include "game/Game.h"
+#include "game/HitTest.h"
 
 #include <QSignalSpy>
 
@@ -41,6 +42,10 @@ private slots:
     void winThenEndless();
     // Symbols and popups lie in the order they were made, the newest on top.
     void stackingOrderAcrossLists();
+    // A press lands on the newest piece under it, from the game's data alone:
+    // a symbol to be caught, or a popup that takes it; none on the bare field.
+    void pressLandsOnTheNewestPiece_data();
+    void pressLandsOnTheNewestPiece();
     // Whole games with a seeded chance and a catch now and then: the state
     // stays within the rules on every tick until the game is lost.
     void wholeGamesStayWithinTheRules_data();
@@ -137,6 +142,43 @@ void TestGame::winThenEndless() {
     QVERIFY(game.Tick());
     QCOMPARE(game.FallingList().back().Picture, Pictures::NextEventLogo);
     QCOMPARE(over.count(), 0);
+}
+
+void TestGame::pressLandsOnTheNewestPiece_data() {
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<int>("piece"); // 0, 1: the symbols oldest first; 2: the popup; -1: none
+    QTest::addRow("older symbol alone") << QPoint(10, 110) << 0;
+    QTest::addRow("both symbols: the newer") << QPoint(70, 150) << 1;
+    QTest::addRow("popup over both") << QPoint(85, 155) << 2;
+    QTest::addRow("newer symbol's last pixel") << QPoint(139, 189) << 1;
+    QTest::addRow("beside them") << QPoint(140, 150) << -1;
+    QTest::addRow("above them") << QPoint(60, 99) << -1;
+}
+
+void TestGame::pressLandsOnTheNewestPiece() {
+    QFETCH(QPoint, press);
+    QFETCH(int, piece);
+    BareGame bare(1);
+    Game& game = bare.game;
+    ScriptedRandom draws(game);
+    SpawnTick(game, draws, Kind2005);
+    SpawnTick(game, draws, Kind2002);
+    GameProbe probe(game);
+    probe.Place(game.FallingList()[0].Layer, {0, 100});
+    probe.Place(game.FallingList()[1].Layer, {50, 100});
+    probe.AddPopup(80, 150, 25);
+    const std::uint64_t layers[] = {game.FallingList()[0].Layer, game.FallingList()[1].Layer,
+                                    game.PopupList()[0].Layer};
+    const auto onTop = HitTest::PieceAt(
+        game.FallingList(), game.PopupList(), press,
+        [](const TPunktAnzeige& popup) { return QRect(popup.Left, popup.Top, 30, 20); });
+    if (piece < 0) {
+        QVERIFY(!onTop);
+        return;
+    }
+    QVERIFY(onTop);
+    QCOMPARE(onTop->layer, layers[piece]);
+    QCOMPARE(onTop->isSymbol, piece != 2);
 }
 
 void TestGame::stackingOrderAcrossLists() {

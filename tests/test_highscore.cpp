@@ -5,12 +5,12 @@
 #include "TestSupport.h"
 
 #include "assets/TImage.h"
-#include "game/Unit1.h"
 #include "net/HighscoreRequest.h"
 #include "net/HttpAnswerReader.h"
 #include "net/THighscoreHttp.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -38,10 +38,10 @@ QUrl ListPage(int level) {
     return QUrl(Highscore::ListPageAddress(QString::fromLatin1(HighscoreBaseUrl), level));
 }
 
-// The main window's client, pointed at the test's server.
+// The game-over screen's client, pointed at the test's server.
 void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMilliseconds) {
-    delete Form()->IdHTTP1;
-    Form()->IdHTTP1 = new THighscoreHttp(Form(), baseUrl, timeoutMilliseconds);
+    delete GameOverForm()->IdHTTP1;
+    GameOverForm()->IdHTTP1 = new THighscoreHttp(GameOverForm(), baseUrl, timeoutMilliseconds);
 }
 
 // The player clicks the retry button of the game-over screen; its result.
@@ -249,8 +249,9 @@ void TestHighscore::serverBehaviours() {
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Form()->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
-             taken);
+    QCOMPARE(
+        GameOverForm()->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
+        taken);
     QVERIFY2(clock.elapsed() <= bound, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!QGuiApplication::overrideCursor());
 

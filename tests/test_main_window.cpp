@@ -5,8 +5,8 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
+#include "windows/UAuswahl.h"
+#include "windows/Unit1.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -7,9 +7,9 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 namespace {
 // 2 x 2 blocks (on the even grid) whose four pixels are not all alike: none

@@ -6,7 +6,7 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QLabel>
 #include <QScreen>

@@ -2,16 +2,15 @@
 // The main window: the view of the game and the player's input to it.
 
 #include "game/Game.h"
-#include "game/GameScreens.h"
-#include "game/PlayField.h"
 #include "game/TickTimer.h"
+#include "windows/GameScreens.h"
+#include "windows/PlayField.h"
 
 #include <QWidget>
 #include <cstdint>
 
 class QLabel;
 class TImage;
-class THighscoreHttp;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -28,12 +27,11 @@ public:
     TPlayField* MainImage; // the background; draws the symbols and popups too
     QWidget* Panel1;
     QWidget* AnzeigePanel;
-    TImage* Image1;          // banner
-    TImage* LifeIMAGE;       // doves, one per life
-    QLabel* Label1;          // score
-    TImage* AutoBild;        // progress car
-    TickTimer* Timer1;       // the 20 ms tick, one full interval after the tick before
-    THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
+    TImage* Image1;    // banner
+    TImage* LifeIMAGE; // doves, one per life
+    QLabel* Label1;    // score
+    TImage* AutoBild;  // progress car
+    TickTimer* Timer1; // the 20 ms tick, one full interval after the tick before
 
     void Timer1Timer();
     // Escape and blank; false for a key the game does not handle.

@@ -1,9 +1,8 @@
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "net/THighscoreHttp.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -63,7 +62,6 @@ TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(scree
                           TImage::Fit::Natural, TImage::Key::Transparent);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 
-    IdHTTP1 = new THighscoreHttp(this);
     Timer1 = new TickTimer(TickMilliseconds, this);
     connect(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
 
