@@ -47,8 +47,8 @@ TBierFlasche Game::MakeSymbol() {
     TBierFlasche symbol{};
     symbol.Speed =
         Rules::FallSpeed(Random(Rules::SpeedDraws), CurrentPressure(), state_.SpeedDivisor);
-    const Rules::SymbolKind kind = Rules::SymbolForDraw(Random(Rules::DrawRange), state_.Level,
-                                                        state_.GoalLeft == Rules::EndlessGoal);
+    const Rules::SymbolKind kind = Rules::SymbolForDraw(
+        Random(Rules::DrawRange), state_.Level.Number(), state_.GoalLeft == Rules::EndlessGoal);
     symbol.Picture = kind.Picture;
     symbol.Points = kind.Points;
     symbol.LifeBonus = kind.LifeBonus;
@@ -140,14 +140,13 @@ bool Game::Catch(std::uint64_t layer) {
 
 // ---- Game flow -----------------------------------------------------------
 
-void Game::Start(int level) {
+void Game::Start(Levels::Id level) {
     GameState& s = state_;
+    const Rules::LevelSettings settings = Rules::LevelTable(level);
     s.Level = level;
-    if (const auto settings = Rules::LevelTable(level)) {
-        s.SpeedBase = settings->SpeedBase;
-        s.SpeedDivisor = settings->SpeedDivisor;
-        s.SpawnRate = settings->SpawnRate;
-    }
+    s.SpeedBase = settings.SpeedBase;
+    s.SpeedDivisor = settings.SpeedDivisor;
+    s.SpawnRate = settings.SpawnRate;
     s.CarLeft = Rules::CarStart;
     s.Score = 0;
     s.SpawnCount = 0;

@@ -73,10 +73,10 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
-int TFormGameOver::Execute(int level, int score) {
-    level_ = level;
+ModalResult TFormGameOver::Execute(Levels::Id level, int score) {
+    level_ = level.Number();
     score_ = score;
-    return exec();
+    return Run();
 }
 
 void TFormGameOver::showEvent(QShowEvent* event) {
@@ -105,7 +105,7 @@ void TFormGameOver::RetryImageClick() {
         else
             ReportScoreNotSent(this);
     }
-    done(1);
+    Finish(ModalResult::Next);
 }
 
 void TFormGameOver::RetryImageMouseMove() {

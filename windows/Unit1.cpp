@@ -86,10 +86,9 @@ void TForm1::FormCreate() {
     ShowCar();
 }
 
-void TForm1::StartGame(int level) {
+void TForm1::StartGame(Levels::Id level) {
     CurrentGame->Start(level);
-    if (const auto settings = Rules::LevelTable(level))
-        setWindowTitle(settings->Caption);
+    setWindowTitle(Rules::LevelTable(level).Caption);
     show();
     RunGame();
 }
@@ -209,17 +208,15 @@ void TForm1::GameOver(bool won) {
         RunGame();
         return;
     }
-    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score()) == 1)
+    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score()) == ModalResult::Next)
         ReInitGame();
 }
 
 void TForm1::ReInitGame() {
     hide();
-    const int level = screens_.ChooseLevel();
     // "Ende" ends the program with its message loop: no game to start.
-    if (!Rules::LevelTable(level))
-        return;
-    StartGame(level);
+    if (const auto level = screens_.ChooseLevel())
+        StartGame(*level);
 }
 
 bool TForm1::ConfirmAbort() {
