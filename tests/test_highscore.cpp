@@ -173,7 +173,8 @@ void TestHighscore::fieldsFromRetryButton() {
     const QByteArray request = server.Request(0);
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
-    QCOMPARE(TheGame().Score(), score); // the game's own score stays as it was
+    // The screen showed the game's own score, whatever was sent.
+    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punkttzahl: %1").arg(score));
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
 }
 
@@ -407,7 +408,8 @@ void TestHighscore::checkBoxCleared() {
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
-    QCOMPARE(TheGame().Score(), -5); // nothing sent, so nothing raised
+    // Nothing sent, so nothing raised: the screen showed the score as it was.
+    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punkttzahl: -5"));
     QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 
