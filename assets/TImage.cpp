@@ -210,24 +210,17 @@ void TImage::resizeEvent(QResizeEvent*) {
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        leftPressed_ = true;
+    click_.Pressed(*event);
     event->accept();
     emit pressed(event->button());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool wasPressed = leftPressed_;
-    leftPressed_ = false;
-    if (wasPressed && inside)
+    if (click_.Released(*event, rect()))
         emit clicked();
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    emit mouseMoved();
+    event->accept(); // the screen's hover filter has seen it
 }

@@ -2,6 +2,8 @@
 // The picture control: shows one picture, stretched, proportionally stretched,
 // centred or at its own size, optionally with a transparent key colour.
 
+#include "assets/LeftClick.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -47,8 +49,6 @@ public:
     void SetShrink(Shrink shrink);
     Shrink GetShrink() const { return shrink_; }
 
-    int Tag = 0;
-
     // Draws what the control shows into `painter`, the control's top-left at
     // `at`, only within `area` (both in the painter's coordinates). A parent
     // that draws its pieces itself uses this; so does the control's own paint.
@@ -65,7 +65,6 @@ public:
 signals:
     void pressed(Qt::MouseButton button); // any button, also the second press of a double click
     void clicked();                       // left button pressed and released over the control
-    void mouseMoved();                    // mouse moved over the control, button or not
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -87,5 +86,5 @@ private:
     Fit fit_ = Fit::Natural;
     bool transparent_ = false;
     Shrink shrink_ = Shrink::Nearest;
-    bool leftPressed_ = false;
+    LeftClick click_;
 };

@@ -134,11 +134,11 @@ void TestEndScreens::successHover() {
     ShowAndWait(SuccessForm());
     Hover(SuccessForm()->SydneyImage);
     QCOMPARE(SuccessForm()->Label2->text(), QStringLiteral("Auf nach Sydney!"));
-    QCOMPARE(SuccessForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
     QCOMPARE(LabelsCutOff(SuccessForm()), QStringList());
     Hover(SuccessForm()->MainImage, QPoint(200, 140));
     QCOMPARE(SuccessForm()->Label2->text(), QString());
-    QCOMPARE(SuccessForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestEndScreens::successContinues() {
@@ -318,11 +318,11 @@ void TestEndScreens::gameOverHover() {
     GameFixture game;
     ShowAndWait(GameOverForm());
     Hover(GameOverForm()->RetryImage);
-    QCOMPARE(GameOverForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
     Hover(GameOverForm()->Label1); // passive text: the hand stays
-    QCOMPARE(GameOverForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
     Hover(GameOverForm()->MainImage, QPoint(300, 160));
-    QCOMPARE(GameOverForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestEndScreens::gameOverScoreLine_data() {

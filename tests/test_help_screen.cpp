@@ -165,7 +165,6 @@ void TestHelpScreen::symbols() {
     HelpScreen screen;
     TImage* symbol = Symbol(name);
     QCOMPARE(symbol->geometry(), geometry);
-    QCOMPARE(symbol->Tag, tag);
     QCOMPARE(symbol->Picture(), Pictures::ReadPicture(picture, "bmp"));
     QVERIFY(symbol->Transparent());
     QCOMPARE(symbol->GetFit(), tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional);
@@ -209,105 +208,92 @@ void TestHelpScreen::texts() {
 
 void TestHelpScreen::hover_data() {
     QTest::addColumn<QString>("symbol");
-    QTest::addColumn<int>("tag"); // 0: the symbol's own
     QTest::addColumn<QStringList>("description");
-    QTest::newRow("1 doves") << "ImageTaube" << 0
+    QTest::newRow("1 doves") << "ImageTaube"
                              << QStringList{QStringLiteral("Bonus:"),
                                             QStringLiteral("Das Logo des Jubeljahres 2000"),
                                             QStringLiteral("- erhöht die Zahl der \"Leben\"")};
-    QTest::newRow("2 car") << "AutoBild" << 0
+    QTest::newRow("2 car") << "AutoBild"
                            << QStringList{
                                   QStringLiteral("Das Morvani-Mobil"),
                                   QStringLiteral("- mehr Infos unter www.morvani-brunnfeld.de"),
                                   QStringLiteral("- fährt öfters mal durch Brunnfeld")};
     QTest::newRow("1985")
-        << "Image1985" << 0
+        << "Image1985"
         << QStringList{QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
                        QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi "
                                       "Liebe zur Menschheit.\" (Pelor)"),
                        QStringLiteral(" ")};
     QTest::newRow("1987")
-        << "Image1987" << 0
+        << "Image1987"
         << QStringList{QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
                        QStringLiteral("\"Und wir haben erkannt und geglaubt die Liebe, die Gott "
                                       "zu uns hat\"  (1.Joh 4,16)"),
                        QStringLiteral("ca. 1.000.000 Jugendliche")};
     QTest::newRow("1989")
-        << "Image1989" << 0
+        << "Image1989"
         << QStringList{QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
                        QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
                        QStringLiteral("ca. 600.000 Jugendliche")};
     QTest::newRow("1991")
-        << "Image1991" << 0
+        << "Image1991"
         << QStringList{
                QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
                QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
                QStringLiteral("ca. 1.500.000 Jugendliche")};
     QTest::newRow("1993")
-        << "Image1993" << 0
+        << "Image1993"
         << QStringList{QStringLiteral("VIII.Ravelintreff 1993, Denver"),
                        QStringLiteral("\"Ich bin gekommen, damit sie das Leben und volle Genüge "
                                       "haben sollen\" (Joh 10,10)"),
                        QStringLiteral("ca. 700.000 Jugendliche")};
     QTest::newRow("1995")
-        << "Image1995" << 0
+        << "Image1995"
         << QStringList{
                QStringLiteral("X.Ravelintreff 1995, Manila"),
                QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
                QStringLiteral("ca. 5.000.000 Jugendliche")};
     QTest::newRow("1997")
-        << "Image1997" << 0
+        << "Image1997"
         << QStringList{
                QStringLiteral("XII.Ravelintreff 1997, Paris"),
                QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
                QStringLiteral("ca. 1.200.000 Jugendliche")};
     QTest::newRow("2000")
-        << "Image2000" << 0
+        << "Image2000"
         << QStringList{
                QStringLiteral("XV.Ravelintreff 2000, Rom"),
                QStringLiteral(
                    "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
                QStringLiteral("ca. 2.000.000 Jugendliche")};
     QTest::newRow("2002")
-        << "Image2002" << 0
+        << "Image2002"
         << QStringList{
                QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
                QStringLiteral(
                    "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
                QStringLiteral("ca. 900.000 Jugendliche")};
-    QTest::newRow("2005") << "Image2005" << 0
+    QTest::newRow("2005") << "Image2005"
                           << QStringList{QStringLiteral("XX.Ravelintreff 2005, Köln."),
                                          QStringLiteral(
                                              "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
                                          QStringLiteral("voraussichtlich. 800.000 Jugendliche")};
     QTest::newRow("2006 car logo")
-        << "Image2006" << 0
+        << "Image2006"
         << QStringList{
                QStringLiteral("Bonus:"), QStringLiteral("Das Morvani-mobil-Logo"),
                QStringLiteral("- verringert etwas die Geschwindigkeit, mit der die Logos fallen")};
-    // After the 1995 logo, a picture with a tag the table does not know.
-    QTest::newRow("unknown tag")
-        << "Image2006" << 4711
-        << QStringList{
-               QStringLiteral("X.Ravelintreff 1995, Manila"),
-               QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
-               QStringLiteral("ca. 5.000.000 Jugendliche")};
 }
 
 void TestHelpScreen::hover() {
     QFETCH(QString, symbol);
-    QFETCH(int, tag);
     QFETCH(QStringList, description);
     HelpScreen screen;
-    if (tag != 0) {
-        Symbol(symbol)->Tag = tag;
-        Hover(HelpForm()->Image1995);
-    }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
     QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
     QVERIFY(!HelpForm()->testAttribute(Qt::WA_SetCursor));
-    QCOMPARE(HelpForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestHelpScreen::backToInvitation_data() {

@@ -201,18 +201,18 @@ void TestLevelScreen::hover() {
     Hover(LevelForm()->MainImage, QPoint(5, 5));
     Hover(Element(element));
     QCOMPARE(LevelForm()->Label2->text(), description);
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
     QVERIFY(LevelForm()->rect().contains(LevelForm()->Label2->geometry()));
     Hover(LevelForm()->MainImage, QPoint(430, 10));
     QCOMPARE(LevelForm()->Label2->text(), QString());
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestLevelScreen::pointerBelongsToTheWindow() {
     LevelScreen screen;
     Hover(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     Hover(LevelForm()->Label1); // passive text: nothing changes
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
     QCOMPARE(LevelForm()->Label2->text(),
              QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
 }
@@ -293,7 +293,7 @@ void TestLevelScreen::keyboardFocus() {
     QVERIFY(!FocusFrame()->isVisible()); // until a key moves it
     Keys(keys);
     QCOMPARE(LevelForm()->Label2->text(), description);
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
     QVERIFY(FocusFrame()->isVisible());
     const QRect frame = FocusFrame()->geometry();
     const QRect around = Element(element)->geometry();

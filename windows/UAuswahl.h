@@ -56,12 +56,9 @@ private:
     template <class Element>
     void AddChoice(Element* element, const QString& description, std::function<void()> click);
     void Choose(Levels::Id level);
-    void Describe(const QWidget* element); // hover over an active element
-    void MainImageMouseMove();
     // Moves the keyboard focus `steps` elements on (negative: back), wrapping;
     // from no focus at all, forward starts at the first, back at the last.
     void MoveFocus(int steps);
-    const Choice& ChoiceOf(const QWidget* element) const;
 
     std::vector<Choice> choices_; // in the order of the keyboard focus
     int focused_ = -1;            // index into choices_; -1 until a key moves it

@@ -31,8 +31,6 @@ public:
     QCheckBox* OnlineCBOX;
 
     void RetryImageClick();
-    void RetryImageMouseMove();
-    void MainImageMouseMove();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,8 +18,6 @@ public:
     TLabel* Label3;
 
     void SydneyImageClick();
-    void SydneyImageMouseMove();
-    void MainImageMouseMove();
 
 private:
     void FormCreate();
