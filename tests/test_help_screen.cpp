@@ -53,7 +53,9 @@ TImage* Symbol(const QString& name) {
 }
 
 QStringList Descriptions() {
-    return {HelpForm()->Label1->text(), HelpForm()->Label3->text(), HelpForm()->Label4->text()};
+    return {ControlNamed<TLabel>(HelpForm(), "Label1")->text(),
+            ControlNamed<TLabel>(HelpForm(), "Label3")->text(),
+            ControlNamed<TLabel>(HelpForm(), "Label4")->text()};
 }
 
 QRgb PixelAt(QPoint at) {
@@ -105,8 +107,10 @@ void TestHelpScreen::layout() {
     QCOMPARE(HelpForm()->windowType(), Qt::Dialog);
     QCOMPARE(HelpForm()->parentWidget(), nullptr);
     for (auto [panel, memo, geometry] :
-         {std::tuple{HelpForm()->Panel1, HelpForm()->Memo1, QRect(8, 8, 545, 169)},
-          std::tuple{HelpForm()->Panel2, HelpForm()->Memo2, QRect(8, 376, 545, 129)}}) {
+         {std::tuple{ControlNamed<QFrame>(HelpForm(), "Panel1"),
+                     ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1"), QRect(8, 8, 545, 169)},
+          std::tuple{ControlNamed<QFrame>(HelpForm(), "Panel2"),
+                     ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2"), QRect(8, 376, 545, 129)}}) {
         QCOMPARE(panel->geometry(), geometry);
         QVERIFY(!memo->isEnabled()); // in its disabled panel: no focus, no scrolling
         QCOMPARE(memo->parentWidget(), panel);
@@ -119,15 +123,15 @@ void TestHelpScreen::layout() {
                  Style::FieldBlue);
     }
     QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
-    QCOMPARE(HelpForm()->Label1->text(), PointAtASymbol);
-    QCOMPARE(HelpForm()->Label1->pos(), QPoint(16, 312));
-    QCOMPARE(HelpForm()->Label1->font(), Style::SansSerif(16, true));
-    QCOMPARE(HelpForm()->Label3->text(), QString());
-    QCOMPARE(HelpForm()->Label3->pos(), QPoint(16, 336));
-    QCOMPARE(HelpForm()->Label3->font(), Style::SansSerif(11));
-    QCOMPARE(HelpForm()->Label4->text(), QString());
-    QCOMPARE(HelpForm()->Label4->pos(), QPoint(16, 352));
-    QCOMPARE(HelpForm()->Label4->font(), Style::SansSerif(11));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(), PointAtASymbol);
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->pos(), QPoint(16, 312));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->font(), Style::SansSerif(16, true));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->text(), QString());
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->pos(), QPoint(16, 336));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->font(), Style::SansSerif(11));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->text(), QString());
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->pos(), QPoint(16, 352));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->font(), Style::SansSerif(11));
     // Escape closes it, and so does its close button (the close the window
     // system sends for it).
     QTest::keyClick(HelpForm()->windowHandle(), Qt::Key_Escape);
@@ -196,14 +200,17 @@ void TestHelpScreen::texts() {
         QStringLiteral(""),
         QStringLiteral("Pause mit [Leertaste]"),
     };
-    QCOMPARE(HelpForm()->Memo1->toPlainText().split(QLatin1Char('\n')), instructions);
-    const QStringList credits = HelpForm()->Memo2->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(
+        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->toPlainText().split(QLatin1Char('\n')),
+        instructions);
+    const QStringList credits =
+        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(credits.size(), 9);
     QVERIFY(credits.contains(QStringLiteral("Brunnfeld")));
     QVERIFY(credits.contains(QStringLiteral("www.morvani-brunnfeld.de")));
     // Every line fits the box: nothing to scroll to.
-    QCOMPARE(HelpForm()->Memo1->verticalScrollBar()->maximum(), 0);
-    QCOMPARE(HelpForm()->Memo2->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")->verticalScrollBar()->maximum(), 0);
 }
 
 void TestHelpScreen::hover_data() {
@@ -309,8 +316,9 @@ void TestHelpScreen::backToInvitation() {
     QFETCH(QString, over);
     QFETCH(QPoint, at);
     HelpScreen screen;
-    Hover(HelpForm()->Image2002);
-    QCOMPARE(HelpForm()->Label1->text(), QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
+    Hover(ControlNamed<TImage>(HelpForm(), "Image2002"));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(),
+             QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
     if (over == QLatin1String("window"))
         QCOMPARE(HelpForm()->childAt(at), nullptr);
     else
@@ -324,7 +332,7 @@ void TestHelpScreen::keepsDescriptionBetweenShowings() {
     ProgramWindows windows;
     LevelForm()->HilfeForm();
     WhenModal([](QWidget*) {
-        Hover(HelpForm()->Image1991);
+        Hover(ControlNamed<TImage>(HelpForm(), "Image1991"));
         HelpForm()->close();
     });
     HelpForm()->exec();
@@ -352,7 +360,8 @@ void TestHelpScreen::openedFromLevelScreen() {
             levelVisibleBehind = LevelForm()->isVisible();
             help->close();
         });
-        Click(LevelForm()->Label4); // returns once the help screen is closed
+        Click(
+            ControlNamed<TLabel>(LevelForm(), "Label4")); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
         Click(ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"));
     });
@@ -380,7 +389,8 @@ void TestHelpScreen::keysClose() {
         WhenModal([&](QWidget* help) {
             QTest::keyClick(help->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         });
-        Click(LevelForm()->Label4); // returns once the help screen is closed
+        Click(
+            ControlNamed<TLabel>(LevelForm(), "Label4")); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
         Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     });

@@ -99,7 +99,8 @@ void TestSharpPictures::successScreenShowsNoKey() {
     const QImage shot = Shot(SuccessForm());
     QCOMPARE(PixelsOf(shot, KeyGreen), 0);
     QCOMPARE(PixelsOf(shot, KeyPink), 0);
-    QVERIFY(MixedBlocks(ShotOf(SuccessForm(), SuccessForm()->SydneyImage)) > 200);
+    QVERIFY(MixedBlocks(ShotOf(SuccessForm(), ControlNamed<TImage>(SuccessForm(), "SydneyImage"))) >
+            200);
     SuccessForm()->hide();
 }
 

@@ -74,11 +74,12 @@ private:
             return;
         if (modal == GameOverForm()) {
             ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level().Number(), 0, 4))];
-            GameOverForm()->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
-            Click(GameOverForm()->RetryImage);
+            ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")
+                ->setChecked(false); // nothing is sent, no browser opens
+            Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
         } else if (modal == SuccessForm()) {
             ++tally_.wins;
-            Click(SuccessForm()->SydneyImage);
+            Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
         } else if (modal == LevelForm()) {
             TImage* const buttons[] = {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"),
                                        ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"),

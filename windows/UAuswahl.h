@@ -27,13 +27,6 @@ public:
     // first use (start-up makes it right after this screen's first paint).
     THilfeForm& HilfeForm();
 
-    TImage* MainImage;
-    TLabel* Label1;
-    TLabel* Label2; // the hover description
-    TLabel* Label3; // "Ende"
-    TLabel* Label4; // "- ? -"
-    TLabel* Label5; // "Highscore"
-
     void Label3Click(); // "Ende"
     void Label4Click(); // the help screen
     void Label5Click(); // the highscore list in the browser
@@ -44,6 +37,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The controls, by the names the tests and the players' scripts find them by.
+    TImage* MainImage;
+    TLabel* Label1;
+    TLabel* Label2; // the hover description
+    TLabel* Label3; // "Ende"
+    TLabel* Label4; // "- ? -"
+    TLabel* Label5; // "Highscore"
+
     // One active element: what its hover says and what its click does.
     struct Choice {
         QWidget* element;

@@ -20,6 +20,13 @@ public:
 
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
+    void RetryImageClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls, by the names the tests and the players' scripts find them by.
     TImage* MainImage;
     TLabel* Label1;
     TImage* RetryImage;
@@ -30,12 +37,6 @@ public:
     TEdit* NameEDIT;
     QCheckBox* OnlineCBOX;
 
-    void RetryImageClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void FormCreate();
     void FormShow();
 
