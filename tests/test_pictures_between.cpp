@@ -111,9 +111,9 @@ void TestPicturesBetween::symbolsShareOnePicture() {
     ScriptedRandom draws(TheGame());
     Place(SpawnSymbol(draws, 0, Kind2005), {100, 100});
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
-    // The field draws both from one picture control, shrunk for this density.
-    const QList<TImage*> pictures = Form()->MainImage->findChildren<TImage*>();
-    QCOMPARE(pictures.size(), 1);
+    // The field draws both from one picture, shrunk for this density.
+    const std::vector<const ShownPicture*> pictures = Form()->MainImage->Stamps();
+    QCOMPARE(pictures.size(), size_t(1));
     QVERIFY(pictures.front()->Shown().width() > 90);
 }
 
