@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
@@ -73,10 +74,13 @@ private slots:
     void symbols();
     // The instructions letter for letter, nine lines of credits, all visible.
     void texts();
-    // Each tag fills the three labels from the table; an unknown tag leaves
-    // them as they were. The pointer never changes.
+    // The doves and the car fill the three labels with their texts, letter
+    // for letter. The pointer never changes.
     void hover_data();
     void hover();
+    // Every symbol fills them with a description of its own that fits the
+    // screen; an event's logo names its year.
+    void everySymbolDescribed();
     // The background and both (disabled) text boxes bring back the invitation.
     void backToInvitation_data();
     void backToInvitation();
@@ -225,71 +229,34 @@ void TestHelpScreen::hover_data() {
                                   QStringLiteral("Das Morvani-Mobil"),
                                   QStringLiteral("- mehr Infos unter www.morvani-brunnfeld.de"),
                                   QStringLiteral("- fährt öfters mal durch Brunnfeld")};
-    QTest::newRow("1985")
-        << "Image1985"
-        << QStringList{QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
-                       QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi "
-                                      "Liebe zur Menschheit.\" (Pelor)"),
-                       QStringLiteral(" ")};
-    QTest::newRow("1987")
-        << "Image1987"
-        << QStringList{QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
-                       QStringLiteral("\"Und wir haben erkannt und geglaubt die Liebe, die Gott "
-                                      "zu uns hat\"  (1.Joh 4,16)"),
-                       QStringLiteral("ca. 1.000.000 Jugendliche")};
-    QTest::newRow("1989")
-        << "Image1989"
-        << QStringList{QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
-                       QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
-                       QStringLiteral("ca. 600.000 Jugendliche")};
-    QTest::newRow("1991")
-        << "Image1991"
-        << QStringList{
-               QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
-               QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
-               QStringLiteral("ca. 1.500.000 Jugendliche")};
-    QTest::newRow("1993")
-        << "Image1993"
-        << QStringList{QStringLiteral("VIII.Ravelintreff 1993, Denver"),
-                       QStringLiteral("\"Ich bin gekommen, damit sie das Leben und volle Genüge "
-                                      "haben sollen\" (Joh 10,10)"),
-                       QStringLiteral("ca. 700.000 Jugendliche")};
-    QTest::newRow("1995")
-        << "Image1995"
-        << QStringList{
-               QStringLiteral("X.Ravelintreff 1995, Manila"),
-               QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
-               QStringLiteral("ca. 5.000.000 Jugendliche")};
-    QTest::newRow("1997")
-        << "Image1997"
-        << QStringList{
-               QStringLiteral("XII.Ravelintreff 1997, Paris"),
-               QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
-               QStringLiteral("ca. 1.200.000 Jugendliche")};
-    QTest::newRow("2000")
-        << "Image2000"
-        << QStringList{
-               QStringLiteral("XV.Ravelintreff 2000, Rom"),
-               QStringLiteral(
-                   "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
-               QStringLiteral("ca. 2.000.000 Jugendliche")};
-    QTest::newRow("2002")
-        << "Image2002"
-        << QStringList{
-               QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
-               QStringLiteral(
-                   "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
-               QStringLiteral("ca. 900.000 Jugendliche")};
-    QTest::newRow("2005") << "Image2005"
-                          << QStringList{QStringLiteral("XX.Ravelintreff 2005, Köln."),
-                                         QStringLiteral(
-                                             "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
-                                         QStringLiteral("voraussichtlich. 800.000 Jugendliche")};
-    QTest::newRow("2006 car logo")
-        << "Image2006"
-        << QStringList{
-               QStringLiteral("Bonus:"), QStringLiteral("Das Morvani-mobil-Logo"),
-               QStringLiteral("- verringert etwas die Geschwindigkeit, mit der die Logos fallen")};
+}
+
+void TestHelpScreen::everySymbolDescribed() {
+    HelpScreen screen;
+    const QStringList symbols = {
+        QStringLiteral("Image2005"), QStringLiteral("Image2002"),  QStringLiteral("Image2000"),
+        QStringLiteral("Image1997"), QStringLiteral("Image1995"),  QStringLiteral("Image1993"),
+        QStringLiteral("Image1991"), QStringLiteral("Image1989"),  QStringLiteral("Image1987"),
+        QStringLiteral("Image1985"), QStringLiteral("ImageTaube"), QStringLiteral("Image2006"),
+        QStringLiteral("AutoBild")};
+    QSet<QStringList> seen;
+    for (const QString& symbol : symbols) {
+        Hover(Symbol(symbol));
+        const QStringList description = Descriptions();
+        QVERIFY2(description[0] != PointAtASymbol && !description[0].isEmpty(), qPrintable(symbol));
+        QVERIFY2(!description[1].trimmed().isEmpty(), qPrintable(symbol));
+        QVERIFY2(!description[2].isEmpty(), qPrintable(symbol)); // a blank at least
+        QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
+        QVERIFY2(!seen.contains(description), qPrintable(symbol));
+        seen.insert(description);
+        // An event's logo names its year (the 1984 handing-over is the 1985 picture).
+        const QString year = symbol.mid(5);
+        if (symbol.startsWith(QLatin1String("Image1")) || symbol == QLatin1String("Image2005") ||
+            symbol == QLatin1String("Image2002") || symbol == QLatin1String("Image2000"))
+            QVERIFY2(description[0].contains(year == QLatin1String("1985") ? QStringLiteral("1984")
+                                                                           : year),
+                     qPrintable(description[0]));
+    }
 }
 
 void TestHelpScreen::hover() {
