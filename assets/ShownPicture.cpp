@@ -96,7 +96,7 @@ struct Prepared {
 };
 
 // The part of a prepared picture that has any pixel to draw: the rest is key
-// colour, which drawing would only pass over (a fifth of most symbols).
+// colour, which drawing would only pass over (a good part of most symbols).
 QRect DrawnPart(const QImage& shown) {
     if (!shown.hasAlphaChannel())
         return shown.rect();
@@ -115,7 +115,7 @@ QRect DrawnPart(const QImage& shown) {
 }
 
 // Every control that shows the same picture the same way shares one prepared
-// form: thirty falling 2005 logos hold one keyed copy between them.
+// form: every falling 2005 logo draws from one keyed copy.
 const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize size, bool smooth) {
     using Key = std::tuple<qint64, bool, int, int, bool>;
     static std::map<Key, Prepared> prepared;
