@@ -30,6 +30,10 @@ inline TForm1* Form1 = nullptr;
 inline Game& TheGame() {
     return *Form1->CurrentGame;
 }
+// The main window's control of that object name.
+template <class Widget> Widget* ControlOf(const char* name) {
+    return Form1->findChild<Widget*>(QLatin1String(name));
+}
 
 inline double Microseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
@@ -68,8 +72,8 @@ constexpr int Kind2005 = 2; // the current logo, the common symbol
 
 // `count` symbols of every kind spread over the field's width and depth.
 inline void FillField(ScriptedRandom& chance, int count) {
-    const int depth = Form1->MainImage->height();
-    const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
+    const int depth = ControlOf<TPlayField>("MainImage")->height();
+    const int xRange = ControlOf<QWidget>("MainPanel")->width() - Rules::SpawnMarginRight;
     for (int i = 0; i < count; ++i) {
         chance.Script({i % 3, KindDraws[i % KindCount], (i * 137) % xRange});
         GameProbe(TheGame()).AddSymbol(-Rules::SymbolSize +
@@ -80,7 +84,7 @@ inline void FillField(ScriptedRandom& chance, int count) {
 // Keeps every symbol on the field: one near the bottom starts again above it,
 // so nothing is missed and no life is lost however long the measurement runs.
 inline void KeepOnField() {
-    const int depth = Form1->MainImage->height();
+    const int depth = ControlOf<TPlayField>("MainImage")->height();
     GameProbe(TheGame()).StartAgainAbove(depth - Rules::SymbolSize, -Rules::SymbolSize);
 }
 

@@ -59,7 +59,7 @@ void BM_Tick(benchmark::State& state) {
     FreshGame();
     FillField(chance, count);
     RunEventLoopOnce();
-    RepaintedArea repainted(Form1->MainImage);
+    RepaintedArea repainted(ControlOf<TPlayField>("MainImage"));
     std::vector<double> tickUs, repaintUs, totalUs;
     for (auto _ : state) {
         KeepOnField();

@@ -120,12 +120,12 @@ private:
         const std::vector<TBierFlasche>& falling = TheGame().FallingList();
         if (falling.empty() || !Form1->isVisible())
             return;
-        const QRect field = Form1->MainPanel->rect().adjusted(0, 0, -1, -1);
+        const QRect field = ControlOf<QWidget>("MainPanel")->rect().adjusted(0, 0, -1, -1);
         const QRect visible = TPlayField::SymbolRect(falling.back()) & field;
         if (visible.isEmpty())
             return;
         const size_t before = falling.size();
-        ClickThroughWindow(Form1->MainPanel, visible.center());
+        ClickThroughWindow(ControlOf<QWidget>("MainPanel"), visible.center());
         if (falling.size() < before)
             ++catches_;
     }

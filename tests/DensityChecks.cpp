@@ -30,7 +30,7 @@ void CheckCornerPressCatches(const std::function<void()>& placed) {
     Place(symbol, {200, 150});
     if (placed)
         placed();
-    Click(Form()->MainImage, TopLeft(symbol));
+    Click(ControlNamed<TPlayField>(Form(), "MainImage"), TopLeft(symbol));
     QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(TheGame().Score(), 25);
 }

@@ -244,7 +244,7 @@ QPoint Centre(const TBierFlasche& symbol) {
 }
 
 void ClickSymbol(const TBierFlasche& symbol, Qt::MouseButton button) {
-    Click(Form()->MainImage, Centre(symbol), button);
+    Click(ControlNamed<TPlayField>(Form(), "MainImage"), Centre(symbol), button);
 }
 
 GameFixture::GameFixture(int level) {

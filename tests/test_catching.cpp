@@ -68,13 +68,13 @@ void TestCatching::pointsAndPopup() {
     Probe().SetScore(50);
     ClickSymbol(SymbolAt(draws, kind, {200, 150}));
     QCOMPARE(TheGame().Score(), 50 + points);
-    QCOMPARE(Form()->Label1->text(), QString::number(50 + points));
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->text(), QString::number(50 + points));
     QCOMPARE(TheGame().PopupList().size(), size_t(1));
     const TPunktAnzeige& popup = TheGame().PopupList().back();
     QCOMPARE(popup.Value, points); // the value, not the new total
     QCOMPARE(QPoint(popup.Left, popup.Top), QPoint(220, 150));
     QCOMPARE(popup.StartTop, 150);
-    const TPlayField& playField = *Form()->MainImage;
+    const TPlayField& playField = *ControlNamed<TPlayField>(Form(), "MainImage");
     QCOMPARE(playField.PopupColour(), QColor(0x000080));
     QCOMPARE(playField.PopupFont().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(playField.PopupFont().pointSize(), 14);
@@ -82,14 +82,14 @@ void TestCatching::pointsAndPopup() {
     // And it is drawn over the field: navy lettering where it stands, and
     // the field itself around the lettering (the top row has none).
     const QRect box = playField.PopupRect(popup);
-    const QImage field = Form()->MainPanel->grab(box).toImage();
+    const QImage field = ControlNamed<QWidget>(Form(), "MainPanel")->grab(box).toImage();
     int navy = 0;
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
             navy += (field.pixel(x, y) & 0xFFFFFF) == 0x000080u;
     QVERIFY2(navy > 10, qPrintable(QString::number(navy)));
     Probe().ClearPopups();
-    const QImage beneath = Form()->MainPanel->grab(box).toImage();
+    const QImage beneath = ControlNamed<QWidget>(Form(), "MainPanel")->grab(box).toImage();
     QCOMPARE(field.copy(0, 0, box.width(), 1), beneath.copy(0, 0, box.width(), 1));
 }
 
@@ -99,7 +99,7 @@ void TestCatching::scoreGoesNegative() {
     ClickSymbol(SymbolAt(draws, Kind2002, {10, 10}));
     ClickSymbol(SymbolAt(draws, Kind2002, {300, 10}));
     QCOMPARE(TheGame().Score(), -70);
-    QCOMPARE(Form()->Label1->text(), QStringLiteral("-70"));
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->text(), QStringLiteral("-70"));
     QCOMPARE(TheGame().PopupList().back().Value, -35);
 }
 
@@ -110,7 +110,7 @@ void TestCatching::caughtSymbolLeavesList() {
     ClickSymbol(TheGame().FallingList().back());
     QVERIFY(TheGame().FallingList().empty());
     // Gone from the field at once: nothing there takes a press as that symbol.
-    QCOMPARE(Form()->MainImage->SymbolAt(centre), std::nullopt);
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->SymbolAt(centre), std::nullopt);
 }
 
 void TestCatching::anyButtonCatches_data() {
@@ -128,7 +128,7 @@ void TestCatching::anyButtonCatches() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     SymbolAt(draws, Kind2005, {100, 100});
-    Click(Form()->MainImage, QPoint(100, 100) + at, button);
+    Click(ControlNamed<TPlayField>(Form(), "MainImage"), QPoint(100, 100) + at, button);
     QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(TheGame().Score(), 25);
 }
@@ -150,7 +150,7 @@ void TestCatching::extraLife() {
     Form()->ShowLives();
     ClickSymbol(SymbolAt(draws, KindDoves, {100, 100}));
     QCOMPARE(TheGame().Lives(), livesAfter);
-    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(100 + livesAfter));
+    QCOMPARE(ControlNamed<TImage>(Form(), "LifeIMAGE")->Picture(), Picture(100 + livesAfter));
     QCOMPARE(TheGame().Score(), 200);
 }
 
@@ -208,8 +208,8 @@ void TestCatching::newestSymbolUnderThePress() {
     GameFixture game(4);
     ScriptedRandom draws(TheGame());
     const std::uint64_t older = SymbolAt(draws, Kind2002, {100, 100}).Layer;
-    SymbolAt(draws, Kind2005, {130, 130});      // made later: on top
-    Click(Form()->MainPanel, QPoint(150, 150)); // where both overlap
+    SymbolAt(draws, Kind2005, {130, 130});                               // made later: on top
+    Click(ControlNamed<QWidget>(Form(), "MainPanel"), QPoint(150, 150)); // where both overlap
     QCOMPARE(TheGame().FallingList().size(), size_t(1));
     QCOMPARE(TheGame().FallingList().front().Layer, older);
     QCOMPARE(TheGame().Score(), 25);
@@ -220,7 +220,7 @@ void TestCatching::doubleClickCatchesTwo() {
     ScriptedRandom draws(TheGame());
     SymbolAt(draws, Kind2002, {100, 100});
     SymbolAt(draws, Kind2005, {100, 100});
-    DoubleClick(Form()->MainPanel, QPoint(140, 140));
+    DoubleClick(ControlNamed<QWidget>(Form(), "MainPanel"), QPoint(140, 140));
     QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(TheGame().Score(), 25 + 35);
 }
@@ -230,15 +230,16 @@ void TestCatching::popupTakesThePress() {
     ScriptedRandom draws(TheGame());
     const std::uint64_t older = SymbolAt(draws, Kind2005, {100, 100}).Layer;
     SymbolAt(draws, Kind2005, {90, 110});
-    Click(Form()->MainPanel, QPoint(95, 115));
+    Click(ControlNamed<QWidget>(Form(), "MainPanel"), QPoint(95, 115));
     QCOMPARE(TheGame().FallingList().size(), size_t(1));
-    const QRect popup = Form()->MainImage->PopupRect(TheGame().PopupList().back());
+    const QRect popup =
+        ControlNamed<TPlayField>(Form(), "MainImage")->PopupRect(TheGame().PopupList().back());
     const QRect olderPlace = TPlayField::SymbolRect(TheGame().FallingList().front());
     QVERIFY(popup.intersects(olderPlace));
     // A press on the popup where it covers the older symbol catches nothing.
     const QPoint onPopup = popup.center();
     QVERIFY(olderPlace.contains(onPopup));
-    Click(Form()->MainPanel, onPopup);
+    Click(ControlNamed<QWidget>(Form(), "MainPanel"), onPopup);
     QCOMPARE(TheGame().FallingList().size(), size_t(1));
     QCOMPARE(TheGame().FallingList().front().Layer, older);
     QCOMPARE(TheGame().Score(), 25);

@@ -161,7 +161,7 @@ namespace {
 const QString PauseNotice = QStringLiteral("Pause – weiter mit der Leertaste");
 
 QImage FieldShot(const QRect& part) {
-    return Form()->MainPanel->grab(part).toImage();
+    return ControlNamed<QWidget>(Form(), "MainPanel")->grab(part).toImage();
 }
 } // namespace
 
@@ -190,12 +190,12 @@ void TestGameFlow::outOfSightPauses() {
     QVERIFY(QTest::qWaitForWindowExposed(Form()));
     QVERIFY(!Form()->Timer1->isActive()); // back in sight, still paused
     QVERIFY(Form()->Paused());
-    QCOMPARE(Form()->MainImage->Notice(), PauseNotice);
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->Notice(), PauseNotice);
     QCOMPARE(TopLeft(TheGame().FallingList().back()), where);
     QTest::keyClick(Form(), Qt::Key_Space);
     QVERIFY(Form()->Timer1->isActive());
     QVERIFY(!Form()->Paused());
-    QCOMPARE(Form()->MainImage->Notice(), QString());
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->Notice(), QString());
 }
 
 void TestGameFlow::minimisedDuringAScreenStaysPaused_data() {
@@ -227,13 +227,13 @@ void TestGameFlow::minimisedDuringAScreenStaysPaused() {
     QCOMPARE(TheGame().Level().Number(), levelScreen ? 2 : 1);
     QVERIFY(!Form()->Timer1->isActive());
     QVERIFY(Form()->Paused());
-    QCOMPARE(Form()->MainImage->Notice(), PauseNotice);
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->Notice(), PauseNotice);
 }
 
 void TestGameFlow::pauseNotice() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    const TPlayField& field = *Form()->MainImage;
+    const TPlayField& field = *ControlNamed<TPlayField>(Form(), "MainImage");
     const QPoint centre = field.rect().center();
     Place(SpawnSymbol(draws, 0, Kind2005), centre - QPoint(45, 45));
     const QRect square = TPlayField::SymbolRect(TheGame().FallingList().back());
@@ -286,7 +286,8 @@ void TestGameFlow::lossLeadsToNewGame() {
     Probe().SetLives(0);
     Probe().SetScore(140);
     Probe().SetGoal(Rules::EndlessGoal); // lost after a win
-    Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
+    Place(SpawnSymbol(draws, 0, Kind2005),
+          {0, ControlNamed<TPlayField>(Form(), "MainImage")->height() + 2});
     QWidget* endScreen = nullptr;
     QWidget* nextScreen = nullptr;
     WhenModal([&](QWidget* modal) {
@@ -311,7 +312,7 @@ void TestGameFlow::lossLeadsToNewGame() {
     QCOMPARE(TheGame().SpawnCount(), 0);
     QCOMPARE(TheGame().GoalLeft(), 654);
     QVERIFY(TheGame().FallingList().empty());
-    QCOMPARE(Form()->AutoBild->x(), 80);
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 80);
     QVERIFY(Form()->Timer1->isActive());
 }
 
@@ -339,7 +340,8 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     };
     if (afterLoss) {
         Probe().SetLives(0);
-        Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
+        Place(SpawnSymbol(draws, 0, Kind2005),
+              {0, ControlNamed<TPlayField>(Form(), "MainImage")->height() + 2});
         WhenModal([&](QWidget*) {
             ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->setChecked(false);
             secondHalfOnLevelScreen(

@@ -33,17 +33,17 @@ private slots:
 void TestMainWindow::layout() {
     GameFixture game;
     QCOMPARE(Form()->size(), QSize(792, 566));
-    QCOMPARE(Form()->MainPanel->geometry(), QRect(0, 0, 792, 461));
-    QCOMPARE(Form()->MainImage->height(), 461);
-    QCOMPARE(Form()->Panel1->geometry(), QRect(0, 461, 792, 4));
-    QCOMPARE(Form()->AnzeigePanel->geometry(), QRect(0, 465, 792, 101));
-    QCOMPARE(Form()->Image1->geometry(), QRect(416, 0, 384, 101));
-    QCOMPARE(Form()->LifeIMAGE->geometry(), QRect(0, 24, 73, 73));
-    QCOMPARE(Form()->AutoBild->geometry(), QRect(80, 48, 138, 52));
-    QCOMPARE(Form()->Label1->pos(), QPoint(8, 0));
-    QCOMPARE(Form()->Label1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(Form()->Label1->font().pixelSize(), 19);
-    QVERIFY(Form()->Label1->font().bold());
+    QCOMPARE(ControlNamed<QWidget>(Form(), "MainPanel")->geometry(), QRect(0, 0, 792, 461));
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->height(), 461);
+    QCOMPARE(ControlNamed<QWidget>(Form(), "Panel1")->geometry(), QRect(0, 461, 792, 4));
+    QCOMPARE(ControlNamed<QWidget>(Form(), "AnzeigePanel")->geometry(), QRect(0, 465, 792, 101));
+    QCOMPARE(ControlNamed<TImage>(Form(), "Image1")->geometry(), QRect(416, 0, 384, 101));
+    QCOMPARE(ControlNamed<TImage>(Form(), "LifeIMAGE")->geometry(), QRect(0, 24, 73, 73));
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->geometry(), QRect(80, 48, 138, 52));
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->pos(), QPoint(8, 0));
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->font().pixelSize(), 19);
+    QVERIFY(ControlNamed<QLabel>(Form(), "Label1")->font().bold());
     QCOMPARE(Form()->Timer1->interval(), 20);
 
     // Light blue field with the pale logo centred, navy line, light blue bar.
@@ -69,12 +69,12 @@ void TestMainWindow::stateRightAfterStart() {
     Probe().SetSpawnCount(40);
     Probe().SetSlowDown(9);
     Probe().SetGoal(Rules::EndlessGoal);
-    QVERIFY(Form()->AutoBild->x() != 80);
+    QVERIFY(ControlNamed<TImage>(Form(), "AutoBild")->x() != 80);
     Form()->StartGame(LevelNumbered(1));
     Form()->Timer1->stop();
-    QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
-    QCOMPARE(Form()->AutoBild->x(), 80);
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->text(), QStringLiteral("0"));
+    QCOMPARE(ControlNamed<TImage>(Form(), "LifeIMAGE")->Picture(), Picture(Pictures::FiveDoves));
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 80);
     QCOMPARE(TheGame().Score(), 0);
     QCOMPARE(TheGame().Lives(), 5);
     QCOMPARE(TheGame().SpawnCount(), 0);
@@ -107,13 +107,13 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
     SpawnSymbol(draws, 0, Kind2005);
     Probe().AddPopup(100, 200, 25);
     Probe().SetScore(300);
-    Form()->Label1->setText(QStringLiteral("300"));
+    ControlNamed<QLabel>(Form(), "Label1")->setText(QStringLiteral("300"));
     Probe().SetLives(2);
     Form()->ShowLives();
     Probe().SetSpawnCount(40);
     Probe().SetSlowDown(9);
     Probe().SetGoal(Rules::EndlessGoal); // after a win
-    Form()->AutoBild->move(130, 48);
+    ControlNamed<TImage>(Form(), "AutoBild")->move(130, 48);
     WhenModal([](QWidget* modal) {
         QCOMPARE(modal, LevelForm());
         QVERIFY(!Form()->isVisible()); // the main window hides for the choice
@@ -132,9 +132,9 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
     QCOMPARE(TheGame().GoalLeft(), 654);
     QVERIFY(TheGame().FallingList().empty());
     QVERIFY(TheGame().PopupList().empty());
-    QCOMPARE(Form()->AutoBild->x(), 80);
-    QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
-    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 80);
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->text(), QStringLiteral("0"));
+    QCOMPARE(ControlNamed<TImage>(Form(), "LifeIMAGE")->Picture(), Picture(Pictures::FiveDoves));
     QVERIFY(Form()->Timer1->isActive());
 }
 

@@ -174,7 +174,7 @@ void TestPicturesDensity::playFieldShowsNoKey() {
     const QImage shot = Shot(Form());
     QCOMPARE(PixelsOf(shot, KeyPink), 0);
     QCOMPARE(PixelsOf(shot, KeyGreen), 0);
-    QCOMPARE(PinkishPixels(ShotOf(Form(), Form()->MainPanel)), 0);
+    QCOMPARE(PinkishPixels(ShotOf(Form(), ControlNamed<QWidget>(Form(), "MainPanel"))), 0);
 }
 
 void TestPicturesDensity::symbolsShareOnePicture() {
@@ -183,7 +183,8 @@ void TestPicturesDensity::symbolsShareOnePicture() {
     Place(SpawnSymbol(draws, 0, Kind2005), {100, 100});
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
     // The field draws both from one picture, made for this density.
-    const std::vector<const ShownPicture*> pictures = Form()->MainImage->Stamps();
+    const std::vector<const ShownPicture*> pictures =
+        ControlNamed<TPlayField>(Form(), "MainImage")->Stamps();
     QCOMPARE(pictures.size(), size_t(1));
     QCOMPARE(pictures.front()->Shown().width(), qRound(90 * Ratio()));
 }
@@ -191,7 +192,9 @@ void TestPicturesDensity::symbolsShareOnePicture() {
 void TestPicturesDensity::pressOnTransparentCornerCatches() {
     GameFixture game(1);
     const QRect corner(QPointF(QPointF(200, 150) * Ratio()).toPoint(), QSize(4, 4));
-    const auto shown = [corner] { return ShotOf(Form(), Form()->MainPanel).copy(corner); };
+    const auto shown = [corner] {
+        return ShotOf(Form(), ControlNamed<QWidget>(Form(), "MainPanel")).copy(corner);
+    };
     const QImage field = shown();
     // The corner's device pixels show the field beneath, untouched.
     CheckCornerPressCatches([&] { QCOMPARE(shown(), field); });

@@ -33,10 +33,10 @@ QImage DrawnAfresh() {
 // The field as a new field drawing the game's state now would show it.
 QImage FieldDrawnFromTheGame() {
     QWidget panel;
-    panel.resize(Form()->MainPanel->size());
+    panel.resize(ControlNamed<QWidget>(Form(), "MainPanel")->size());
     TPlayField fresh(&panel, TheGame());
     LoadJpegResource(Pictures::Background, fresh);
-    fresh.SetNotice(Form()->MainImage->Notice());
+    fresh.SetNotice(ControlNamed<TPlayField>(Form(), "MainImage")->Notice());
     fresh.Follow();
     return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -45,7 +45,7 @@ QImage FieldDrawnFromTheGame() {
 QImage FieldOnScreen() {
     const QImage shot = OnScreen();
     const qreal ratio = shot.devicePixelRatio();
-    const TPlayField* field = Form()->MainImage;
+    const TPlayField* field = ControlNamed<TPlayField>(Form(), "MainImage");
     return shot.copy(QRect(field->mapTo(Form(), QPoint()) * ratio, field->size() * ratio));
 }
 
@@ -61,7 +61,11 @@ int Differences(const QImage& a, const QImage& b) {
 }
 
 QRgb FieldPixel(QPoint at) {
-    return Form()->MainPanel->grab(QRect(at, QSize(1, 1))).toImage().pixel(0, 0) & 0xFFFFFF;
+    return ControlNamed<QWidget>(Form(), "MainPanel")
+               ->grab(QRect(at, QSize(1, 1)))
+               .toImage()
+               .pixel(0, 0) &
+           0xFFFFFF;
 }
 
 // A pixel inside the 2005 logo's arch, and its colour.
@@ -79,11 +83,11 @@ constexpr int Kinds[] = {Kind2005, Kind2002, KindDoves, KindCarLogo};
 // pixels that differ. `own` is destroyed.
 int DifferencesFromItsOwnDrawing(const QRect& place, const std::function<void()>& takeAway,
                                  QWidget* own) {
-    const QImage drawnByField = Form()->MainPanel->grab(place).toImage();
+    const QImage drawnByField = ControlNamed<QWidget>(Form(), "MainPanel")->grab(place).toImage();
     own->setGeometry(place);
     own->show();
     takeAway();
-    const QImage drawnByItself = Form()->MainPanel->grab(place).toImage();
+    const QImage drawnByItself = ControlNamed<QWidget>(Form(), "MainPanel")->grab(place).toImage();
     delete own;
     return Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
                        drawnByItself.convertToFormat(QImage::Format_RGB32));
@@ -134,14 +138,15 @@ void TestPlayField::lastPopupRisesAndGoes() {
     Form()->Timer1->stop();
     QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(TheGame().PopupList().size(), size_t(1));
-    const QRect risen = Form()->MainImage->PopupRect(TheGame().PopupList().front());
+    const QRect risen =
+        ControlNamed<TPlayField>(Form(), "MainImage")->PopupRect(TheGame().PopupList().front());
     QCOMPARE(Differences(FieldOnScreen(), FieldDrawnFromTheGame()), 0);
     for (int tick = 1; tick <= Rules::PopupRise + 2; ++tick) {
         QuietTick(draws);
         QCOMPARE(Differences(FieldOnScreen(), FieldDrawnFromTheGame()), 0);
     }
     QVERIFY(TheGame().PopupList().empty());
-    QVERIFY(!Form()->MainImage->SymbolAt(risen.center()));
+    QVERIFY(!ControlNamed<TPlayField>(Form(), "MainImage")->SymbolAt(risen.center()));
 }
 
 void TestPlayField::screenFollowsEveryChange() {
@@ -168,7 +173,8 @@ void TestPlayField::screenFollowsEveryChange() {
     // Moved by hand, missed at the bottom, cleared for a new game.
     Place(TheGame().FallingList().back(), {20, 200});
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    Place(TheGame().FallingList().front(), {0, Form()->MainImage->height() + 2});
+    Place(TheGame().FallingList().front(),
+          {0, ControlNamed<TPlayField>(Form(), "MainImage")->height() + 2});
     QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     TheGame().Start(TheGame().Level());
@@ -179,7 +185,7 @@ void TestPlayField::screenFollowsEveryChange() {
 void TestPlayField::busyScreenFollowsEveryChange() {
     GameFixture game(4);
     ScriptedRandom draws(TheGame());
-    const int depth = Form()->MainImage->height();
+    const int depth = ControlNamed<TPlayField>(Form(), "MainImage")->height();
     FillBusyField(draws, depth);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // Near the bottom a symbol starts again at the top: none is missed.
@@ -212,7 +218,7 @@ void TestPlayField::busyScreenKeepsUpUnwatched() {
     GameFixture game(4);
     ScriptedRandom draws(TheGame());
     // Above the bottom, so that twelve ticks miss none.
-    FillBusyField(draws, Form()->MainImage->height() - 100);
+    FillBusyField(draws, ControlNamed<TPlayField>(Form(), "MainImage")->height() - 100);
     QCoreApplication::processEvents();
     // Grabbing the window would paint it afresh: only the screen looks on.
     for (int i = 0; i < 12; ++i) {
@@ -235,7 +241,8 @@ void TestPlayField::newestOnTop() {
     Place(caught, {300, 200});
     ClickSymbol(caught);
     Form()->Timer1->stop();
-    const QRect text = Form()->MainImage->PopupRect(TheGame().PopupList().back());
+    const QRect text =
+        ControlNamed<TPlayField>(Form(), "MainImage")->PopupRect(TheGame().PopupList().back());
     std::optional<QPoint> lettering;
     for (int y = text.top(); y <= text.bottom() && !lettering; ++y)
         for (int x = text.left(); x <= text.right() && !lettering; ++x)
@@ -257,10 +264,10 @@ void TestPlayField::popupLooksAsItsLabel() {
     Place(symbol, {200, 150});
     ClickSymbol(symbol);
     Form()->Timer1->stop();
-    const TPlayField& field = *Form()->MainImage;
+    const TPlayField& field = *ControlNamed<TPlayField>(Form(), "MainImage");
     const TPunktAnzeige& popup = TheGame().PopupList().back();
     // A label drawing itself at the same place, as the popup would.
-    auto* own = new QLabel(Form()->MainPanel);
+    auto* own = new QLabel(ControlNamed<QWidget>(Form(), "MainPanel"));
     own->setFont(field.PopupFont());
     QPalette palette = own->palette();
     palette.setColor(QPalette::WindowText, field.PopupColour());
@@ -278,8 +285,9 @@ void TestPlayField::symbolLooksAsItsPicture() {
     ScriptedRandom draws(TheGame());
     const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     Place(symbol, {130, 60}); // over the background picture's edge
-    auto* own = new TImage(Form()->MainPanel, TPlayField::SymbolRect(symbol), TImage::Fit::Stretch,
-                           TImage::Key::Transparent);
+    auto* own =
+        new TImage(ControlNamed<QWidget>(Form(), "MainPanel"), TPlayField::SymbolRect(symbol),
+                   TImage::Fit::Stretch, TImage::Key::Transparent);
     LoadBitmapResource(2002, *own);
     QCOMPARE(DifferencesFromItsOwnDrawing(
                  TPlayField::SymbolRect(symbol), [] { Probe().ClearSymbols(); }, own),
@@ -294,9 +302,10 @@ void TestPlayField::symbolsShareTheirPicture() {
     SpawnSymbol(draws, 0, Kind2002);
     // One picture per picture number, drawn for every symbol that shows it,
     // holding the catalogue's own copy; no widget but the field itself.
-    const std::vector<const ShownPicture*> pictures = Form()->MainImage->Stamps();
+    const std::vector<const ShownPicture*> pictures =
+        ControlNamed<TPlayField>(Form(), "MainImage")->Stamps();
     QCOMPARE(pictures.size(), size_t(2));
-    QVERIFY(Form()->MainImage->findChildren<QWidget*>().isEmpty());
+    QVERIFY(ControlNamed<TPlayField>(Form(), "MainImage")->findChildren<QWidget*>().isEmpty());
     QCOMPARE(pictures.back()->Picture().constBits(),
              Pictures::ReadPicture(Pictures::BitmapPath(Pictures::CurrentLogo), "bmp").constBits());
 }

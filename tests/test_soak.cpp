@@ -267,7 +267,8 @@ const TBierFlasche* TestSoak::PickSymbol() {
 }
 
 std::optional<QPoint> TestSoak::PointOn(const TBierFlasche& symbol) {
-    const QRect visible = TPlayField::SymbolRect(symbol) & Form()->MainPanel->rect();
+    const QRect visible =
+        TPlayField::SymbolRect(symbol) & ControlNamed<QWidget>(Form(), "MainPanel")->rect();
     if (visible.isEmpty())
         return std::nullopt;
     return visible.topLeft() + QPoint(Draw(visible.width()), Draw(visible.height()));
@@ -287,11 +288,11 @@ void TestSoak::ClickOnSymbol(bool doubleClick) {
 
     if (doubleClick) {
         ++tally_.doubleClicks;
-        DoubleClick(Form()->MainPanel, *at);
+        DoubleClick(ControlNamed<QWidget>(Form(), "MainPanel"), *at);
     } else {
         const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
                                            Qt::RightButton, Qt::MiddleButton};
-        Click(Form()->MainPanel, *at, buttons[Draw(5)]);
+        Click(ControlNamed<QWidget>(Form(), "MainPanel"), *at, buttons[Draw(5)]);
     }
 
     // What the press caught: the symbols gone from the list (no tick came in between).
@@ -314,7 +315,7 @@ void TestSoak::ClickOnSymbol(bool doubleClick) {
 
 void TestSoak::ClickBesideSymbol() {
     ++tally_.clicksBeside;
-    const QRect field = Form()->MainPanel->rect();
+    const QRect field = ControlNamed<QWidget>(Form(), "MainPanel")->rect();
     QPoint at(Draw(field.width()), Draw(field.height()));
     if (const TBierFlasche* near = PickSymbol()) {
         // Just off one of its edges.
@@ -332,7 +333,7 @@ void TestSoak::ClickBesideSymbol() {
     for (const auto& symbol : TheGame().FallingList())
         before_.emplace_back(symbol.Layer, symbol.Points);
     const size_t popupsBefore = TheGame().PopupList().size();
-    Click(Form()->MainPanel, at);
+    Click(ControlNamed<QWidget>(Form(), "MainPanel"), at);
     // Beside one symbol may still be on another, or on a popup: book whatever was caught.
     for (const auto& [symbol, points] : before_)
         if (std::none_of(TheGame().FallingList().begin(), TheGame().FallingList().end(),
@@ -390,8 +391,8 @@ void TestSoak::CheckInvariants() {
     // Every entry lies where the rules can put it, in its list's stacking
     // order, and is one of its own; the field draws every piece itself, with
     // no widget of its own for any.
-    const QWidget* field = Form()->MainPanel;
-    const int depth = Form()->MainImage->height();
+    const QWidget* field = ControlNamed<QWidget>(Form(), "MainPanel");
+    const int depth = ControlNamed<TPlayField>(Form(), "MainImage")->height();
     std::set<std::uint64_t> layers;
     std::uint64_t below = 0;
     for (const TBierFlasche& symbol : TheGame().FallingList()) {
@@ -412,7 +413,8 @@ void TestSoak::CheckInvariants() {
         below = popup.Layer;
         QVERIFY2(layers.insert(popup.Layer).second, "a popup shares a layer");
     }
-    QCOMPARE(field->findChildren<QWidget*>(), QList<QWidget*>{Form()->MainImage});
+    QCOMPARE(field->findChildren<QWidget*>(),
+             QList<QWidget*>{ControlNamed<TPlayField>(Form(), "MainImage")});
 
     QVERIFY2(TheGame().Lives() >= 0 && TheGame().Lives() <= Rules::MaxLives,
              qPrintable(QString::number(TheGame().Lives())));

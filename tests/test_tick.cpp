@@ -61,7 +61,8 @@ void TestTick::newSymbol() {
     QCOMPARE(TPlayField::SymbolRect(symbol), QRect(300, -100 + 3, 90, 90));
     QCOMPARE(symbol.Picture, 2005);
     // On the field: it takes the presses where it lies.
-    QCOMPARE(Form()->MainImage->SymbolAt(Centre(symbol)), std::optional(symbol.Layer));
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->SymbolAt(Centre(symbol)),
+             std::optional(symbol.Layer));
     QCOMPARE(TheGame().SpawnCount(), 1);
 }
 
@@ -94,10 +95,11 @@ void TestTick::slowDownOnlyForNewSymbols() {
 void TestTick::xRangeMeasuredAtRunTime() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    const int widest = Form()->MainPanel->width() - 120;
+    const int widest = ControlNamed<QWidget>(Form(), "MainPanel")->width() - 120;
     const TBierFlasche& right = SpawnSymbol(draws, 0, Kind2005, widest - 1);
     QCOMPARE(draws.Ranges.back(), widest);
-    QVERIFY(TPlayField::SymbolRect(right).right() < Form()->MainPanel->width() - 30);
+    QVERIFY(TPlayField::SymbolRect(right).right() <
+            ControlNamed<QWidget>(Form(), "MainPanel")->width() - 30);
     QCOMPARE(SpawnSymbol(draws, 0, Kind2005, 0).Left, 0);
 }
 
@@ -131,15 +133,15 @@ void TestTick::carFollowsSpawnCount() {
     ScriptedRandom draws(TheGame());
     for (int i = 1; i <= 4; ++i)
         SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(Form()->AutoBild->x(), 4 * 100 / 80 + 80);
-    QCOMPARE(Form()->AutoBild->y(), 48);
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 4 * 100 / 80 + 80);
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->y(), 48);
 }
 
 void TestTick::missedSymbolCostsALife() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
-    const int depth = Form()->MainImage->height();
+    const int depth = ControlNamed<TPlayField>(Form(), "MainImage")->height();
     Place(symbol, {symbol.Left, depth + 1}); // still on the field: moves on
     QuietTick(draws);
     QCOMPARE(TheGame().FallingList().size(), size_t(1));
@@ -148,7 +150,7 @@ void TestTick::missedSymbolCostsALife() {
     QuietTick(draws); // now more than a pixel below the field: charged and removed
     QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(TheGame().Lives(), 4);
-    QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(104));
+    QCOMPARE(ControlNamed<TImage>(Form(), "LifeIMAGE")->Picture(), Picture(104));
 }
 
 void TestTick::ignoredSymbolLeavesFree() {
@@ -156,7 +158,7 @@ void TestTick::ignoredSymbolLeavesFree() {
     ScriptedRandom draws(TheGame());
     const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     QCOMPARE(symbol.Points, -35);
-    Place(symbol, {symbol.Left, Form()->MainImage->height() + 2});
+    Place(symbol, {symbol.Left, ControlNamed<TPlayField>(Form(), "MainImage")->height() + 2});
     QuietTick(draws);
     QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(TheGame().Lives(), 5);
@@ -166,13 +168,13 @@ void TestTick::livesDownToZeroThenLoss() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     const QWidget* const madeAtStartUp = GameOverForm(); // shown at every loss
-    const int below = Form()->MainImage->height() + 2;
+    const int below = ControlNamed<TPlayField>(Form(), "MainImage")->height() + 2;
     for (int expected = 4; expected >= 0; --expected) {
         Place(SpawnSymbol(draws, 0, Kind2005), {0, below});
         QuietTick(draws);
         QCOMPARE(TheGame().Lives(), expected);
     }
-    QVERIFY(!Form()->LifeIMAGE->HasPicture()); // no doves left
+    QVERIFY(!ControlNamed<TImage>(Form(), "LifeIMAGE")->HasPicture()); // no doves left
 
     const TBierFlasche& last = SpawnSymbol(draws, 0, KindDoves);
     Place(last, {0, below});
@@ -195,7 +197,8 @@ void TestTick::timerStoppedUnderTheGameOverScreen() {
     Probe().SetLives(0);
     SpawnSymbol(draws, 0, Kind2005);
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
-    Place(TheGame().FallingList().front(), {0, Form()->MainImage->height() + 2});
+    Place(TheGame().FallingList().front(),
+          {0, ControlNamed<TPlayField>(Form(), "MainImage")->height() + 2});
     bool shown = false;
     bool timerStopped = false;
     int ticksUnder = -1;
@@ -237,13 +240,13 @@ void TestTick::winOnThe460thSymbol() {
     ScriptedRandom draws(TheGame());
     Probe().SetSpawnCount(458);
     const TBierFlasche older = SpawnSymbol(draws, 0, Kind2005); // the 459th
-    QCOMPARE(Form()->AutoBild->x(), 653);
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 653);
     Probe().AddPopup(10, 50, 25);
     bool successShown = false;
     WhenModal([&](QWidget* modal) {
         successShown = modal == SuccessForm();
         QCOMPARE(TheGame().SpawnCount(), 460);
-        QCOMPARE(Form()->AutoBild->x(), 655);
+        QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 655);
         QCOMPARE(TheGame().FallingList().size(), size_t(2)); // the new symbol is in the list
         QCOMPARE(TheGame().FallingList().back().Top, -100);  // but nothing fell
         QCOMPARE(TheGame().FallingList().front().Top, older.Top);
@@ -286,14 +289,14 @@ void TestTick::carDrivesOnInEndlessMode() {
     Probe().SetGoal(Rules::EndlessGoal);
     Probe().SetSpawnCount(100000);
     SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(Form()->AutoBild->x(), 100001 * 100 / 80 + 80);
+    QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->x(), 100001 * 100 / 80 + 80);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // However long the game, the car's position never overflows.
     Probe().SetSpawnCount(std::numeric_limits<int>::max() - 1);
     SpawnSymbol(draws, 0, Kind2005);
     SpawnSymbol(draws, 0, Kind2005);
     QCOMPARE(TheGame().SpawnCount(), std::numeric_limits<int>::max());
-    QVERIFY(Form()->AutoBild->x() > Form()->width());
+    QVERIFY(ControlNamed<TImage>(Form(), "AutoBild")->x() > Form()->width());
 }
 
 void TestTick::timerRunsAgainAfterTick() {

@@ -3,6 +3,7 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "windows/Controls.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,24 +41,27 @@ TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(scree
 
     const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
     CurrentGame = new Game(QSize(DesignedWidth, fieldHeight), this);
-    MainPanel = new QWidget(this);
+    MainPanel = Named(new QWidget(this), "MainPanel");
     MainPanel->setGeometry(0, 0, DesignedWidth, fieldHeight);
-    MainImage = new TPlayField(MainPanel, *CurrentGame);
+    MainImage = Named(new TPlayField(MainPanel, *CurrentGame), "MainImage");
 
-    Panel1 = new QWidget(this);
+    Panel1 = Named(new QWidget(this), "Panel1");
     Panel1->setGeometry(0, fieldHeight, DesignedWidth, LineHeight);
     Style::PaintBackground(*Panel1, Style::Navy);
 
-    AnzeigePanel = new QWidget(this);
+    AnzeigePanel = Named(new QWidget(this), "AnzeigePanel");
     AnzeigePanel->setGeometry(0, fieldHeight + LineHeight, DesignedWidth, BarHeight);
-    Image1 = new TImage(AnzeigePanel, BannerBox, TImage::Fit::Natural);
+    Image1 = Named(new TImage(AnzeigePanel, BannerBox, TImage::Fit::Natural), "Image1");
     LoadLayoutPicture(Pictures::Banner, *Image1);
-    LifeIMAGE = new TImage(AnzeigePanel, LivesBox, TImage::Fit::Stretch, TImage::Key::Transparent);
-    Label1 = new QLabel(AnzeigePanel);
+    LifeIMAGE =
+        Named(new TImage(AnzeigePanel, LivesBox, TImage::Fit::Stretch, TImage::Key::Transparent),
+              "LifeIMAGE");
+    Label1 = Named(new QLabel(AnzeigePanel), "Label1");
     Label1->move(ScorePosition);
     Label1->setFont(Style::Arial(ScorePixelSize, true));
-    AutoBild = new TImage(AnzeigePanel, {Rules::CarStart, CarTop, CarWidth, CarHeight},
-                          TImage::Fit::Natural, TImage::Key::Transparent);
+    AutoBild = Named(new TImage(AnzeigePanel, {Rules::CarStart, CarTop, CarWidth, CarHeight},
+                                TImage::Fit::Natural, TImage::Key::Transparent),
+                     "AutoBild");
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 
     Timer1 = new TickTimer(TickMilliseconds, this);

@@ -22,15 +22,6 @@ public:
 
     Game* CurrentGame; // the state of the game shown
 
-    // The play field on top, the navy line, the bottom bar.
-    QWidget* MainPanel;
-    TPlayField* MainImage; // the background; draws the symbols and popups too
-    QWidget* Panel1;
-    QWidget* AnzeigePanel;
-    TImage* Image1;    // banner
-    TImage* LifeIMAGE; // doves, one per life
-    QLabel* Label1;    // score
-    TImage* AutoBild;  // progress car
     TickTimer* Timer1; // the 20 ms tick, one full interval after the tick before
 
     void Timer1Timer();
@@ -69,6 +60,17 @@ private:
     void PauseOutOfSight();
     void RunGame();   // the timer running, the pause notice gone
     void PauseGame(); // the timer stopped, the pause notice shown
+
+    // The play field on top, the navy line, the bottom bar: by the names the
+    // tests and the players' scripts find them by.
+    QWidget* MainPanel;
+    TPlayField* MainImage; // the background; draws the symbols and popups too
+    QWidget* Panel1;
+    QWidget* AnzeigePanel;
+    TImage* Image1;    // banner
+    TImage* LifeIMAGE; // doves, one per life
+    QLabel* Label1;    // score
+    TImage* AutoBild;  // progress car
 
     GameScreens screens_;
     bool centredOnce_ = false;
