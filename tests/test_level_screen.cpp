@@ -440,13 +440,20 @@ void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
 
 void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
     TickCounter counter;
-    WhenModal([](QWidget*) {
+    WhenModal([&counter](QWidget*) {
         Click(ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
-        // A while into the first game, the next level choice: "Ende".
-        QTimer::singleShot(100, [] {
+        // Once the first game has ticked, the next level choice: "Ende".
+        auto* underWay = new QTimer;
+        underWay->setInterval(10);
+        QObject::connect(underWay, &QTimer::timeout, [underWay, &counter] {
+            if (counter.Ticks == 0)
+                return;
+            underWay->stop();
+            underWay->deleteLater();
             WhenModal([](QWidget*) { Click(ControlNamed<TLabel>(LevelForm(), "Label3")); });
             Form()->ReInitGame();
         });
+        underWay->start();
     });
     QCOMPARE(RunProgram(*qApp), 0); // ended, not waiting for a level
     QVERIFY(counter.Ticks > 0);     // the first game ran
