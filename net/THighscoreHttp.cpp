@@ -23,7 +23,7 @@
 #include <winsock2.h>
 #else
 #include <cerrno>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #endif
 
@@ -99,15 +99,17 @@ bool Send(QTcpSocket& socket, const QByteArray& request, const QDeadlineTimer& d
 // at before Qt reads from it. Whether it can be read from within `ms`.
 bool Readable(const QTcpSocket& socket, int ms) {
 #ifdef Q_OS_WIN
+    // Winsock's sets hold sockets, not bits: any socket fits.
     const SOCKET descriptor = SOCKET(socket.socketDescriptor());
-#else
-    const int descriptor = int(socket.socketDescriptor());
-#endif
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(descriptor, &readable);
     timeval wait{ms / 1000, (ms % 1000) * 1000};
-    return select(int(descriptor) + 1, &readable, nullptr, nullptr, &wait) > 0;
+    return select(0, &readable, nullptr, nullptr, &wait) > 0;
+#else
+    pollfd watched{int(socket.socketDescriptor()), POLLIN, 0};
+    return poll(&watched, 1, ms) > 0;
+#endif
 }
 
 // Whether the server reset the connection: what comes next is an error, not

@@ -38,6 +38,7 @@ TAuswahlform::TAuswahlform(QWidget* parent)
                                         TImage::Key::Transparent),
                              LevelButtonNames[i]);
         const Levels::Id level = *Levels::Id::Numbered(row.number);
+        levelButtons_.push_back(button);
         AddChoice(button, QString::fromUtf8(row.description), [this, level] { Choose(level); });
     }
     Label5 = Named(MakeLabel(this, QStringLiteral("Highscore"), {32, 220}, font), "Label5");
@@ -63,7 +64,7 @@ void TAuswahlform::AddChoice(Element* element, const QString& description,
 void TAuswahlform::FormCreate() {
     LoadJpegResource(Pictures::Background, *MainImage);
     for (std::size_t i = 0; i < Levels::All.size(); ++i)
-        LoadBitmapResource(Levels::All[i].logo, *static_cast<TImage*>(choices_[i].element));
+        LoadBitmapResource(Levels::All[i].logo, *levelButtons_[i]);
 }
 
 TAuswahlform::~TAuswahlform() = default;

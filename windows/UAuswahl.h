@@ -61,8 +61,9 @@ private:
     // from no focus at all, forward starts at the first, back at the last.
     void MoveFocus(int steps);
 
-    std::vector<Choice> choices_; // in the order of the keyboard focus
-    int focused_ = -1;            // index into choices_; -1 until a key moves it
+    std::vector<Choice> choices_;       // in the order of the keyboard focus
+    std::vector<TImage*> levelButtons_; // in the order of the level table
+    int focused_ = -1;                  // index into choices_; -1 until a key moves it
     TFocusFrame* focusFrame_;
     std::unique_ptr<THilfeForm> hilfe_;
     std::optional<Levels::Id> chosen_;
