@@ -198,8 +198,9 @@ void TestHighscore::serverBehaviours_data() {
         << false << true << prompt;
     QTest::newRow("200 until close") << Script{"HTTP/1.0 200 OK\r\n\r\nHallo"} << false << true << prompt;
 #ifndef Q_OS_WIN
-    // Under Wine the scripted server's hard close does not reach the game as
-    // a reset; where that comes from (Wine or Windows) is still to be found.
+    // Under Wine the scripted server's hard close (zero linger) reaches the
+    // game as an orderly end of stream, not as a reset: the game's own look at
+    // the socket reads its end. Winsock itself resets on such a close.
     QTest::newRow("200 until close, reset after a few bytes")
         << Script{"HTTP/1.0 200 OK\r\n\r\nHal", noDrip, 0, true, "x", true} << false << false << prompt;
 #endif
