@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ControlReport.h"
+#include "app/QtGerman.h"
 
 #include "assets/Style.h"
 #include "game/Unit1.h"
@@ -117,6 +118,7 @@ protected:
 } // namespace
 
 void SetUpApplication(QApplication& app) {
+    InstallQtGerman(app);
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));

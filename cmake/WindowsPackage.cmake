@@ -4,6 +4,20 @@
 #   build-windows/Morvanispiel-<version>-Setup.exe
 # Both come with the target windows_packages.
 
+# Qt's own German (context menus, standard buttons) inside the program, as
+# ":/translations/qtbase_de.qm": a Qt built for Windows from its base source
+# has no translations, so the .exe carries Debian's (qt6-translations-l10n),
+# or that of a Qt installed with its translations.
+find_file(MORVANI_QTBASE_DE qtbase_de.qm
+  HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS}
+  PATHS /usr/share/qt6/translations
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+get_filename_component(morvani_qt_translations ${MORVANI_QTBASE_DE} DIRECTORY)
+qt_add_resources(morvani_app qt_german
+  PREFIX /translations
+  BASE ${morvani_qt_translations}
+  FILES ${MORVANI_QTBASE_DE})
+
 # The player gets the program without its symbol table.
 target_link_options(morvanispiel PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
 

@@ -5,6 +5,7 @@
 #include "assets/TImage.h"
 #include "common/EntryText.h"
 #include "net/Highscore.h"
+#include "screens/EntryValidator.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -14,6 +15,7 @@ TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
     auto* edit = new TEdit(text, parent);
     edit->setGeometry(88, y, 121, 21);
     edit->setMaxLength(EntryText::Longest);
+    edit->setValidator(new TEntryValidator(edit));
     return edit;
 }
 
