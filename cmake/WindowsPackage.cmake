@@ -4,6 +4,16 @@
 #   build-windows/Morvanispiel-<version>-Setup.exe
 # Both come with the target windows_packages.
 
+# The program's Windows resources: its manifest, icon and version block.
+set(MORVANI_ICO ${CMAKE_CURRENT_SOURCE_DIR}/assets/icons/morvanispiel.ico)
+set(MORVANI_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/morvanispiel.manifest)
+configure_file(packaging/windows/morvanispiel.manifest.in ${MORVANI_MANIFEST} @ONLY)
+configure_file(packaging/morvanispiel.rc.in morvanispiel.rc @ONLY)
+target_sources(morvanispiel PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/morvanispiel.rc)
+# windres does not see what the resource file reads.
+set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/morvanispiel.rc APPEND PROPERTY
+  OBJECT_DEPENDS ${MORVANI_ICO} ${MORVANI_MANIFEST})
+
 # Qt's own German (context menus, standard buttons) inside the program, as
 # ":/translations/qtbase_de.qm": a Qt built for Windows from its base source
 # has no translations, so the .exe carries Debian's (qt6-translations-l10n),

@@ -129,7 +129,7 @@ void TestLevelScreen::layout() {
     // Every text in bold.
     for (const TLabel* label : {LevelForm()->Label1, LevelForm()->Label2, LevelForm()->Label3,
                                 LevelForm()->Label4, LevelForm()->Label5}) {
-        QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(label->font().family(), QStringLiteral("Microsoft Sans Serif"));
         QCOMPARE(label->font().pixelSize(), 16);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
     }

@@ -36,8 +36,10 @@ trap end_x_session EXIT
 
 start_x_server
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEARCH=win64
-# No .NET or HTML engine: Wine would offer to download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or HTML engine: Wine would offer to download them. No menu builder:
+# it would copy every Start-menu entry and file type of the prefix into the
+# host's menus (~/.local/share/applications and others), outside the session.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine wineboot --init >"$work/game.log" 2>&1 || fail "wineboot could not make the prefix"
 # There is no window manager: Wine places, frames and activates the windows
 # itself, as Windows does, instead of waiting for one.
