@@ -12,11 +12,10 @@ TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
                   postgresql libqt6sql6-psql nginx chromium systemd $(CHECK_PACKAGES)
 # The Windows build: MinGW-w64, the tools to unpack Debian's Qt source, NSIS,
-# Qt's own German that the .exe carries; its tests run under Wine on Xvfb,
-# with Wine's own faces (the bitmap "MS Sans Serif" among them, as on Windows).
+# Qt's own German that the .exe carries; its tests run under Wine on Xvfb.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev nsis cmake ninja-build qt6-base-dev-tools \
                     qt6-base-dev qt6-translations-l10n
-WINDOWS_TEST_PACKAGES := wine wine64 fonts-wine xvfb xauth xdotool x11-utils imagemagick iproute2
+WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
