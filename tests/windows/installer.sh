@@ -5,7 +5,8 @@
 #   screenshot of each (OUT_DIR/installer-*.png), replaces it there, and its
 #   finish page starts the game;
 # - uninstalling while that game runs is refused with a German message and
-#   leaves everything in place; after "Ende" it removes everything;
+#   leaves everything in place; after "Ende" the uninstaller's pages (shot
+#   too) remove everything;
 # - an older version installed for all users (Program Files, HKLM) is
 #   replaced there by a plain silent installation, the game started from
 #   Program Files, then removed silently;
@@ -183,9 +184,14 @@ check_installed HKCU "$chosen_folder" "$chosen" "$user_shortcut" "$version"
 echo "uninstalling was refused while the game runs (exit code $status), everything left in place"
 end_game
 
-step="uninstall for the player alone"
-wine "$chosen_folder/uninstall.exe" /S >>"$work/game.log" 2>&1 || fail "the uninstaller ended with $?"
+step="uninstall for the player alone, through its pages"
+wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 || fail "the uninstaller ended with $?"
 # The uninstaller runs from a copy of itself in the temporary folder.
+# Its caption ends in a blank on its pages.
+wait_installer uninstaller '^Das Morvanispiel entfernen $' 60
+next_page 7-uninstall-confirm
+sleep 2
+next_page 8-uninstall-done
 for _ in $(seq 300); do [ -e "$chosen_folder" ] || break; sleep 0.1; done
 wineserver -w
 check_absent HKCU "$chosen_folder" "$user_shortcut"
