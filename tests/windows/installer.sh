@@ -10,7 +10,7 @@
 # - an older version installed for all users (Program Files, HKLM) is
 #   replaced there by a plain silent installation, the game started from
 #   Program Files, then removed silently;
-# - nothing lands in the host's menus.
+# - Wine's menu builder made no menu entries, in the host's menus or elsewhere.
 #
 #   tests/windows/installer.sh SETUP.exe OLDER-SETUP.exe OUT_DIR
 set -euo pipefail
@@ -40,15 +40,21 @@ fail() {
 
 shot() { import -window root "$out/installer-$1.png"; }
 
-# What the host's desktop menus hold: Wine's menu builder would add to them.
-host_menus() {
+# Desktop menu entries that Wine's menu builder made for this prefix: in the
+# host's menus, those that name the prefix they start in (other programs'
+# entries are none of this test's business), and in the session's own desktop
+# folders (tests/windows/wine-session.sh), where it would write now, any at
+# all. There must be none: the menu builder is off.
+menu_entries() {
   local folder
-  for folder in "$HOME/.local/share/applications" "$HOME/.local/share/desktop-directories" \
-    "$HOME/.config/menus" "$HOME/.local/share/icons" "$HOME/.local/share/mime"; do
-    if [ -d "$folder" ]; then find "$folder" -print; fi
-  done | sort
+  for folder in "$HOME/.local/share/applications" "$HOME/.config/menus"; do
+    if [ -d "$folder" ]; then grep -rlF "$WINEPREFIX" "$folder" || true; fi
+  done
+  for folder in "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/desktop-directories" \
+    "$XDG_CONFIG_HOME/menus"; do
+    if [ -d "$folder" ]; then find "$folder" -type f; fi
+  done
 }
-menus_before=$(host_menus)
 
 # A Windows folder of the prefix as a Linux path.
 windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
@@ -226,7 +232,7 @@ wineserver -w
 check_absent HKLM "$all_programs" "$all_shortcut"
 echo "uninstalled: nothing left in Program Files, the Start menu or HKLM"
 
-step="the host's menus"
-[ "$(host_menus)" = "$menus_before" ] ||
-  fail "the host's menus changed: $(diff <(echo "$menus_before") <(host_menus) | grep '^[<>]')"
-echo "the host's menus are as they were"
+step="the desktop's menus"
+entries=$(menu_entries)
+[ -z "$entries" ] || fail "Wine's menu builder made menu entries: $entries"
+echo "no menu entries of the game or this prefix in the host's or the session's menus"
