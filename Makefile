@@ -3,6 +3,7 @@
 # All install the Debian packages they miss first (with sudo when not root).
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfig-dev fonts-liberation2 \
+                  qt6-translations-l10n \
                   pkgconf libmicrohttpd-dev libqt6sql6-sqlite
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
@@ -10,10 +11,10 @@ CHECK_PACKAGES := clang-format clazy
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
                   postgresql libqt6sql6-psql nginx chromium systemd $(CHECK_PACKAGES)
-# The Windows build: MinGW-w64, the tools to unpack Debian's Qt source, NSIS;
-# its tests run under Wine on Xvfb.
+# The Windows build: MinGW-w64, the tools to unpack Debian's Qt source, NSIS,
+# Qt's own German that the .exe carries; its tests run under Wine on Xvfb.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev nsis cmake ninja-build qt6-base-dev-tools \
-                    qt6-base-dev
+                    qt6-base-dev qt6-translations-l10n
 WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ControlReport.h"
+#include "app/QtGerman.h"
 
 #include "assets/Style.h"
 #include "windows/UAuswahl.h"
@@ -95,35 +96,14 @@ private:
     QPointer<QObject> pressBefore_; // window of the press before it
 };
 
-#ifdef Q_OS_WIN
-// Qt shows a tool window on Windows without activating it, and the game's
-// screens are tool windows: each is activated once it is on the screen, so
-// that its keys and its focus (the game-over screen's name) work at once.
-class ActivateShownScreens final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::Show && receiver->isWidgetType()) {
-            auto* screen = static_cast<QWidget*>(receiver);
-            if (screen->isWindow() && screen->windowType() == Qt::Tool)
-                QTimer::singleShot(0, screen, [screen] { screen->activateWindow(); });
-        }
-        return false;
-    }
-};
-#endif
 } // namespace
 
 void SetUpApplication(QApplication& app) {
+    InstallQtGerman(app);
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
     ReportControlsIfAsked(app);
-#ifdef Q_OS_WIN
-    app.installEventFilter(new ActivateShownScreens(&app));
-#endif
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // Docks tie the game's windows to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.morvani.Morvanispiel"));

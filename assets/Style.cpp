@@ -7,8 +7,11 @@
 namespace Style {
 
 namespace {
+// The TrueType face of the same metrics as the designed "MS Sans Serif",
+// which Windows keeps only as a bitmap font, jagged at 100 % and blurred
+// when scaled.
 QString SansSerifFace() {
-    return QStringLiteral("MS Sans Serif");
+    return QStringLiteral("Microsoft Sans Serif");
 }
 QString ArialFace() {
     return QStringLiteral("Arial");

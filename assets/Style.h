@@ -10,10 +10,10 @@ namespace Style {
 constexpr QRgb FieldBlue = 0x91D2FF; // play field, bottom bar, help screen, check box
 constexpr QRgb Navy = 0x000080;      // the line under the play field, score popups
 
-// "MS Sans Serif" and Arial, sized in pixels of character height.
+// "Microsoft Sans Serif" and Arial, sized in pixels of character height.
 QFont SansSerif(int pixelSize, bool bold = false);
 QFont Arial(int pixelSize, bool bold = false);
-// "MS Sans Serif" sized in points, as the score popups are.
+// "Microsoft Sans Serif" sized in points, as the score popups are.
 QFont SansSerifInPoints(int pointSize, bool bold = false);
 
 // Where the designed faces are missing (every Linux machine), Liberation Sans

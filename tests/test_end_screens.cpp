@@ -40,6 +40,14 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     TypeLetters(edit, text);
 }
 
+// The end screens' frame: a tool window's, but a plain caption on Windows,
+// where a tool window has no taskbar button.
+#ifdef Q_OS_WIN
+constexpr Qt::WindowType ScreenFrame = Qt::Dialog;
+#else
+constexpr Qt::WindowType ScreenFrame = Qt::Tool;
+#endif
+
 QPoint Centre(const QRect& rect) {
     return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2);
 }
@@ -102,7 +110,7 @@ void TestEndScreens::successLayout() {
     ShowAndWait(SuccessForm());
     QCOMPARE(SuccessForm()->windowTitle(), QStringLiteral("Glückwunsch"));
     QCOMPARE(SuccessForm()->size(), QSize(344, 151));
-    QCOMPARE(SuccessForm()->windowType(), Qt::Tool);
+    QCOMPARE(SuccessForm()->windowType(), ScreenFrame);
     QVERIFY(!(SuccessForm()->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(SuccessForm()->parentWidget(), Form());
     QCOMPARE(ControlNamed<TImage>(SuccessForm(), "MainImage")->geometry(), QRect(0, 0, 344, 151));
@@ -183,7 +191,7 @@ void TestEndScreens::gameOverLayout() {
     ShowAndWait(GameOverForm());
     QCOMPARE(GameOverForm()->windowTitle(), QStringLiteral("Game Over"));
     QCOMPARE(GameOverForm()->size(), QSize(443, 181));
-    QCOMPARE(GameOverForm()->windowType(), Qt::Tool);
+    QCOMPARE(GameOverForm()->windowType(), ScreenFrame);
     QVERIFY(!(GameOverForm()->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(GameOverForm()->parentWidget(), Form());
     QCOMPARE(ControlNamed<TImage>(GameOverForm(), "MainImage")->geometry(), QRect(0, 0, 443, 181));

@@ -168,7 +168,7 @@ void TestLevelScreen::layout() {
          {ControlNamed<TLabel>(LevelForm(), "Label1"), ControlNamed<TLabel>(LevelForm(), "Label2"),
           ControlNamed<TLabel>(LevelForm(), "Label3"), ControlNamed<TLabel>(LevelForm(), "Label4"),
           ControlNamed<TLabel>(LevelForm(), "Label5")}) {
-        QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(label->font().family(), QStringLiteral("Microsoft Sans Serif"));
         QCOMPARE(label->font().pixelSize(), 16);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
     }

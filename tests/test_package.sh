@@ -93,7 +93,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 dep_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g')
-for dep in libqt6widgets6 fonts-liberation2 qt6-qpa-plugins; do
+for dep in libqt6widgets6 fonts-liberation2 qt6-qpa-plugins qt6-translations-l10n; do
   grep -qxF "$dep" <<<"$dep_names" || fail "Depends does not name $dep"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section is not games"

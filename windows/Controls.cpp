@@ -93,9 +93,17 @@ void SetLabelText(QLabel& label, const QString& text) {
 
 TScreen::TScreen(QWidget* parent, const QString& caption, QSize clientSize, Frame frame)
     : QDialog(parent), frame_(frame) {
+#ifdef Q_OS_WIN
+    // Windows gives a tool window no taskbar button and no Alt+Tab entry, and
+    // between games the level screen is the program's only window: there the
+    // screens have a plain caption, still without buttons.
+    constexpr Qt::WindowType ToolFrame = Qt::Dialog;
+#else
+    constexpr Qt::WindowType ToolFrame = Qt::Tool;
+#endif
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     flags |=
-        frame == Frame::ToolWindowNoButtons ? Qt::Tool : (Qt::Dialog | Qt::WindowCloseButtonHint);
+        frame == Frame::ToolWindowNoButtons ? ToolFrame : (Qt::Dialog | Qt::WindowCloseButtonHint);
     setWindowFlags(flags);
     setWindowTitle(caption);
     setFixedSize(clientSize);

@@ -6,6 +6,7 @@
 #include "common/EntryText.h"
 #include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
+#include "windows/EntryValidator.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -15,6 +16,7 @@ TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
     auto* edit = new TEdit(text, parent);
     edit->setGeometry(88, y, 121, 21);
     edit->setMaxLength(EntryText::Longest);
+    edit->setValidator(new TEntryValidator(edit));
     return edit;
 }
 

@@ -1,74 +1,238 @@
 #!/usr/bin/env bash
 # The installer under Wine, on the desktop of tests/windows/wine-session.sh:
-# installed silently (/S) to Program Files with its Start-menu entry and its
-# entry in "Apps & Features", the installed game started from there and
-# ended with "Ende", then uninstalled silently with nothing left behind.
+# - an older version installed silently for the player alone into a folder
+#   of the player's choosing; the new one through its pages, with a
+#   screenshot of each (OUT_DIR/installer-*.png), replaces it there, and its
+#   finish page starts the game;
+# - uninstalling while that game runs is refused with a German message and
+#   leaves everything in place; after "Ende" the uninstaller's pages (shot
+#   too) remove everything;
+# - an older version installed for all users (Program Files, HKLM) is
+#   replaced there by a plain silent installation, the game started from
+#   Program Files, then removed silently;
+# - Wine's menu builder made no menu entries, in the host's menus or elsewhere.
 #
-#   tests/windows/installer.sh SETUP.exe OUT_DIR
+#   tests/windows/installer.sh SETUP.exe OLDER-SETUP.exe OUT_DIR
 set -euo pipefail
 
-setup=$(realpath "${1:?usage: installer.sh SETUP.exe OUT_DIR}")
-out=$(realpath "${2:?usage: installer.sh SETUP.exe OUT_DIR}")
+usage="usage: installer.sh SETUP.exe OLDER-SETUP.exe OUT_DIR"
+setup=$(realpath "${1:?$usage}")
+older=$(realpath "${2:?$usage}")
+out=$(realpath "${3:?$usage}")
 [ -n "${WINEPREFIX:-}" ] || { echo "FAIL: run through tests/windows/wine-session.sh"; exit 1; }
 [ -f "$setup" ] || { echo "FAIL: no installer $setup"; exit 1; }
+[ -f "$older" ] || { echo "FAIL: no older installer $older"; exit 1; }
+version=$(basename "$setup" | sed -n 's/^Morvanispiel-\(.*\)-Setup\.exe$/\1/p')
+program=$(dirname "$setup")/morvanispiel.exe
+licence=$(dirname "$setup")/COPYING.txt
 
 export LC_ALL=C.UTF-8
 source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
 step=start
+rm -f "$out"/installer-*.png
 
 fail() {
   echo "FAIL in step '$step': $*"
-  import -window root "$out/windows-installer-failed.png" 2>/dev/null || true
+  import -window root "$out/installer-failed.png" 2>/dev/null || true
   session_output
   exit 1
 }
 
-folder="$WINEPREFIX/drive_c/Program Files/Morvanispiel"
-shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Das Morvanispiel.lnk"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvanispiel'
-# A value of the uninstall key as reg.exe prints it ("" when missing).
-registry_value() {
-  wine reg query "$key" /v "$1" /reg:64 2>/dev/null | tr -d '\r' |
-    awk -v name="$1" '$1 == name {$1 = ""; $2 = ""; sub(/^ +/, ""); print}'
+shot() { import -window root "$out/installer-$1.png"; }
+
+# Desktop menu entries that Wine's menu builder made for this prefix: in the
+# host's menus, those that name the prefix they start in (other programs'
+# entries are none of this test's business), and in the session's own desktop
+# folders (tests/windows/wine-session.sh), where it would write now, any at
+# all. There must be none: the menu builder is off.
+menu_entries() {
+  local folder
+  for folder in "$HOME/.local/share/applications" "$HOME/.config/menus"; do
+    if [ -d "$folder" ]; then grep -rlF "$WINEPREFIX" "$folder" || true; fi
+  done
+  for folder in "$XDG_DATA_HOME/applications" "$XDG_DATA_HOME/desktop-directories" \
+    "$XDG_CONFIG_HOME/menus"; do
+    if [ -d "$folder" ]; then find "$folder" -type f; fi
+  done
 }
-key_exists() { wine reg query "$key" /reg:64 >/dev/null 2>&1; }
 
-step="install"
-wine "$setup" /S >"$work/game.log" 2>&1 || fail "the installer ended with $?"
-[ -f "$folder/morvanispiel.exe" ] || fail "no morvanispiel.exe in Program Files"
-[ -f "$folder/uninstall.exe" ] || fail "no uninstall.exe in Program Files"
-[ -f "$shortcut" ] || fail "no Start-menu entry"
-[ "$(registry_value DisplayName)" = "Das Morvanispiel" ] || fail "DisplayName is '$(registry_value DisplayName)'"
-version=$(basename "$setup" | sed -n 's/^Morvanispiel-\(.*\)-Setup\.exe$/\1/p')
-[ "$(registry_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(registry_value DisplayVersion)'"
-[ "$(registry_value Publisher)" = "Morvanispiel-Team" ] || fail "Publisher is '$(registry_value Publisher)'"
-[ "$(registry_value DisplayIcon)" = 'C:\Program Files\Morvanispiel\morvanispiel.exe,0' ] ||
-  fail "DisplayIcon is '$(registry_value DisplayIcon)'"
-size_kib=$(($(registry_value EstimatedSize)))
-[ "$size_kib" -ge $(($(stat -c %s "$folder/morvanispiel.exe") / 1024)) ] ||
-  fail "EstimatedSize is $size_kib KiB, less than the program"
-echo "installed: $(ls "$folder" | tr '\n' ' ')with a Start-menu entry; Apps & Features: $size_kib KiB"
+# A Windows folder of the prefix as a Linux path.
+windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
+user_programs="$(windows_folder LOCALAPPDATA)/Programs/Morvanispiel"
+user_shortcut="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Das Morvanispiel.lnk"
+all_programs="$WINEPREFIX/drive_c/Program Files/Morvanispiel"
+all_shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Das Morvanispiel.lnk"
+chosen='C:\Spiele\Morvanispiel'
+chosen_folder="$WINEPREFIX/drive_c/Spiele/Morvanispiel"
+uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvanispiel'
 
-step="installed game"
-(cd "$folder" && wine 'C:\Program Files\Morvanispiel\morvanispiel.exe') >>"$work/game.log" 2>&1 &
-game_pid=$!
-wait_window level '^Auswahl$' 60
+# A value of the uninstall key under ROOT (HKCU or HKLM) as reg.exe prints it
+# ("" when missing).
+registry_value() { # ROOT NAME
+  wine reg query "$1\\$uninstall" /v "$2" /reg:64 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name {$1 = ""; $2 = ""; sub(/^ +/, ""); print}'
+}
+key_exists() { wine reg query "$1\\$uninstall" /reg:64 >/dev/null 2>&1; }
+
+# The installation under ROOT in FOLDER (Linux path; WINDOWS_FOLDER as Windows
+# writes it) at VERSION, with its shortcut SHORTCUT, is whole.
+check_installed() { # ROOT FOLDER WINDOWS_FOLDER SHORTCUT VERSION
+  local root=$1 folder=$2 windows=$3 link=$4 expected=$5 size_kib
+  [ -f "$folder/morvanispiel.exe" ] || fail "no morvanispiel.exe in $folder"
+  [ -f "$folder/uninstall.exe" ] || fail "no uninstall.exe in $folder"
+  cmp -s "$folder/COPYING.txt" "$licence" || fail "the licence is not beside the program in $folder"
+  [ -f "$link" ] || fail "no Start-menu entry $link"
+  [ "$(registry_value "$root" DisplayName)" = "Das Morvanispiel" ] ||
+    fail "$root DisplayName is '$(registry_value "$root" DisplayName)'"
+  [ "$(registry_value "$root" DisplayVersion)" = "$expected" ] ||
+    fail "$root DisplayVersion is '$(registry_value "$root" DisplayVersion)', not $expected"
+  [ "$(registry_value "$root" Publisher)" = "Morvanispiel-Team" ] ||
+    fail "$root Publisher is '$(registry_value "$root" Publisher)'"
+  [ "$(registry_value "$root" InstallLocation)" = "$windows" ] ||
+    fail "$root InstallLocation is '$(registry_value "$root" InstallLocation)', not $windows"
+  [ "$(registry_value "$root" DisplayIcon)" = "$windows\\morvanispiel.exe,0" ] ||
+    fail "$root DisplayIcon is '$(registry_value "$root" DisplayIcon)'"
+  size_kib=$(($(registry_value "$root" EstimatedSize)))
+  [ "$size_kib" -ge $(($(stat -c %s "$folder/morvanispiel.exe") / 1024)) ] ||
+    fail "EstimatedSize is $size_kib KiB, less than the program"
+  echo "installed $expected in $windows ($(ls "$folder" | tr '\n' ' ')), Start menu and $root entry; $size_kib KiB"
+}
+
+# Nothing of the game under ROOT, in FOLDER or at SHORTCUT.
+check_absent() { # ROOT FOLDER SHORTCUT
+  key_exists "$1" && fail "an uninstall key under $1"
+  [ -e "$2" ] && fail "left in $2: $(ls -A "$2")"
+  [ -e "$3" ] && fail "a Start-menu entry $3"
+  return 0
+}
+
+# The installer's window (its caption), up within SECONDS; its id into VAR.
+wait_installer() { # VAR TITLE SECONDS
+  local deadline=$((SECONDS + $3)) wid
+  while [ $SECONDS -le $deadline ]; do
+    wid=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -n 1) || true
+    if [ -n "$wid" ]; then printf -v "$1" %s "$wid"; return; fi
+    sleep 0.2
+  done
+  fail "no window '$2' after $3 s"
+}
+
+# Return on the page shown, after its screenshot NAME.
+next_page() { # NAME
+  sleep 1
+  shot "$1"
+  xdotool key Return
+}
+
+# The game's level screen, as the finish page or Program Files started it;
+# "Ende" (client 440 x 248 at the bottom of Wine's frame) ends it.
+wait_game() {
+  local deadline=$((SECONDS + 60))
+  until level=$(xdotool search --onlyvisible --name '^Auswahl$' 2>/dev/null | head -n 1) &&
+    [ -n "$level" ]; do
+    [ $SECONDS -le $deadline ] || fail "the game's level screen did not appear"
+    sleep 0.2
+  done
+}
+end_game() {
+  local x y w h side
+  read -r x y w h < <(geometry "$level")
+  side=$(((w - 440) / 2))
+  xdotool mousemove $((x + side + 389)) $((y + h - 248 - side + 234)) click 1
+  for _ in $(seq 300); do window_visible '^Auswahl$' || break; sleep 0.1; done
+  window_visible '^Auswahl$' && fail "the game did not end on \"Ende\""
+  wineserver -w
+}
+
+step="older version for the player alone, in a folder of its own"
+wine "$older" /S "/D=$chosen" >"$work/game.log" 2>&1 || fail "the older installer ended with $?"
+wineserver -w
+check_installed HKCU "$chosen_folder" "$chosen" "$user_shortcut" 0.9.0
+
+step="the new version through its pages"
+wine "$setup" >>"$work/game.log" 2>&1 &
+installer_pid=$!
+wait_installer installer '^Das Morvanispiel installieren$' 60
+next_page 1-welcome
+next_page 2-users
+next_page 3-folder
+sleep 0.3
+shot 4-installing
+sleep 3
+next_page 5-finish # "Das Morvanispiel jetzt starten" is checked
+wait "$installer_pid" || fail "the installer ended with $?"
+check_installed HKCU "$chosen_folder" "$chosen" "$user_shortcut" "$version"
+cmp -s "$chosen_folder/morvanispiel.exe" "$program" || fail "the program was not replaced"
+[ -e "$user_programs" ] && fail "a second installation in $user_programs"
+key_exists HKLM && fail "an uninstall key under HKLM"
+echo "the new version replaced the older one in $chosen"
+
+step="the game started from the finish page"
+wait_game
+echo "the finish page started the game"
+
+step="uninstall while the game runs"
+wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 &
+uninstaller_pid=$!
+wait_installer message '^Das Morvanispiel entfernen$' 60
 sleep 1
-import -window root "$out/windows-installed.png"
-read -r x y w h < <(geometry "$level")
-# "Ende" on the level screen (client 440 x 248 at the bottom of Wine's frame).
-side=$(((w - 440) / 2))
-xdotool mousemove $((x + side + 389)) $((y + h - 248 - side + 234)) click 1
-wait_game_exit status 30
-[ "$status" -eq 0 ] || fail "the installed game ended with $(exit_description "$status")"
+shot 6-uninstall-while-running
+xdotool key Return
+wait "$uninstaller_pid" || true
+for _ in $(seq 100); do window_visible '^Das Morvanispiel entfernen$' || break; sleep 0.1; done
+window_visible '^Das Morvanispiel entfernen$' && fail "the uninstaller did not end after its message"
+# The uninstaller in the folder hands over to a copy of itself and ends at
+# once with 0; run in place (_?=), it ends with the copy's exit code.
+status=0
+wine "$chosen_folder/uninstall.exe" /S "_?=$chosen" >>"$work/game.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "the silent uninstaller reported success while the game runs"
+check_installed HKCU "$chosen_folder" "$chosen" "$user_shortcut" "$version"
+echo "uninstalling was refused while the game runs (exit code $status), everything left in place"
+end_game
+
+step="uninstall for the player alone, through its pages"
+wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 || fail "the uninstaller ended with $?"
+# The uninstaller runs from a copy of itself in the temporary folder.
+# Its caption ends in a blank on its pages.
+wait_installer uninstaller '^Das Morvanispiel entfernen $' 60
+next_page 7-uninstall-confirm
+sleep 2
+next_page 8-uninstall-done
+for _ in $(seq 300); do [ -e "$chosen_folder" ] || break; sleep 0.1; done
+wineserver -w
+check_absent HKCU "$chosen_folder" "$user_shortcut"
+echo "uninstalled: nothing left in $chosen, the Start menu or HKCU"
+
+step="older version for all users"
+wine "$older" /S /AllUsers >>"$work/game.log" 2>&1 || fail "the older installer ended with $?"
+wineserver -w
+check_installed HKLM "$all_programs" 'C:\Program Files\Morvanispiel' "$all_shortcut" 0.9.0
+
+step="the new version silently over the one for all users"
+wine "$setup" /S >>"$work/game.log" 2>&1 || fail "the installer ended with $?"
+wineserver -w
+check_installed HKLM "$all_programs" 'C:\Program Files\Morvanispiel' "$all_shortcut" "$version"
+check_absent HKCU "$user_programs" "$user_shortcut"
+echo "the new version replaced the older one in Program Files"
+
+step="the game from Program Files"
+(cd "$all_programs" && wine 'C:\Program Files\Morvanispiel\morvanispiel.exe') >>"$work/game.log" 2>&1 &
+wait_game
+end_game
 echo "the installed game started from Program Files and ended with \"Ende\""
 
-step="uninstall"
-wine "$folder/uninstall.exe" /S >>"$work/game.log" 2>&1 || fail "the uninstaller ended with $?"
-# The uninstaller runs from a copy of itself in the temporary folder.
-for _ in $(seq 300); do [ -e "$folder" ] || break; sleep 0.1; done
+step="uninstall for all users"
+quiet=$(registry_value HKLM QuietUninstallString)
+[ "$quiet" = '"C:\Program Files\Morvanispiel\uninstall.exe" /AllUsers /S' ] ||
+  fail "QuietUninstallString is '$quiet'"
+wine "$all_programs/uninstall.exe" /AllUsers /S >>"$work/game.log" 2>&1 ||
+  fail "the uninstaller ended with $?"
+for _ in $(seq 300); do [ -e "$all_programs" ] || break; sleep 0.1; done
 wineserver -w
-[ -e "$folder" ] && fail "left in Program Files: $(ls -A "$folder")"
-[ -e "$shortcut" ] && fail "the Start-menu entry is left"
-key_exists && fail "the uninstall key is left"
-echo "uninstalled: nothing left in Program Files, the Start menu or the registry"
+check_absent HKLM "$all_programs" "$all_shortcut"
+echo "uninstalled: nothing left in Program Files, the Start menu or HKLM"
+
+step="the desktop's menus"
+entries=$(menu_entries)
+[ -z "$entries" ] || fail "Wine's menu builder made menu entries: $entries"
+echo "no menu entries of the game or this prefix in the host's or the session's menus"

@@ -36,9 +36,17 @@ trap end_x_session EXIT
 
 start_x_server
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEARCH=win64
-# No .NET or HTML engine: Wine would offer to download them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or HTML engine: Wine would offer to download them. No menu builder:
+# it would copy every Start-menu entry and file type of the prefix into the
+# host's menus (~/.local/share/applications and others), outside the session.
+# It is off for every process of this environment and, after wineboot, in
+# the prefix's own settings; should one start all the same, the desktop
+# folders it writes to are the session's own.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
 wine wineboot --init >"$work/game.log" 2>&1 || fail "wineboot could not make the prefix"
+wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >>"$work/game.log" 2>&1 ||
+  fail "the menu builder could not be turned off"
 # There is no window manager: Wine places, frames and activates the windows
 # itself, as Windows does, instead of waiting for one.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/game.log" 2>&1 ||

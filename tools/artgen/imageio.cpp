@@ -119,144 +119,63 @@ QByteArray encodeJpegWithExif(const QImage& image, int quality) {
     return out;
 }
 
-namespace {
-
-// Median-cut colour quantiser: splits the box with the widest channel range
-// at its median until `maxColours` boxes exist; each box becomes its mean.
-std::vector<QRgb> medianCut(std::vector<QRgb> colours, size_t maxColours) {
-    struct Box {
-        size_t begin, end;
-    };
-    const auto channel = [](QRgb c, int ch) {
-        return ch == 0 ? qRed(c) : ch == 1 ? qGreen(c) : qBlue(c);
-    };
-    const auto widest = [&](const Box& b, int& range) {
-        int best = 0;
-        range = -1;
-        for (int ch = 0; ch < 3; ++ch) {
-            int lo = 255, hi = 0;
-            for (size_t i = b.begin; i < b.end; ++i) {
-                lo = std::min(lo, channel(colours[i], ch));
-                hi = std::max(hi, channel(colours[i], ch));
-            }
-            if (hi - lo > range) {
-                range = hi - lo;
-                best = ch;
-            }
-        }
-        return best;
-    };
-    std::vector<Box> boxes{{0, colours.size()}};
-    while (boxes.size() < maxColours) {
-        size_t pick = boxes.size();
-        int pickRange = 0, pickChannel = 0;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            int range = 0;
-            const int ch = widest(boxes[i], range);
-            if (boxes[i].end - boxes[i].begin > 1 && range > pickRange) {
-                pick = i;
-                pickRange = range;
-                pickChannel = ch;
+QByteArray encodeIco(const std::vector<QImage>& images) {
+    constexpr int DirectoryBytes = 6, EntryBytes = 16, PngFrom = 256;
+    std::vector<QByteArray> data;
+    for (const QImage& image : images) {
+        const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+        const int w = img.width(), h = img.height();
+        QByteArray bytes;
+        if (w >= PngFrom) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
+            if (!writer.write(img))
+                return {};
+        } else {
+            // The mask is for programs that ignore the alpha channel: what is
+            // fully transparent stays out.
+            const int maskRow = ((w + 31) / 32) * 4;
+            // The icon's DIB states twice the height: colour image plus mask.
+            putInfoHeader(bytes, w, 2 * h, 32, quint32(w * h * 4 + maskRow * h), 0, 0);
+            for (int y = h - 1; y >= 0; --y)
+                for (int x = 0; x < w; ++x) {
+                    const QRgb c = img.pixel(x, y);
+                    bytes.append(char(qBlue(c)));
+                    bytes.append(char(qGreen(c)));
+                    bytes.append(char(qRed(c)));
+                    bytes.append(char(qAlpha(c)));
+                }
+            for (int y = h - 1; y >= 0; --y) {
+                QByteArray row(maskRow, '\0');
+                for (int x = 0; x < w; ++x)
+                    if (qAlpha(img.pixel(x, y)) == 0)
+                        row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
+                bytes.append(row);
             }
         }
-        if (pick == boxes.size())
-            break; // every box holds a single colour
-        Box& b = boxes[pick];
-        std::sort(
-            colours.begin() + long(b.begin), colours.begin() + long(b.end),
-            [&](QRgb l, QRgb r) { return channel(l, pickChannel) < channel(r, pickChannel); });
-        const size_t mid = (b.begin + b.end) / 2;
-        const Box upper{mid, b.end};
-        b.end = mid;
-        boxes.push_back(upper);
+        data.push_back(bytes);
     }
-    std::vector<QRgb> palette;
-    for (const Box& b : boxes) {
-        long r = 0, g = 0, bl = 0;
-        for (size_t i = b.begin; i < b.end; ++i) {
-            r += qRed(colours[i]);
-            g += qGreen(colours[i]);
-            bl += qBlue(colours[i]);
-        }
-        const long n = long(b.end - b.begin);
-        palette.push_back(qRgb(int(r / n), int(g / n), int(bl / n)));
-    }
-    return palette;
-}
-
-uchar nearest(const std::vector<QRgb>& palette, QRgb c, uchar first) {
-    uchar best = first;
-    int bestDistance = 1 << 30;
-    for (size_t i = first; i < palette.size(); ++i) {
-        const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]),
-                  db = qBlue(c) - qBlue(palette[i]);
-        const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = uchar(i);
-        }
-    }
-    return best;
-}
-
-} // namespace
-
-QByteArray encodeIco8(const QImage& image) {
-    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
-    const int w = img.width(), h = img.height();
-    // 1-bit transparency: pixels at least half opaque are shown.
-    const auto visible = [&](int x, int y) { return qAlpha(img.pixel(x, y)) >= 128; };
-
-    std::vector<QRgb> opaque;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (visible(x, y))
-                opaque.push_back(img.pixel(x, y) | 0xFF000000);
-    // Index 0 is reserved (black) for masked-out pixels.
-    std::vector<QRgb> palette{qRgb(0, 0, 0)};
-    for (QRgb c : medianCut(opaque, 255))
-        palette.push_back(c);
-
-    const int xorRow = (w + 3) & ~3;
-    const int andRow = ((w + 31) / 32) * 4;
-    const quint32 imageBytes = quint32(40 + 256 * 4 + xorRow * h + andRow * h);
 
     QByteArray out;
     put16(out, 0); // ICONDIR: reserved
     put16(out, 1); // type: icon
-    put16(out, 1); // one image
-    out.append(char(w >= 256 ? 0 : w));
-    out.append(char(h >= 256 ? 0 : h));
-    out.append(char(0)); // 0 = 256 palette colours
-    out.append(char(0)); // reserved
-    put16(out, 1);       // planes
-    put16(out, 8);       // bits per pixel
-    put32(out, imageBytes);
-    put32(out, 6 + 16); // offset of the image data
-
-    // The icon's DIB states twice the height: XOR image plus AND mask.
-    putInfoHeader(out, w, 2 * h, 8, quint32(xorRow * h + andRow * h), 0, 256);
-    for (size_t i = 0; i < 256; ++i) {
-        const QRgb c = i < palette.size() ? palette[i] : qRgb(0, 0, 0);
-        out.append(char(qBlue(c)));
-        out.append(char(qGreen(c)));
-        out.append(char(qRed(c)));
-        out.append(char(0));
+    put16(out, quint16(images.size()));
+    quint32 offset = quint32(DirectoryBytes + EntryBytes * int(images.size()));
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int w = images[i].width(), h = images[i].height();
+        out.append(char(w >= 256 ? 0 : w));
+        out.append(char(h >= 256 ? 0 : h));
+        out.append(char(0)); // no palette
+        out.append(char(0)); // reserved
+        put16(out, 1);       // planes
+        put16(out, 32);      // bits per pixel
+        put32(out, quint32(data[i].size()));
+        put32(out, offset);
+        offset += quint32(data[i].size());
     }
-    for (int y = h - 1; y >= 0; --y) {
-        QByteArray row(xorRow, '\0');
-        for (int x = 0; x < w; ++x)
-            if (visible(x, y))
-                row[x] = char(nearest(palette, img.pixel(x, y), 1));
-        out.append(row);
-    }
-    for (int y = h - 1; y >= 0; --y) {
-        QByteArray row(andRow, '\0');
-        for (int x = 0; x < w; ++x)
-            if (!visible(x, y))
-                row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
-        out.append(row);
-    }
+    for (const QByteArray& bytes : data)
+        out.append(bytes);
     return out;
 }
 

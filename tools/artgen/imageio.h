@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 namespace art {
 
 // Uncompressed 24-bit BI_RGB Windows bitmap, bottom-up, rows padded to 4 bytes.
@@ -14,9 +16,11 @@ QByteArray encodeBmp24(const QImage& image);
 // (little-endian TIFF, one IFD holding Orientation = 1).
 QByteArray encodeJpegWithExif(const QImage& image, int quality);
 
-// Windows .ico holding one 8-bit paletted image (256-entry palette, XOR
-// pixels plus 1-bit AND mask). The image must be at most 256 x 256.
-QByteArray encodeIco8(const QImage& image);
+// Windows .ico holding every image given, each in full colour with its alpha
+// channel: below 256 px as a 32-bit bitmap (with a 1-bit mask of the fully
+// transparent pixels), at 256 px as PNG, as Windows reads it since Vista.
+// Each image must be at most 256 x 256.
+QByteArray encodeIco(const std::vector<QImage>& images);
 
 bool writeFile(const QString& path, const QByteArray& data);
 

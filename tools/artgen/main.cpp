@@ -177,7 +177,13 @@ int main(int argc, char* argv[]) {
     save(pictures, QStringLiteral("1.jpg"), encodeJpegWithExif(panelPicture(1), 90));
     save(pictures, sharpName("1.jpg"), encodePng(panelPicture(2)));
 
-    save(icons, QStringLiteral("morvanispiel.ico"), encodeIco8(icon(64)));
+    // Windows picks the image of each size it shows (the title bar, the
+    // taskbar, Explorer's views) from the .ico; each size is drawn anew, not
+    // scaled from another.
+    std::vector<QImage> windowsIcon;
+    for (int size : {16, 24, 32, 48, 64, 256})
+        windowsIcon.push_back(icon(size));
+    save(icons, QStringLiteral("morvanispiel.ico"), encodeIco(windowsIcon));
     for (int size : {16, 32, 48, 64, 128, 256})
         save(icons, QStringLiteral("morvanispiel-%1.png").arg(size), encodePng(icon(size)));
     return ok ? 0 : 1;
