@@ -5,10 +5,10 @@
 #include "TestSupport.h"
 
 #include "assets/Style.h"
-#include "game/Unit1.h"
 #include "windows/UAuswahl.h"
 #include "windows/UGamOver.h"
 #include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -140,7 +140,7 @@ void TestWindowsProgram::levelScreenReachable() {
     ScreenFrame frame;
     WhenModal([&frame](QWidget* screen) {
         frame = FrameOf(screen);
-        static_cast<QDialog*>(screen)->done(TAuswahlform::EndeChosen);
+        static_cast<QDialog*>(screen)->done(static_cast<int>(ModalResult::Closed));
     });
     windows.Auswahlform->exec();
     Verify(frame);
@@ -154,17 +154,17 @@ void TestWindowsProgram::endScreensReachable() {
     WhenModal([&](QWidget* screen) {
         gameOver = FrameOf(screen);
         gameOverButton = TaskbarWindowOf(Handle(screen));
-        GameOverForm()->OnlineCBOX->setChecked(false);
-        GameOverForm()->done(1);
+        ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->setChecked(false);
+        GameOverForm()->done(static_cast<int>(ModalResult::Next));
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     Verify(gameOver);
     QCOMPARE(gameOverButton, Handle(Form()));
     WhenModal([&](QWidget* screen) {
         success = FrameOf(screen);
-        SuccessForm()->done(2);
+        SuccessForm()->done(static_cast<int>(ModalResult::Back));
     });
-    QCOMPARE(SuccessForm()->exec(), 2);
+    QCOMPARE(SuccessForm()->exec(), static_cast<int>(ModalResult::Back));
     Verify(success);
 }
 
