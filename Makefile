@@ -136,15 +136,15 @@ CXX_SOURCES = $(shell find . \( -path './build*' -o -path ./.git \) -prune -o \
 format-check: deps-test
 	clang-format --dry-run -Werror $(CXX_SOURCES)
 
-# Dependencies point one way: app -> screens -> game -> net -> assets, common
-# at the bottom; the server beside the game on common/. Each layer's library
-# sees only the folders of the layers below it, so an include that points up
-# does not compile; the layer tests try one for every pair and expect the
+# Dependencies point one way: app -> windows -> {game, net, assets}, common
+# at the bottom; the server beside them on common/. Each layer's library
+# sees only the folders of the layers it links, so an include that points up
+# or across does not compile; the layer tests try one for every pair and expect the
 # compiler not to find it. An include that climbs out of its folder ("../")
 # would slip past the include paths, so there must be none.
 layer-check: build
 	@! grep -rn '#include "\.\./' --include='*.h' --include='*.cpp' \
-	  app assets bench common doubles fuzz game net screens server testkit tests tools
+	  app assets bench common doubles fuzz game net server testkit tests tools windows
 	ctest --preset default -L layers -j $(JOBS)
 
 # The game's and the server's libraries and programs through clazy (level 1), its

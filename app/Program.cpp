@@ -3,11 +3,11 @@
 #include "app/ControlReport.h"
 
 #include "assets/Style.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
-#include "screens/UHilfe.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/UHilfe.h"
+#include "windows/Unit1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,10 +145,10 @@ void ProgramWindows::CreateMainWindow(int level) {
     screens.ChooseLevel = [this] { return Auswahlform->exec(); };
     screens.ShowSuccess = [this] { return FormGeschafft->exec(); };
     screens.ShowGameOver = [this](int lostAt, int score) {
-        return FormGameOver->Execute(*Form1->IdHTTP1, lostAt, score);
+        return FormGameOver->Execute(lostAt, score);
     };
-    Form1 = std::make_unique<TForm1>(std::move(screens), level);
-    Form1->show();
+    Form1 = std::make_unique<TForm1>(std::move(screens));
+    Form1->StartGame(level);
 }
 
 void ProgramWindows::CreateEndScreens() {
@@ -166,12 +166,11 @@ namespace {
 int RunGame(QApplication& app) {
     ProgramWindows windows;
     const int level = windows.Auswahlform->exec();
-    windows.CreateMainWindow(level);
-    windows.CreateEndScreens();
-    // "Ende" on the first level screen: the program ends here, before the
-    // game's timer (running since the window was made) can tick.
+    // "Ende" on the first level screen: the program ends before any game.
     if (level == TAuswahlform::EndeChosen)
         return 0;
+    windows.CreateMainWindow(level);
+    windows.CreateEndScreens();
     return app.exec();
 }
 

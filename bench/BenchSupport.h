@@ -1,12 +1,13 @@
 #pragma once
 // Helpers shared by the benchmarks and their helper program.
 
+#include "GameProbe.h"
 #include "Statistics.h"
 #include "TestDoubles.h"
 #include "assets/TImage.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -71,25 +72,21 @@ inline void FillField(ScriptedRandom& chance, int count) {
     const int xRange = Form1->MainPanel->width() - Rules::SpawnMarginRight;
     for (int i = 0; i < count; ++i) {
         chance.Script({i % 3, KindDraws[i % KindCount], (i * 137) % xRange});
-        TheGame().FallingList.push_back(TheGame().MakeSymbol());
-        TheGame().FallingList.back().Top =
-            -Rules::SymbolSize + i * (depth + Rules::SymbolSize - 1) / count;
+        GameProbe(TheGame()).AddSymbol(-Rules::SymbolSize +
+                                       i * (depth + Rules::SymbolSize - 1) / count);
     }
-    emit TheGame().symbolsMoved();
 }
 
 // Keeps every symbol on the field: one near the bottom starts again above it,
 // so nothing is missed and no life is lost however long the measurement runs.
 inline void KeepOnField() {
     const int depth = Form1->MainImage->height();
-    for (TBierFlasche& symbol : TheGame().FallingList)
-        if (symbol.Top > depth - Rules::SymbolSize)
-            symbol.Top = -Rules::SymbolSize;
+    GameProbe(TheGame()).StartAgainAbove(depth - Rules::SymbolSize, -Rules::SymbolSize);
 }
 
 // A fresh level-1 game with the timer stopped: the benchmark decides every tick.
 inline void FreshGame() {
     Form1->Timer1->stop();
-    TheGame().ResetGame();
+    TheGame().Start(TheGame().Level());
     RunEventLoopOnce();
 }

@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 
 #include "app/Program.h"
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QApplication>
 #include <QTest>

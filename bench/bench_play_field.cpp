@@ -69,7 +69,7 @@ void BM_Tick(benchmark::State& state) {
         totalUs.push_back(times.tickUs + times.repaintUs);
         state.SetIterationTime(totalUs.back() / 1e6);
     }
-    if (int(TheGame().FallingList.size()) != count || TheGame().Lives != Rules::StartLives)
+    if (int(TheGame().FallingList().size()) != count || TheGame().Lives() != Rules::StartLives)
         state.SkipWithError("a symbol was made or lost during the measurement");
     ReportSpread(state, "total", totalUs);
     ReportSpread(state, "tick", tickUs);
@@ -99,12 +99,10 @@ void BM_MakeSymbol(benchmark::State& state) {
         chance.Script({1, KindDraws[kind++ % KindCount], 300});
         IdleFor(IntervalMs);
         const auto start = Clock::now();
-        TheGame().FallingList.push_back(TheGame().MakeSymbol());
-        emit TheGame().symbolsMoved();
+        GameProbe(TheGame()).AddSymbol(Rules::SymbolStartTop);
         RunEventLoopOnce();
         us.push_back(Microseconds(Clock::now() - start));
-        TheGame().FallingList.clear();
-        emit TheGame().symbolsMoved();
+        GameProbe(TheGame()).ClearSymbols();
         RunEventLoopOnce();
         state.SetIterationTime(us.back() / 1e6);
     }
@@ -140,12 +138,8 @@ void BM_Catch(benchmark::State& state) {
     std::vector<double> us;
     for (auto _ : state) {
         chance.Script({0, Kind2005, 300});
-        TheGame().FallingList.push_back(TheGame().MakeSymbol());
-        TBierFlasche& symbol = TheGame().FallingList.back();
-        symbol.Left = 300;
-        symbol.Top = 200;
-        const std::uint64_t picked = symbol.Layer;
-        emit TheGame().symbolsMoved();
+        const std::uint64_t picked = GameProbe(TheGame()).AddSymbol(200).Layer;
+        GameProbe(TheGame()).Place(picked, {300, 200});
         RunEventLoopOnce();
         IdleFor(IntervalMs);
 
@@ -155,13 +149,12 @@ void BM_Catch(benchmark::State& state) {
         const auto end = Clock::now();
 
         Form1->Timer1->stop();
-        TheGame().PopupList.clear();
-        emit TheGame().symbolsMoved();
+        GameProbe(TheGame()).ClearPopups();
         RunEventLoopOnce();
         us.push_back(Microseconds(end - start));
         state.SetIterationTime(us.back() / 1e6);
     }
-    if (!TheGame().FallingList.empty())
+    if (!TheGame().FallingList().empty())
         state.SkipWithError("a catch left its symbol in the list");
     ReportSpread(state, "catch", us);
     FreshGame();
@@ -281,8 +274,7 @@ void BM_TickCadence(benchmark::State& state) {
         const QMetaObject::Connection keep =
             QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [&] {
                 KeepOnField();
-                while (TheGame().FallingList.size() > count)
-                    TheGame().FallingList.erase(TheGame().FallingList.begin());
+                GameProbe(TheGame()).KeepNewest(count);
                 handlerEnds.push_back(Clock::now());
             });
         BareTimer bareTimer;
@@ -301,7 +293,7 @@ void BM_TickCadence(benchmark::State& state) {
         bare = bareSamples.Summary();
         state.SetIterationTime(slice * Slices);
     }
-    if (TheGame().GoalLeft != Rules::GoalStart || TheGame().Lives != Rules::StartLives)
+    if (TheGame().GoalLeft() != Rules::GoalStart || TheGame().Lives() != Rules::StartLives)
         state.SkipWithError("the game ended during the measurement");
     if (game.shortestGapMs < IntervalMs)
         state.SkipWithError("a tick came less than one interval after the handler before");
@@ -335,10 +327,10 @@ void BM_EndlessGame(benchmark::State& state) {
     for (auto _ : state) {
         ScriptedRandom chance(TheGame(), 2007);
         FreshGame();
-        TheGame().GoalLeft = Rules::EndlessGoal;
+        GameProbe(TheGame()).SetGoal(Rules::EndlessGoal);
         const auto start = Clock::now();
         for (long tick = 1; tick <= Ticks; ++tick) {
-            TheGame().Lives = Rules::StartLives;
+            GameProbe(TheGame()).SetLives(Rules::StartLives);
             std::vector<double>* timed = nullptr;
             if (tick > Early - Timed && tick <= Early)
                 timed = &earlyUs;
@@ -352,8 +344,8 @@ void BM_EndlessGame(benchmark::State& state) {
                 Form1->Timer1->stop();
                 RunEventLoopOnce();
             }
-            if (tick % CatchEvery == 0 && !TheGame().FallingList.empty()) {
-                Form1->IMAGEMouseDown(TheGame().FallingList.back().Layer, Qt::LeftButton);
+            if (tick % CatchEvery == 0 && !TheGame().FallingList().empty()) {
+                Form1->IMAGEMouseDown(TheGame().FallingList().back().Layer, Qt::LeftButton);
                 Form1->Timer1->stop();
                 RunEventLoopOnce();
                 ++catches;
@@ -366,7 +358,7 @@ void BM_EndlessGame(benchmark::State& state) {
     }
     const double early = Percentile(earlyUs, 0.5), late = Percentile(lateUs, 0.5);
     state.counters["catches"] = double(catches);
-    state.counters["spawned"] = double(TheGame().SpawnCount);
+    state.counters["spawned"] = double(TheGame().SpawnCount());
     state.counters["tick_median_10k_us"] = early;
     state.counters["tick_median_100k_us"] = late;
     state.counters["tick_median_100k_per_10k"] = early > 0 ? late / early : 0;

@@ -19,10 +19,10 @@
 #include "assets/TImage.h"
 #include "game/Rules.h"
 #include "game/TickTimer.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -113,7 +113,7 @@ private:
             }
             return;
         }
-        const std::vector<TBierFlasche>& falling = TheGame().FallingList;
+        const std::vector<TBierFlasche>& falling = TheGame().FallingList();
         if (falling.empty() || !Form1->isVisible())
             return;
         const QRect field = Form1->MainPanel->rect().adjusted(0, 0, -1, -1);
@@ -172,7 +172,7 @@ int Field(QApplication& app, int count) {
     QObject::connect(Form1->Timer1, &TickTimer::timeout, Form1, [] { KeepOnField(); });
     Form1->Timer1->start();
     QTimer::singleShot(1000, Qt::PreciseTimer, &app, [count] {
-        const int symbols = int(TheGame().FallingList.size());
+        const int symbols = int(TheGame().FallingList().size());
         std::printf("symbols=%d\n", symbols);
         std::fflush(stdout);
         QCoreApplication::exit(symbols == count ? 0 : 1);

@@ -3,11 +3,11 @@
 #
 # The project's root is on no include path. Each layer instead gets an include
 # root of its own in the build tree that holds nothing but a link named after
-# its folder, so `#include "game/Unit1.h"` reads the same everywhere but only
-# resolves in code that links morvani_game. An include that points up the
-# layers does not compile.
+# its folder, so `#include "windows/Unit1.h"` reads the same everywhere but only
+# resolves in code that links morvani_windows. An include that points up the
+# layers, or across to a layer not linked, does not compile.
 #
-#   morvani_layer(game SOURCES game/Unit1.h game/Unit1.cpp ... LINKS morvani_net)
+#   morvani_layer(windows SOURCES windows/Unit1.h windows/Unit1.cpp ... LINKS morvani_game)
 function(morvani_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "SOURCES;LINKS")
   set(target morvani_${folder})

@@ -12,9 +12,7 @@ constexpr int PopupOffset = 20;
 constexpr int CarFarthestLeft = 1 << 20;
 } // namespace
 
-Game::Game(int level, QObject* parent) : QObject(parent), Level(level) {}
-
-void Game::Randomize() {
+Game::Game(QSize field, QObject* parent) : QObject(parent), field_(field) {
     builtIn_.Randomize();
 }
 
@@ -27,17 +25,7 @@ int Game::Random(int n) {
 }
 
 int Game::CurrentPressure() const {
-    return Rules::Pressure(SpawnCount, SpeedBase, SlowDown);
-}
-
-std::optional<Rules::LevelSettings> Game::ApplyLevelTable() {
-    auto settings = Rules::LevelTable(Level);
-    if (settings) {
-        SpeedBase = settings->SpeedBase;
-        SpeedDivisor = settings->SpeedDivisor;
-        SpawnRate = settings->SpawnRate;
-    }
-    return settings;
+    return Rules::Pressure(state_.SpawnCount, state_.SpeedBase, state_.SlowDown);
 }
 
 // ---- The tick ------------------------------------------------------------
@@ -46,7 +34,7 @@ bool Game::Tick() {
     if (!SpawnAndDrive())
         return false;
     // On an empty field nothing moves: the view need not look.
-    const bool moving = !FallingList.empty() || !PopupList.empty();
+    const bool moving = !state_.FallingList.empty() || !state_.PopupList.empty();
     if (!LetSymbolsFall())
         return false;
     RaisePopups();
@@ -57,14 +45,15 @@ bool Game::Tick() {
 
 TBierFlasche Game::MakeSymbol() {
     TBierFlasche symbol{};
-    symbol.Speed = Rules::FallSpeed(Random(Rules::SpeedDraws), CurrentPressure(), SpeedDivisor);
-    const Rules::SymbolKind kind =
-        Rules::SymbolForDraw(Random(Rules::DrawRange), Level, GoalLeft == Rules::EndlessGoal);
+    symbol.Speed =
+        Rules::FallSpeed(Random(Rules::SpeedDraws), CurrentPressure(), state_.SpeedDivisor);
+    const Rules::SymbolKind kind = Rules::SymbolForDraw(Random(Rules::DrawRange), state_.Level,
+                                                        state_.GoalLeft == Rules::EndlessGoal);
     symbol.Picture = kind.Picture;
     symbol.Points = kind.Points;
     symbol.LifeBonus = kind.LifeBonus;
     symbol.SlowBonus = kind.SlowBonus;
-    symbol.Left = Random(Field.width() - Rules::SpawnMarginRight);
+    symbol.Left = Random(field_.width() - Rules::SpawnMarginRight);
     symbol.Top = Rules::SymbolStartTop;
     symbol.Layer = nextLayer_++;
     return symbol;
@@ -76,14 +65,15 @@ TPunktAnzeige Game::MakePopup(int x, int top, int value) {
 
 bool Game::SpawnAndDrive() {
     if (Random(Rules::DrawRange) >=
-        Rules::SpawnThreshold(CurrentPressure(), SpawnRate, static_cast<int>(FallingList.size())))
+        Rules::SpawnThreshold(CurrentPressure(), state_.SpawnRate,
+                              static_cast<int>(state_.FallingList.size())))
         return true;
-    FallingList.push_back(MakeSymbol());
-    if (SpawnCount < std::numeric_limits<int>::max())
-        ++SpawnCount;
-    CarLeft = std::min(Rules::CarPosition(SpawnCount), CarFarthestLeft);
-    emit carMoved(CarLeft);
-    if (CarLeft < GoalLeft)
+    state_.FallingList.push_back(MakeSymbol());
+    if (state_.SpawnCount < std::numeric_limits<int>::max())
+        ++state_.SpawnCount;
+    state_.CarLeft = std::min(Rules::CarPosition(state_.SpawnCount), CarFarthestLeft);
+    emit carMoved(state_.CarLeft);
+    if (state_.CarLeft < state_.GoalLeft)
         return true;
     emit symbolsMoved();
     emit gameOver(true);
@@ -91,34 +81,34 @@ bool Game::SpawnAndDrive() {
 }
 
 bool Game::LetSymbolsFall() {
-    const int fieldDepth = Field.height();
-    for (int i = static_cast<int>(FallingList.size()) - 1; i >= 0; --i) {
-        TBierFlasche& symbol = FallingList[static_cast<size_t>(i)];
+    const int fieldDepth = field_.height();
+    for (int i = static_cast<int>(state_.FallingList.size()) - 1; i >= 0; --i) {
+        TBierFlasche& symbol = state_.FallingList[static_cast<size_t>(i)];
         if (symbol.Top <= fieldDepth + 1) {
             symbol.Top += symbol.Speed;
             continue;
         }
         if (symbol.Points >= 0) { // it had to be caught
-            --Lives;
-            if (Lives < 0) {
+            --state_.Lives;
+            if (state_.Lives < 0) {
                 emit symbolsMoved();
                 emit gameOver(false);
                 return false;
             }
-            emit livesChanged(Lives);
+            emit livesChanged(state_.Lives);
         }
-        FallingList.erase(FallingList.begin() + i);
+        state_.FallingList.erase(state_.FallingList.begin() + i);
     }
     return true;
 }
 
 void Game::RaisePopups() {
-    for (int i = static_cast<int>(PopupList.size()) - 1; i >= 0; --i) {
-        TPunktAnzeige& popup = PopupList[static_cast<size_t>(i)];
+    for (int i = static_cast<int>(state_.PopupList.size()) - 1; i >= 0; --i) {
+        TPunktAnzeige& popup = state_.PopupList[static_cast<size_t>(i)];
         if (popup.StartTop - popup.Top < Rules::PopupRise)
             popup.Top -= popup.Step;
         else
-            PopupList.erase(PopupList.begin() + i);
+            state_.PopupList.erase(state_.PopupList.begin() + i);
     }
 }
 
@@ -127,45 +117,53 @@ void Game::RaisePopups() {
 bool Game::Catch(std::uint64_t layer) {
     // Newest first, as the symbols lie on the field.
     const auto symbol =
-        std::find_if(FallingList.rbegin(), FallingList.rend(),
+        std::find_if(state_.FallingList.rbegin(), state_.FallingList.rend(),
                      [layer](const TBierFlasche& falling) { return falling.Layer == layer; });
-    if (symbol == FallingList.rend())
+    if (symbol == state_.FallingList.rend())
         return false;
     const TBierFlasche caught = *symbol;
     const TPunktAnzeige popup = MakePopup(caught.Left + PopupOffset, caught.Top, caught.Points);
-    Score = Rules::AddPoints(Score, caught.Points);
-    emit scoreChanged(Score);
-    if (caught.LifeBonus > 0 && Lives < Rules::MaxLives) {
-        Lives = std::min(Lives + caught.LifeBonus, Rules::MaxLives);
-        emit livesChanged(Lives);
+    state_.Score = Rules::AddPoints(state_.Score, caught.Points);
+    emit scoreChanged(state_.Score);
+    if (caught.LifeBonus > 0 && state_.Lives < Rules::MaxLives) {
+        state_.Lives = std::min(state_.Lives + caught.LifeBonus, Rules::MaxLives);
+        emit livesChanged(state_.Lives);
     }
     if (caught.SlowBonus > 0)
-        SlowDown = Rules::SlowDownAfterBonus(SlowDown, caught.SlowBonus, SpawnCount, SpeedBase);
-    FallingList.erase(std::next(symbol).base());
-    PopupList.push_back(popup);
+        state_.SlowDown = Rules::SlowDownAfterBonus(state_.SlowDown, caught.SlowBonus,
+                                                    state_.SpawnCount, state_.SpeedBase);
+    state_.FallingList.erase(std::next(symbol).base());
+    state_.PopupList.push_back(popup);
     emit symbolsMoved();
     return true;
 }
 
 // ---- Game flow -----------------------------------------------------------
 
-void Game::ResetGame() {
-    CarLeft = Rules::CarStart;
-    Score = 0;
-    SpawnCount = 0;
-    SlowDown = 0;
-    Lives = Rules::StartLives;
-    GoalLeft = Rules::GoalStart;
-    FallingList.clear();
-    PopupList.clear();
-    emit carMoved(CarLeft);
-    emit scoreChanged(Score);
+void Game::Start(int level) {
+    GameState& s = state_;
+    s.Level = level;
+    if (const auto settings = Rules::LevelTable(level)) {
+        s.SpeedBase = settings->SpeedBase;
+        s.SpeedDivisor = settings->SpeedDivisor;
+        s.SpawnRate = settings->SpawnRate;
+    }
+    s.CarLeft = Rules::CarStart;
+    s.Score = 0;
+    s.SpawnCount = 0;
+    s.SlowDown = 0;
+    s.Lives = Rules::StartLives;
+    s.GoalLeft = Rules::GoalStart;
+    s.FallingList.clear();
+    s.PopupList.clear();
+    emit carMoved(s.CarLeft);
+    emit scoreChanged(s.Score);
     emit symbolsMoved();
-    emit livesChanged(Lives);
+    emit livesChanged(s.Lives);
 }
 
 void Game::GoEndless() {
-    GoalLeft = Rules::EndlessGoal;
-    FallingList.clear();
+    state_.GoalLeft = Rules::EndlessGoal;
+    state_.FallingList.clear();
     emit symbolsMoved();
 }

@@ -35,13 +35,11 @@ struct TPunktAnzeige {
     std::uint64_t Layer; // lies above everything made before it
 };
 
-class Game final : public QObject {
-    Q_OBJECT
-public:
-    explicit Game(int level, QObject* parent = nullptr);
-
+// The whole state of one game, by the names the game's rules use for it.
+// Only `Game` changes it; everyone else reads it through the game.
+struct GameState {
     // All numbers are 32-bit signed.
-    int Level;                                   // difficulty, 1 to 4
+    int Level = 0;                               // difficulty, 1 to 4
     int Score = 0;                               // points of the current game; may be negative
     int Lives = Rules::StartLives;               // remaining lives, 5 at most
     int SpawnCount = 0;                          // symbols made in the current game
@@ -53,15 +51,40 @@ public:
     std::vector<TBierFlasche> FallingList;       // symbols on the field, oldest first
     std::vector<TPunktAnzeige> PopupList;        // score popups, oldest first
     int CarLeft = Rules::CarStart;               // x position of the progress car
-    // The play field as its view measures it: its width bounds where symbols
-    // start, its height is the depth they fall out at.
-    QSize Field;
+};
+
+class GameProbe;
+
+class Game final : public QObject {
+    Q_OBJECT
+public:
+    // A game on a play field of `field` (its width bounds where symbols
+    // start, its height is the depth they fall out at), its generator seeded
+    // from the clock. It stands still until `Start`.
+    explicit Game(QSize field, QObject* parent = nullptr);
+
+    // A new game at `level`: score, lives, progress and goal reset, the field
+    // and the popups empty, the level's settings applied. A number that is no
+    // level keeps the settings the game had.
+    void Start(int level);
+
+    int Level() const { return state_.Level; }
+    int Score() const { return state_.Score; }
+    int Lives() const { return state_.Lives; }
+    int SpawnCount() const { return state_.SpawnCount; }
+    int SpeedBase() const { return state_.SpeedBase; }
+    int SlowDown() const { return state_.SlowDown; }
+    int SpeedDivisor() const { return state_.SpeedDivisor; }
+    int SpawnRate() const { return state_.SpawnRate; }
+    int GoalLeft() const { return state_.GoalLeft; }
+    const std::vector<TBierFlasche>& FallingList() const { return state_.FallingList; }
+    const std::vector<TPunktAnzeige>& PopupList() const { return state_.PopupList; }
+    int CarLeft() const { return state_.CarLeft; }
+    QSize Field() const { return field_; }
+    const GameState& State() const { return state_; }
 
     // SpawnCount + SpeedBase - SlowDown: how fast and busy the game is now.
     int CurrentPressure() const;
-
-    // The settings of `Level` applied; none for a number that is no level.
-    std::optional<Rules::LevelSettings> ApplyLevelTable();
 
     // One tick without its timer: maybe a new symbol and the car, every symbol
     // down, the popups up. A tick that ends the game emits gameOver and stops
@@ -72,22 +95,11 @@ public:
     // False when no such symbol is on the field.
     bool Catch(std::uint64_t layer);
 
-    // A new symbol, not yet on the field: three draws (speed, kind, x
-    // position) from the state as it is now.
-    TBierFlasche MakeSymbol();
-    // A popup showing `value` with its top-left at x, top, above all made before.
-    TPunktAnzeige MakePopup(int x, int top, int value);
-
-    // Seeds the game's own generator from the clock.
-    void Randomize();
-    // Draws from `source` from now on; nullptr returns to the game's own generator.
-    void SetRandomSource(RandomSource* source);
-
-    // A new game at the start: score, lives, progress and goal reset, the
-    // field and the popups empty. The level stays as it is.
-    void ResetGame();
     // After a win: the car can never win again and the field is cleared.
     void GoEndless();
+
+    // Draws from `source` from now on; nullptr returns to the game's own generator.
+    void SetRandomSource(RandomSource* source);
 
 signals:
     void scoreChanged(int score);
@@ -97,12 +109,23 @@ signals:
     void gameOver(bool won);
 
 private:
+    // Sets up what a test cannot reach by playing in reasonable time.
+    friend class GameProbe;
+
+    // A new symbol, not yet on the field: three draws (speed, kind, x
+    // position) from the state as it is now.
+    TBierFlasche MakeSymbol();
+    // A popup showing `value` with its top-left at x, top, above all made before.
+    TPunktAnzeige MakePopup(int x, int top, int value);
+
     bool SpawnAndDrive();  // maybe a new symbol, the car, the goal
     bool LetSymbolsFall(); // every symbol down; a missed one costs a life
     void RaisePopups();
 
     int Random(int n); // 0 <= r < n from the game's source
 
+    GameState state_;
+    QSize field_;
     std::uint64_t nextLayer_ = 0;
     ClockSeededRandom builtIn_;
     RandomSource* chance_ = &builtIn_;

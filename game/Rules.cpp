@@ -1,6 +1,6 @@
 #include "game/Rules.h"
 
-#include "assets/Pictures.h"
+#include "common/PictureNumbers.h"
 
 #include <algorithm>
 #include <cstdint>

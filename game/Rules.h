@@ -1,6 +1,6 @@
 #pragma once
 // The game's rules as plain functions: no widgets, no clock, no chance.
-// Unit1 draws the random numbers and applies the results to the window.
+// The game draws the random numbers and applies the results to its state.
 
 #include <QString>
 #include <optional>

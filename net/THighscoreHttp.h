@@ -1,5 +1,5 @@
 #pragma once
-// The main window's HTTP client: posts one score to the highscore server and
+// The game-over screen's HTTP client: posts one score to the highscore server and
 // waits for the answer on the GUI thread, so the screen that sends stays
 // unresponsive until the server has answered, failed, or run out of time.
 

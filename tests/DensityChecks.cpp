@@ -1,7 +1,7 @@
 #include "DensityChecks.h"
 
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
+#include "windows/UAuswahl.h"
+#include "windows/Unit1.h"
 
 #include <QTimer>
 
@@ -14,7 +14,7 @@ ShownLevelScreen::~ShownLevelScreen() {
 }
 
 void PlaceOneOfEachKind(ScriptedRandom& draws) {
-    TheGame().SpawnRate = 100; // room for one symbol of each kind
+    Probe().SetSpawnRate(100); // room for one symbol of each kind
     const int kinds[] = {KindDoves, KindCarLogo, Kind2005, Kind2002, 63, 75,
                          82,        88,          92,       95,       97, 99};
     int x = 0;
@@ -26,13 +26,13 @@ void PlaceOneOfEachKind(ScriptedRandom& draws) {
 
 void CheckCornerPressCatches(const std::function<void()>& placed) {
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
     Place(symbol, {200, 150});
     if (placed)
         placed();
     Click(Form()->MainImage, TopLeft(symbol));
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Score, 25);
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().Score(), 25);
 }
 
 void CheckLevelButtonCornerChooses() {

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
-#include "screens/UHilfe.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/UHilfe.h"
+#include "windows/Unit1.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -191,21 +191,23 @@ Game& TheGame() {
     return *form->CurrentGame;
 }
 
-int OpenGameOver() {
-    return GameOverForm()->Execute(*Form()->IdHTTP1, TheGame().Level, TheGame().Score);
+GameProbe Probe() {
+    return GameProbe(TheGame());
 }
 
-TBierFlasche& Symbol(std::uint64_t layer) {
-    for (TBierFlasche& symbol : TheGame().FallingList)
+int OpenGameOver() {
+    return GameOverForm()->Execute(TheGame().Level(), TheGame().Score());
+}
+
+const TBierFlasche& Symbol(std::uint64_t layer) {
+    for (const TBierFlasche& symbol : TheGame().FallingList())
         if (symbol.Layer == layer)
             return symbol;
     qFatal("no symbol %llu on the field", static_cast<unsigned long long>(layer));
 }
 
-void Place(TBierFlasche& symbol, QPoint topLeft) {
-    symbol.Left = topLeft.x();
-    symbol.Top = topLeft.y();
-    emit TheGame().symbolsMoved();
+void Place(const TBierFlasche& symbol, QPoint topLeft) {
+    Probe().Place(symbol.Layer, topLeft);
 }
 
 QPoint TopLeft(const TBierFlasche& symbol) {
@@ -230,8 +232,8 @@ GameFixture::GameFixture(int level) {
 
 GameFixture::~GameFixture() = default;
 
-TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw) {
-    const std::vector<TBierFlasche>& falling = TheGame().FallingList;
+const TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw) {
+    const std::vector<TBierFlasche>& falling = TheGame().FallingList();
     const std::optional<std::uint64_t> newestBefore =
         falling.empty() ? std::nullopt : std::optional(falling.back().Layer);
     draws.Script({0, speedDraw, kindDraw, xDraw});
@@ -239,7 +241,7 @@ TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, in
     Form()->Timer1->stop(); // the test decides when the next tick comes
     if (falling.empty() || falling.back().Layer == newestBefore)
         qFatal("the tick made no symbol");
-    return TheGame().FallingList.back();
+    return TheGame().FallingList().back();
 }
 
 void QuietTick(ScriptedRandom& draws) {

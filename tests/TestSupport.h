@@ -1,6 +1,7 @@
 #pragma once
 // Test doubles and helpers shared by the tests.
 
+#include "GameProbe.h"
 #include "TestDoubles.h"
 #include "app/Program.h"
 
@@ -95,14 +96,16 @@ TFormGeschafft* SuccessForm();
 THilfeForm* HelpForm();
 // The game of the main window.
 Game& TheGame();
+// The probe that sets up the game of the main window.
+GameProbe Probe();
 // The game-over screen as a lost game opens it, with the game's level and
 // score; its modal result.
 int OpenGameOver();
 
 // The symbol of that layer on the field; the test fails without it.
-TBierFlasche& Symbol(std::uint64_t layer);
+const TBierFlasche& Symbol(std::uint64_t layer);
 // Puts `symbol` with its top-left at `topLeft` and lets the field follow.
-void Place(TBierFlasche& symbol, QPoint topLeft);
+void Place(const TBierFlasche& symbol, QPoint topLeft);
 // Where `symbol` lies: its top-left, and its centre, in the field's coordinates.
 QPoint TopLeft(const TBierFlasche& symbol);
 QPoint Centre(const TBierFlasche& symbol);
@@ -115,7 +118,7 @@ constexpr int KindDoves = 0, KindCarLogo = 1, Kind2005 = 2, Kind2002 = 50;
 // kind 0..99, x position); returns that symbol, good until the list changes.
 // It moves on that tick too.
 // Both leave the timer stopped, so that the test decides every tick.
-TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
+const TBierFlasche& SpawnSymbol(ScriptedRandom& draws, int speedDraw, int kindDraw, int xDraw = 0);
 // One tick that makes no new symbol.
 void QuietTick(ScriptedRandom& draws);
 

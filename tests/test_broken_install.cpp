@@ -3,8 +3,8 @@
 
 #include "TestSupport.h"
 
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
+#include "windows/UAuswahl.h"
+#include "windows/Unit1.h"
 
 #include <QFile>
 #include <QImageReader>

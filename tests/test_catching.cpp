@@ -5,14 +5,14 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QLabel>
 
 namespace {
 // A symbol made by a tick, then put where the test wants it.
-TBierFlasche& SymbolAt(ScriptedRandom& draws, int kind, QPoint topLeft) {
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, kind);
+const TBierFlasche& SymbolAt(ScriptedRandom& draws, int kind, QPoint topLeft) {
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, kind);
     Place(symbol, topLeft);
     return symbol;
 }
@@ -35,7 +35,7 @@ private slots:
     // The extra life: 4 lives become 5 doves; with 5 only the points count.
     void extraLife_data();
     void extraLife();
-    // Early in a level-1 game the slow-down stops at TheGame().SpawnCount: pressure 0.
+    // Early in a level-1 game the slow-down stops at TheGame().SpawnCount(): pressure 0.
     void slowDownFloor();
     // A press while paused catches and the game runs again.
     void pressWhilePausedCatchesAndResumes();
@@ -61,12 +61,12 @@ void TestCatching::pointsAndPopup() {
     QFETCH(int, points);
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().Score = 50;
+    Probe().SetScore(50);
     ClickSymbol(SymbolAt(draws, kind, {200, 150}));
-    QCOMPARE(TheGame().Score, 50 + points);
+    QCOMPARE(TheGame().Score(), 50 + points);
     QCOMPARE(Form()->Label1->text(), QString::number(50 + points));
-    QCOMPARE(TheGame().PopupList.size(), size_t(1));
-    const TPunktAnzeige& popup = TheGame().PopupList.back();
+    QCOMPARE(TheGame().PopupList().size(), size_t(1));
+    const TPunktAnzeige& popup = TheGame().PopupList().back();
     QCOMPARE(popup.Value, points); // the value, not the new total
     QCOMPARE(QPoint(popup.Left, popup.Top), QPoint(220, 150));
     QCOMPARE(popup.StartTop, 150);
@@ -84,8 +84,7 @@ void TestCatching::pointsAndPopup() {
         for (int x = 0; x < field.width(); ++x)
             navy += (field.pixel(x, y) & 0xFFFFFF) == 0x000080u;
     QVERIFY2(navy > 10, qPrintable(QString::number(navy)));
-    TheGame().PopupList.clear();
-    emit TheGame().symbolsMoved();
+    Probe().ClearPopups();
     const QImage beneath = Form()->MainPanel->grab(box).toImage();
     QCOMPARE(field.copy(0, 0, box.width(), 1), beneath.copy(0, 0, box.width(), 1));
 }
@@ -95,17 +94,17 @@ void TestCatching::scoreGoesNegative() {
     ScriptedRandom draws(TheGame());
     ClickSymbol(SymbolAt(draws, Kind2002, {10, 10}));
     ClickSymbol(SymbolAt(draws, Kind2002, {300, 10}));
-    QCOMPARE(TheGame().Score, -70);
+    QCOMPARE(TheGame().Score(), -70);
     QCOMPARE(Form()->Label1->text(), QStringLiteral("-70"));
-    QCOMPARE(TheGame().PopupList.back().Value, -35);
+    QCOMPARE(TheGame().PopupList().back().Value, -35);
 }
 
 void TestCatching::caughtSymbolLeavesList() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     const QPoint centre = Centre(SymbolAt(draws, Kind2005, {100, 100}));
-    ClickSymbol(TheGame().FallingList.back());
-    QVERIFY(TheGame().FallingList.empty());
+    ClickSymbol(TheGame().FallingList().back());
+    QVERIFY(TheGame().FallingList().empty());
     // Gone from the field at once: nothing there takes a press as that symbol.
     QCOMPARE(Form()->MainImage->SymbolAt(centre), std::nullopt);
 }
@@ -126,8 +125,8 @@ void TestCatching::anyButtonCatches() {
     ScriptedRandom draws(TheGame());
     SymbolAt(draws, Kind2005, {100, 100});
     Click(Form()->MainImage, QPoint(100, 100) + at, button);
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Score, 25);
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().Score(), 25);
 }
 
 void TestCatching::extraLife_data() {
@@ -143,12 +142,12 @@ void TestCatching::extraLife() {
     QFETCH(int, livesAfter);
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().Lives = livesBefore;
+    Probe().SetLives(livesBefore);
     Form()->ShowLives();
     ClickSymbol(SymbolAt(draws, KindDoves, {100, 100}));
-    QCOMPARE(TheGame().Lives, livesAfter);
+    QCOMPARE(TheGame().Lives(), livesAfter);
     QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(100 + livesAfter));
-    QCOMPARE(TheGame().Score, 200);
+    QCOMPARE(TheGame().Score(), 200);
 }
 
 void TestCatching::slowDownFloor() {
@@ -157,13 +156,13 @@ void TestCatching::slowDownFloor() {
     for (int i = 0; i < 3; ++i)
         SpawnSymbol(draws, 0, Kind2005, 600);
     const TBierFlasche& bonus = SymbolAt(draws, KindCarLogo, {100, 100});
-    QCOMPARE(TheGame().SpawnCount, 4);
+    QCOMPARE(TheGame().SpawnCount(), 4);
     ClickSymbol(bonus);
-    QCOMPARE(TheGame().SlowDown, 4); // not 10: the pressure stays at 0
+    QCOMPARE(TheGame().SlowDown(), 4); // not 10: the pressure stays at 0
     QCOMPARE(TheGame().CurrentPressure(), 0);
-    TheGame().SpawnCount = 30;
+    Probe().SetSpawnCount(30);
     ClickSymbol(SymbolAt(draws, KindCarLogo, {300, 100}));
-    QCOMPARE(TheGame().SlowDown, 14);
+    QCOMPARE(TheGame().SlowDown(), 14);
 }
 
 void TestCatching::pressWhilePausedCatchesAndResumes() {
@@ -172,7 +171,7 @@ void TestCatching::pressWhilePausedCatchesAndResumes() {
     const TBierFlasche& symbol = SymbolAt(draws, Kind2005, {100, 100});
     QVERIFY(!Form()->Timer1->isActive()); // paused
     ClickSymbol(symbol);
-    QVERIFY(TheGame().FallingList.empty());
+    QVERIFY(TheGame().FallingList().empty());
     QVERIFY(Form()->Timer1->isActive());
 }
 
@@ -182,9 +181,9 @@ void TestCatching::newestSymbolUnderThePress() {
     const std::uint64_t older = SymbolAt(draws, Kind2002, {100, 100}).Layer;
     SymbolAt(draws, Kind2005, {130, 130});      // made later: on top
     Click(Form()->MainPanel, QPoint(150, 150)); // where both overlap
-    QCOMPARE(TheGame().FallingList.size(), size_t(1));
-    QCOMPARE(TheGame().FallingList.front().Layer, older);
-    QCOMPARE(TheGame().Score, 25);
+    QCOMPARE(TheGame().FallingList().size(), size_t(1));
+    QCOMPARE(TheGame().FallingList().front().Layer, older);
+    QCOMPARE(TheGame().Score(), 25);
 }
 
 void TestCatching::doubleClickCatchesTwo() {
@@ -193,8 +192,8 @@ void TestCatching::doubleClickCatchesTwo() {
     SymbolAt(draws, Kind2002, {100, 100});
     SymbolAt(draws, Kind2005, {100, 100});
     DoubleClick(Form()->MainPanel, QPoint(140, 140));
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Score, 25 + 35);
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().Score(), 25 + 35);
 }
 
 void TestCatching::popupTakesThePress() {
@@ -203,17 +202,17 @@ void TestCatching::popupTakesThePress() {
     const std::uint64_t older = SymbolAt(draws, Kind2005, {100, 100}).Layer;
     SymbolAt(draws, Kind2005, {90, 110});
     Click(Form()->MainPanel, QPoint(95, 115));
-    QCOMPARE(TheGame().FallingList.size(), size_t(1));
-    const QRect popup = Form()->MainImage->PopupRect(TheGame().PopupList.back());
-    const QRect olderPlace = TPlayField::SymbolRect(TheGame().FallingList.front());
+    QCOMPARE(TheGame().FallingList().size(), size_t(1));
+    const QRect popup = Form()->MainImage->PopupRect(TheGame().PopupList().back());
+    const QRect olderPlace = TPlayField::SymbolRect(TheGame().FallingList().front());
     QVERIFY(popup.intersects(olderPlace));
     // A press on the popup where it covers the older symbol catches nothing.
     const QPoint onPopup = popup.center();
     QVERIFY(olderPlace.contains(onPopup));
     Click(Form()->MainPanel, onPopup);
-    QCOMPARE(TheGame().FallingList.size(), size_t(1));
-    QCOMPARE(TheGame().FallingList.front().Layer, older);
-    QCOMPARE(TheGame().Score, 25);
+    QCOMPARE(TheGame().FallingList().size(), size_t(1));
+    QCOMPARE(TheGame().FallingList().front().Layer, older);
+    QCOMPARE(TheGame().Score(), 25);
 }
 
 MORVANI_TEST_MAIN(TestCatching)

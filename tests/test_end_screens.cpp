@@ -6,9 +6,9 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -337,7 +337,7 @@ void TestEndScreens::gameOverScoreLine() {
     QFETCH(int, score);
     QFETCH(QString, line);
     GameFixture game;
-    TheGame().Score = score;
+    Probe().SetScore(score);
     QString shown;
     bool fits = false;
     bool closed = false;
@@ -356,7 +356,7 @@ void TestEndScreens::gameOverScoreLine() {
 
 void TestEndScreens::gameOverKeepsEntries() {
     GameFixture game;
-    TheGame().Score = 275;
+    Probe().SetScore(275);
     WhenModal([](QWidget*) {
         TypeInto(GameOverForm()->NameEDIT, QStringLiteral("Jörg"));
         TypeInto(GameOverForm()->GemeindeEDIT, QStringLiteral("St. Ulrich"));
@@ -365,7 +365,7 @@ void TestEndScreens::gameOverKeepsEntries() {
     });
     QCOMPARE(OpenGameOver(), 1);
 
-    TheGame().Score = -10;
+    Probe().SetScore(-10);
     QString name, community, line;
     bool online = true;
     WhenModal([&](QWidget*) {
@@ -469,12 +469,12 @@ void TestEndScreens::successIgnoresStrayDoubleClick() {
         stillOpen = SuccessForm()->isVisible();
         Click(SuccessForm()->SydneyImage);
     });
-    TheGame().GoalLeft = Rules::CarPosition(TheGame().SpawnCount + 1); // the next symbol wins
+    Probe().SetGoal(Rules::CarPosition(TheGame().SpawnCount() + 1)); // the next symbol wins
     draws.Script({0, 0, Kind2005, 0});
     Form()->Timer1Timer();
     QCOMPARE(onDesktop, button);
     QVERIFY(stillOpen);
-    QCOMPARE(TheGame().GoalLeft, Rules::EndlessGoal);
+    QCOMPARE(TheGame().GoalLeft(), Rules::EndlessGoal);
 }
 
 void TestEndScreens::successReturnContinues_data() {

@@ -4,10 +4,10 @@
 #include "TestSupport.h"
 
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -96,7 +96,7 @@ void TestGameFlow::abortAnsweredNo() {
     });
     QTest::keyClick(Form(), Qt::Key_Escape);
     QVERIFY(Form()->Timer1->isActive());
-    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QCOMPARE(TheGame().FallingList().size(), size_t(1));
     QVERIFY(LevelForm()->isHidden());
 }
 
@@ -111,7 +111,7 @@ void TestGameFlow::abortAnsweredYes() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
-    TheGame().Score = 75;
+    Probe().SetScore(75);
     QWidget* screenAfterAbort = nullptr;
     WhenModal([&screenAfterAbort, byEnter](QWidget* modal) {
         WhenModal([&screenAfterAbort](QWidget* next) {
@@ -128,17 +128,17 @@ void TestGameFlow::abortAnsweredYes() {
     });
     QTest::keyClick(Form(), Qt::Key_Escape);
     QCOMPARE(screenAfterAbort, LevelForm());
-    QCOMPARE(TheGame().Level, 2);
+    QCOMPARE(TheGame().Level(), 2);
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
-    QCOMPARE(TheGame().Score, 0);
-    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score(), 0);
+    QVERIFY(TheGame().FallingList().empty());
     QVERIFY(Form()->Timer1->isActive());
 }
 
 void TestGameFlow::blankPausesAndResumes() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 1, Kind2005, 250);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 1, Kind2005, 250);
     Form()->Timer1->start();
     const QPoint where = TopLeft(symbol);
     QTest::keyClick(Form(), Qt::Key_Space);
@@ -150,7 +150,7 @@ void TestGameFlow::blankPausesAndResumes() {
     Form()->Timer1->stop(); // the next tick is the test's
     QuietTick(draws);
     QCOMPARE(TopLeft(symbol), where + QPoint(0, symbol.Speed));
-    QCOMPARE(TheGame().SpawnCount, 1);
+    QCOMPARE(TheGame().SpawnCount(), 1);
 }
 
 namespace {
@@ -187,7 +187,7 @@ void TestGameFlow::outOfSightPauses() {
     QVERIFY(!Form()->Timer1->isActive()); // back in sight, still paused
     QVERIFY(Form()->Paused());
     QCOMPARE(Form()->MainImage->Notice(), PauseNotice);
-    QCOMPARE(TopLeft(TheGame().FallingList.back()), where);
+    QCOMPARE(TopLeft(TheGame().FallingList().back()), where);
     QTest::keyClick(Form(), Qt::Key_Space);
     QVERIFY(Form()->Timer1->isActive());
     QVERIFY(!Form()->Paused());
@@ -200,7 +200,7 @@ void TestGameFlow::pauseNotice() {
     const TPlayField& field = *Form()->MainImage;
     const QPoint centre = field.rect().center();
     Place(SpawnSymbol(draws, 0, Kind2005), centre - QPoint(45, 45));
-    const QRect square = TPlayField::SymbolRect(TheGame().FallingList.back());
+    const QRect square = TPlayField::SymbolRect(TheGame().FallingList().back());
     const QImage running = FieldShot(square);
     Form()->Timer1->start();
     QTest::keyClick(Form(), Qt::Key_Space);
@@ -212,18 +212,15 @@ void TestGameFlow::pauseNotice() {
     // Over the symbol: where it shows, it looks the same with the symbol gone.
     const QImage overSymbol = FieldShot(notice);
     QVERIFY(FieldShot(square) != running);
-    const TBierFlasche symbol = TheGame().FallingList.back();
-    TheGame().FallingList.clear();
-    emit TheGame().symbolsMoved();
+    const TBierFlasche symbol = TheGame().FallingList().back();
+    Place(symbol, {symbol.Left, -1000}); // out of sight
     QCOMPARE(FieldShot(notice), overSymbol);
-    TheGame().FallingList.push_back(symbol);
-    emit TheGame().symbolsMoved();
+    Place(symbol, TopLeft(symbol));
     // A catch ends the pause, and the notice goes with it.
-    ClickSymbol(TheGame().FallingList.back());
+    ClickSymbol(TheGame().FallingList().back());
     QVERIFY(!Form()->Paused());
     QCOMPARE(field.NoticeRect(), QRect());
-    TheGame().PopupList.clear();
-    emit TheGame().symbolsMoved();
+    Probe().ClearPopups();
     QVERIFY(FieldShot(notice) != overSymbol);
 }
 
@@ -250,9 +247,9 @@ void TestGameFlow::otherKeysIgnored() {
 void TestGameFlow::lossLeadsToNewGame() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().Lives = 0;
-    TheGame().Score = 140;
-    TheGame().GoalLeft = Rules::EndlessGoal; // lost after a win
+    Probe().SetLives(0);
+    Probe().SetScore(140);
+    Probe().SetGoal(Rules::EndlessGoal); // lost after a win
     Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
     QWidget* endScreen = nullptr;
     QWidget* nextScreen = nullptr;
@@ -269,14 +266,14 @@ void TestGameFlow::lossLeadsToNewGame() {
     Form()->Timer1Timer();
     QCOMPARE(endScreen, GameOverForm());
     QCOMPARE(nextScreen, LevelForm());
-    QCOMPARE(TheGame().Level, 4);
+    QCOMPARE(TheGame().Level(), 4);
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
     QVERIFY(Form()->isVisible());
-    QCOMPARE(TheGame().Score, 0);
-    QCOMPARE(TheGame().Lives, 5);
-    QCOMPARE(TheGame().SpawnCount, 0);
-    QCOMPARE(TheGame().GoalLeft, 654);
-    QVERIFY(TheGame().FallingList.empty());
+    QCOMPARE(TheGame().Score(), 0);
+    QCOMPARE(TheGame().Lives(), 5);
+    QCOMPARE(TheGame().SpawnCount(), 0);
+    QCOMPARE(TheGame().GoalLeft(), 654);
+    QVERIFY(TheGame().FallingList().empty());
     QCOMPARE(Form()->AutoBild->x(), 80);
     QVERIFY(Form()->Timer1->isActive());
 }
@@ -304,7 +301,7 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
         });
     };
     if (afterLoss) {
-        TheGame().Lives = 0;
+        Probe().SetLives(0);
         Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
         WhenModal([&](QWidget*) {
             GameOverForm()->OnlineCBOX->setChecked(false);
@@ -322,7 +319,7 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     }
     QVERIFY(overLevelButton);
     QVERIFY(stillChoosing);
-    QCOMPARE(TheGame().Level, 1); // the level the player chose afterwards
+    QCOMPARE(TheGame().Level(), 1); // the level the player chose afterwards
     QVERIFY(Form()->isVisible());
 }
 
@@ -338,7 +335,7 @@ void TestGameFlow::mainWindowTakesTheKeys() {
     ScriptedRandom draws(TheGame());
     if (afterWin) {
         WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
-        TheGame().GoalLeft = Rules::CarPosition(TheGame().SpawnCount + 1); // the next symbol wins
+        Probe().SetGoal(Rules::CarPosition(TheGame().SpawnCount() + 1)); // the next symbol wins
         draws.Script({0, 0, Kind2005, 0});
         Form()->Timer1Timer();
     } else {

@@ -6,8 +6,8 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "screens/UAuswahl.h"
-#include "screens/UHilfe.h"
+#include "windows/UAuswahl.h"
+#include "windows/UHilfe.h"
 
 #include <QCloseEvent>
 #include <QFrame>

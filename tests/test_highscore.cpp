@@ -5,12 +5,12 @@
 #include "TestSupport.h"
 
 #include "assets/TImage.h"
-#include "game/Unit1.h"
 #include "net/HighscoreRequest.h"
 #include "net/HttpAnswerReader.h"
 #include "net/THighscoreHttp.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/Unit1.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -38,10 +38,10 @@ QUrl ListPage(int level) {
     return QUrl(Highscore::ListPageAddress(QString::fromLatin1(HighscoreBaseUrl), level));
 }
 
-// The main window's client, pointed at the test's server.
+// The game-over screen's client, pointed at the test's server.
 void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMilliseconds) {
-    delete Form()->IdHTTP1;
-    Form()->IdHTTP1 = new THighscoreHttp(Form(), baseUrl, timeoutMilliseconds);
+    delete GameOverForm()->IdHTTP1;
+    GameOverForm()->IdHTTP1 = new THighscoreHttp(GameOverForm(), baseUrl, timeoutMilliseconds);
 }
 
 // The player clicks the retry button of the game-over screen; its result.
@@ -121,7 +121,7 @@ void TestHighscore::wholeRequestFromRetryButton() {
     UseServer(server.BaseUrl());
     GameOverForm()->NameEDIT->setText(QStringLiteral("Die Zwölf"));
     GameOverForm()->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
-    TheGame().Score = 123;
+    Probe().SetScore(123);
 
     QCOMPARE(ClickRetry(), 1);
     const QByteArray body =
@@ -167,13 +167,13 @@ void TestHighscore::fieldsFromRetryButton() {
     UseServer(server.BaseUrl());
     GameOverForm()->NameEDIT->setText(name);
     GameOverForm()->GemeindeEDIT->setText(gemeinde);
-    TheGame().Score = score;
+    Probe().SetScore(score);
 
     QCOMPARE(ClickRetry(), 1);
     const QByteArray request = server.Request(0);
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
-    QCOMPARE(TheGame().Score, score); // the game's own score stays as it was
+    QCOMPARE(TheGame().Score(), score); // the game's own score stays as it was
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
 }
 
@@ -249,8 +249,9 @@ void TestHighscore::serverBehaviours() {
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Form()->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
-             taken);
+    QCOMPARE(
+        GameOverForm()->IdHTTP1->Post(3, QStringLiteral("Name"), QStringLiteral("Gemeinde"), 10),
+        taken);
     QVERIFY2(clock.elapsed() <= bound, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!QGuiApplication::overrideCursor());
 
@@ -391,7 +392,7 @@ void TestHighscore::checkBoxCleared() {
     ScriptedHttpServer server({Script{QByteArray(), 0, 0, false}}); // would hold the game
     GameFixture game(2);
     UseServer(server.BaseUrl());
-    TheGame().Score = -5;
+    Probe().SetScore(-5);
     const AnsweredMessageBoxes boxes;
     QElapsedTimer clock;
     WhenModal([&clock](QWidget*) {
@@ -404,7 +405,7 @@ void TestHighscore::checkBoxCleared() {
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
-    QCOMPARE(TheGame().Score, -5);   // nothing sent, so nothing raised
+    QCOMPARE(TheGame().Score(), -5); // nothing sent, so nothing raised
     QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 
@@ -414,7 +415,7 @@ void TestHighscore::returnKeySendsLikeTheButton() {
     UseServer(server.BaseUrl());
     GameOverForm()->NameEDIT->setText(QStringLiteral("Ute"));
     GameOverForm()->GemeindeEDIT->setText(QStringLiteral("West"));
-    TheGame().Score = -12;
+    Probe().SetScore(-12);
     WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
     QCOMPARE(OpenGameOver(), 1);
     QCOMPARE(BodyOf(server.Request(0)),

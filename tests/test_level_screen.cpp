@@ -5,9 +5,9 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UHilfe.h"
+#include "windows/UAuswahl.h"
+#include "windows/UHilfe.h"
+#include "windows/Unit1.h"
 
 #include <QSignalSpy>
 #include <QTimer>

@@ -1,12 +1,12 @@
 // The main window: its layout, the state right after start, and the level
-// table applied each time it is shown.
+// table applied at each start of a game.
 
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
+#include "windows/UAuswahl.h"
+#include "windows/Unit1.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -24,8 +24,8 @@ private slots:
     // A second level choice brings the new level's caption and settings, and
     // a new game: score, doves, car, goal, field and popups as at the start.
     void captionAfterSecondLevelChoice();
-    // A level outside 1 to 4 changes nothing.
-    void levelOutsideTableChangesNothing();
+    // "Ende" at a later level choice leaves the game as it was and starts none.
+    void endeAtLaterChoiceChangesNothing();
     // The first game starts with the level chosen first, caption set before any tick.
     void firstGameUsesFirstChoice();
 };
@@ -62,25 +62,25 @@ void TestMainWindow::stateRightAfterStart() {
     // Nothing of a game played before carries over into the process's next window.
     {
         GameFixture previous(4);
-        TheGame().Score = 300;
-        TheGame().Lives = 2;
-        TheGame().SpawnCount = 40;
-        TheGame().SlowDown = 9;
-        TheGame().SpawnRate = 10;
-        TheGame().GoalLeft = Rules::EndlessGoal;
+        Probe().SetScore(300);
+        Probe().SetLives(2);
+        Probe().SetSpawnCount(40);
+        Probe().SetSlowDown(9);
+        Probe().SetSpawnRate(10);
+        Probe().SetGoal(Rules::EndlessGoal);
     }
     GameFixture game;
     QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
     QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
     QCOMPARE(Form()->AutoBild->x(), 80);
-    QCOMPARE(TheGame().Score, 0);
-    QCOMPARE(TheGame().Lives, 5);
-    QCOMPARE(TheGame().SpawnCount, 0);
-    QCOMPARE(TheGame().SlowDown, 0);
-    QCOMPARE(TheGame().GoalLeft, 654);
-    QCOMPARE(TheGame().SpawnRate, 5); // level 1's
-    QVERIFY(TheGame().FallingList.empty());
-    QVERIFY(TheGame().PopupList.empty());
+    QCOMPARE(TheGame().Score(), 0);
+    QCOMPARE(TheGame().Lives(), 5);
+    QCOMPARE(TheGame().SpawnCount(), 0);
+    QCOMPARE(TheGame().SlowDown(), 0);
+    QCOMPARE(TheGame().GoalLeft(), 654);
+    QCOMPARE(TheGame().SpawnRate(), 5); // level 1's
+    QVERIFY(TheGame().FallingList().empty());
+    QVERIFY(TheGame().PopupList().empty());
 }
 
 void TestMainWindow::captionFollowsLevel_data() {
@@ -94,23 +94,23 @@ void TestMainWindow::captionFollowsLevel() {
     GameFixture game(level);
     const auto settings = Rules::LevelTable(level);
     QCOMPARE(Form()->windowTitle(), settings->Caption);
-    QCOMPARE(TheGame().SpeedBase, settings->SpeedBase);
-    QCOMPARE(TheGame().SpeedDivisor, settings->SpeedDivisor);
-    QCOMPARE(TheGame().SpawnRate, settings->SpawnRate);
+    QCOMPARE(TheGame().SpeedBase(), settings->SpeedBase);
+    QCOMPARE(TheGame().SpeedDivisor(), settings->SpeedDivisor);
+    QCOMPARE(TheGame().SpawnRate(), settings->SpawnRate);
 }
 
 void TestMainWindow::captionAfterSecondLevelChoice() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     SpawnSymbol(draws, 0, Kind2005);
-    TheGame().PopupList.push_back(TheGame().MakePopup(100, 200, 25));
-    TheGame().Score = 300;
+    Probe().AddPopup(100, 200, 25);
+    Probe().SetScore(300);
     Form()->Label1->setText(QStringLiteral("300"));
-    TheGame().Lives = 2;
+    Probe().SetLives(2);
     Form()->ShowLives();
-    TheGame().SpawnCount = 40;
-    TheGame().SlowDown = 9;
-    TheGame().GoalLeft = Rules::EndlessGoal; // after a win
+    Probe().SetSpawnCount(40);
+    Probe().SetSlowDown(9);
+    Probe().SetGoal(Rules::EndlessGoal); // after a win
     Form()->AutoBild->move(130, 48);
     WhenModal([](QWidget* modal) {
         QCOMPARE(modal, LevelForm());
@@ -118,32 +118,34 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
         Click(LevelForm()->RLK2000IMAGE);
     });
     Form()->ReInitGame();
-    QCOMPARE(TheGame().Level, 3);
+    QCOMPARE(TheGame().Level(), 3);
     QVERIFY(Form()->isVisible());
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier und Römer"));
-    QCOMPARE(TheGame().SpeedBase, 70);
-    QCOMPARE(TheGame().SpawnRate, 10);
-    QCOMPARE(TheGame().Score, 0);
-    QCOMPARE(TheGame().Lives, 5);
-    QCOMPARE(TheGame().SpawnCount, 0);
-    QCOMPARE(TheGame().SlowDown, 0);
-    QCOMPARE(TheGame().GoalLeft, 654);
-    QVERIFY(TheGame().FallingList.empty());
-    QVERIFY(TheGame().PopupList.empty());
+    QCOMPARE(TheGame().SpeedBase(), 70);
+    QCOMPARE(TheGame().SpawnRate(), 10);
+    QCOMPARE(TheGame().Score(), 0);
+    QCOMPARE(TheGame().Lives(), 5);
+    QCOMPARE(TheGame().SpawnCount(), 0);
+    QCOMPARE(TheGame().SlowDown(), 0);
+    QCOMPARE(TheGame().GoalLeft(), 654);
+    QVERIFY(TheGame().FallingList().empty());
+    QVERIFY(TheGame().PopupList().empty());
     QCOMPARE(Form()->AutoBild->x(), 80);
     QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
     QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
     QVERIFY(Form()->Timer1->isActive());
 }
 
-void TestMainWindow::levelOutsideTableChangesNothing() {
+void TestMainWindow::endeAtLaterChoiceChangesNothing() {
     GameFixture game(4);
-    Form()->hide();
-    TheGame().Level = 0;
-    Form()->show();
+    // "Ende" at the next level choice: the program ends, no game starts.
+    WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
+    Form()->ReInitGame();
+    QVERIFY(!Form()->isVisible());
+    QCOMPARE(TheGame().Level(), 4);
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
-    QCOMPARE(TheGame().SpeedBase, 140);
-    QCOMPARE(TheGame().SpawnRate, 10);
+    QCOMPARE(TheGame().SpeedBase(), 140);
+    QCOMPARE(TheGame().SpawnRate(), 10);
 }
 
 void TestMainWindow::firstGameUsesFirstChoice() {
@@ -153,7 +155,7 @@ void TestMainWindow::firstGameUsesFirstChoice() {
         Click(LevelForm()->RLKallesIMAGE);
         QTimer::singleShot(0, [&] {
             captionAtFirstTick = Form()->windowTitle();
-            levelAtFirstTick = TheGame().Level;
+            levelAtFirstTick = TheGame().Level();
             QVERIFY(Form()->Timer1->isActive());
             Form()->close(); // closing the main window ends the program
         });

@@ -8,9 +8,9 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <array>
 

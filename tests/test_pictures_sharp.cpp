@@ -7,9 +7,9 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 namespace {
 // 2 x 2 blocks (on the even grid) whose four pixels are not all alike: none
@@ -108,9 +108,9 @@ void TestSharpPictures::playFieldShowsNoKey() {
     ScriptedRandom draws(TheGame());
     // One symbol of each kind side by side, the next event's logo among them.
     PlaceOneOfEachKind(draws);
-    TheGame().GoalLeft = Rules::EndlessGoal;
+    Probe().SetGoal(Rules::EndlessGoal);
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 300});
-    QCOMPARE(TheGame().FallingList.back().Picture, Pictures::NextEventLogo);
+    QCOMPARE(TheGame().FallingList().back().Picture, Pictures::NextEventLogo);
     const QImage shot = Shot(Form());
     QCOMPARE(PixelsOf(shot, KeyPink), 0);
     QCOMPARE(PixelsOf(shot, KeyGreen), 0);

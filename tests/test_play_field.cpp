@@ -6,7 +6,7 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -64,7 +64,6 @@ int DifferencesFromItsOwnDrawing(const QRect& place, const std::function<void()>
     own->setGeometry(place);
     own->show();
     takeAway();
-    emit TheGame().symbolsMoved();
     const QImage drawnByItself = Form()->MainPanel->grab(place).toImage();
     delete own;
     return Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
@@ -75,10 +74,8 @@ int DifferencesFromItsOwnDrawing(const QRect& place, const std::function<void()>
 void FillBusyField(ScriptedRandom& draws, int lowest) {
     for (int i = 0; i < 40; ++i) {
         draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
-        TheGame().FallingList.push_back(TheGame().MakeSymbol());
-        TheGame().FallingList.back().Top = -80 + i * (lowest + 80) / 40;
+        Probe().AddSymbol(-80 + i * (lowest + 80) / 40);
     }
-    emit TheGame().symbolsMoved();
 }
 } // namespace
 
@@ -116,7 +113,7 @@ void TestPlayField::screenFollowsEveryChange() {
         QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // A catch: the symbol goes, a popup comes and rises, then goes.
-    ClickSymbol(TheGame().FallingList.front());
+    ClickSymbol(TheGame().FallingList().front());
     Form()->Timer1->stop();
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     for (int i = 0; i < 3; ++i)
@@ -124,15 +121,15 @@ void TestPlayField::screenFollowsEveryChange() {
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     for (int i = 0; i < 6; ++i)
         QuietTick(draws);
-    QVERIFY(TheGame().PopupList.empty());
+    QVERIFY(TheGame().PopupList().empty());
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // Moved by hand, missed at the bottom, cleared for a new game.
-    Place(TheGame().FallingList.back(), {20, 200});
+    Place(TheGame().FallingList().back(), {20, 200});
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    Place(TheGame().FallingList.front(), {0, Form()->MainImage->height() + 2});
+    Place(TheGame().FallingList().front(), {0, Form()->MainImage->height() + 2});
     QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    TheGame().ResetGame();
+    TheGame().Start(TheGame().Level());
     Form()->Timer1->stop();
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
 }
@@ -144,12 +141,7 @@ void TestPlayField::busyScreenFollowsEveryChange() {
     FillBusyField(draws, depth);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     // Near the bottom a symbol starts again at the top: none is missed.
-    const auto keepOnField = [depth] {
-        for (TBierFlasche& symbol : TheGame().FallingList)
-            if (symbol.Top > depth - 100)
-                symbol.Top = -80;
-        emit TheGame().symbolsMoved();
-    };
+    const auto keepOnField = [depth] { Probe().StartAgainAbove(depth - 100, -80); };
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 4; ++i) {
             keepOnField();
@@ -158,18 +150,18 @@ void TestPlayField::busyScreenFollowsEveryChange() {
         }
         // Catches among the others: symbols go, popups come and rise.
         for (int i = 0; i < 3; ++i) {
-            ClickSymbol(TheGame().FallingList[size_t(5 + 7 * i)]);
+            ClickSymbol(TheGame().FallingList()[size_t(5 + 7 * i)]);
             Form()->Timer1->stop();
         }
         QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
     }
     // Two symbols missed at the bottom, then a new game.
     keepOnField();
-    Place(TheGame().FallingList[3], {TheGame().FallingList[3].Left, depth + 2});
-    Place(TheGame().FallingList[9], {TheGame().FallingList[9].Left, depth + 2});
+    Place(TheGame().FallingList()[3], {TheGame().FallingList()[3].Left, depth + 2});
+    Place(TheGame().FallingList()[9], {TheGame().FallingList()[9].Left, depth + 2});
     QuietTick(draws);
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
-    TheGame().ResetGame();
+    TheGame().Start(TheGame().Level());
     Form()->Timer1->stop();
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
 }
@@ -193,15 +185,15 @@ void TestPlayField::newestOnTop() {
     ScriptedRandom draws(TheGame());
     Place(SpawnSymbol(draws, 0, Kind2002), {100, 100});
     Place(SpawnSymbol(draws, 0, Kind2005), {100, 100});
-    const std::uint64_t newer = TheGame().FallingList.back().Layer;
+    const std::uint64_t newer = TheGame().FallingList().back().Layer;
     QCOMPARE(FieldPixel(QPoint(100, 100) + InsideLogo), LogoColour());
 
     // A popup, and a point of its navy lettering.
-    TBierFlasche& caught = SpawnSymbol(draws, 0, Kind2005);
+    const TBierFlasche& caught = SpawnSymbol(draws, 0, Kind2005);
     Place(caught, {300, 200});
     ClickSymbol(caught);
     Form()->Timer1->stop();
-    const QRect text = Form()->MainImage->PopupRect(TheGame().PopupList.back());
+    const QRect text = Form()->MainImage->PopupRect(TheGame().PopupList().back());
     std::optional<QPoint> lettering;
     for (int y = text.top(); y <= text.bottom() && !lettering; ++y)
         for (int x = text.left(); x <= text.right() && !lettering; ++x)
@@ -219,12 +211,12 @@ void TestPlayField::newestOnTop() {
 void TestPlayField::popupLooksAsItsLabel() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     Place(symbol, {200, 150});
     ClickSymbol(symbol);
     Form()->Timer1->stop();
     const TPlayField& field = *Form()->MainImage;
-    const TPunktAnzeige& popup = TheGame().PopupList.back();
+    const TPunktAnzeige& popup = TheGame().PopupList().back();
     // A label drawing itself at the same place, as the popup would.
     auto* own = new QLabel(Form()->MainPanel);
     own->setFont(field.PopupFont());
@@ -235,20 +227,20 @@ void TestPlayField::popupLooksAsItsLabel() {
     own->adjustSize();
     QCOMPARE(own->size(), field.PopupRect(popup).size());
     QCOMPARE(DifferencesFromItsOwnDrawing(
-                 field.PopupRect(popup), [] { TheGame().PopupList.clear(); }, own),
+                 field.PopupRect(popup), [] { Probe().ClearPopups(); }, own),
              0);
 }
 
 void TestPlayField::symbolLooksAsItsPicture() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     Place(symbol, {130, 60}); // over the background picture's edge
     auto* own = new TImage(Form()->MainPanel, TPlayField::SymbolRect(symbol), TImage::Fit::Stretch,
                            TImage::Key::Transparent);
     LoadBitmapResource(2002, *own);
     QCOMPARE(DifferencesFromItsOwnDrawing(
-                 TPlayField::SymbolRect(symbol), [] { TheGame().FallingList.clear(); }, own),
+                 TPlayField::SymbolRect(symbol), [] { Probe().ClearSymbols(); }, own),
              0);
 }
 

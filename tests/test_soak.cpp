@@ -8,10 +8,10 @@
 
 #include "assets/TImage.h"
 #include "game/Rules.h"
-#include "game/Unit1.h"
-#include "screens/UAuswahl.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UAuswahl.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -51,7 +51,7 @@ struct Tally {
     long abortsYes = 0;
     long abortsNo = 0;
     long wins = 0;
-    std::array<long, 5> lossesAtLevel{}; // by TheGame().Level, 1 to 4
+    std::array<long, 5> lossesAtLevel{}; // by TheGame().Level(), 1 to 4
     std::array<long, 5> gamesAtLevel{};  // new games chosen on the level screen
 };
 
@@ -73,7 +73,7 @@ private:
         if (!modal || !modal->isVisible() || qobject_cast<QMessageBox*>(modal))
             return;
         if (modal == GameOverForm()) {
-            ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level, 0, 4))];
+            ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level(), 0, 4))];
             GameOverForm()->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
             Click(GameOverForm()->RetryImage);
         } else if (modal == SuccessForm()) {
@@ -245,7 +245,7 @@ void TestSoak::Step() {
 void TestSoak::TickOnce() {
     Form()->Timer1Timer();
     ++tally_.ticks;
-    if (TheGame().GoalLeft == Rules::EndlessGoal)
+    if (TheGame().GoalLeft() == Rules::EndlessGoal)
         ++tally_.endlessTicks;
     // Now and then the event loop runs, as between real ticks: the field is repainted.
     if (tally_.ticks % 8 == 0)
@@ -253,14 +253,14 @@ void TestSoak::TickOnce() {
 }
 
 const TBierFlasche* TestSoak::PickSymbol() {
-    if (TheGame().FallingList.empty())
+    if (TheGame().FallingList().empty())
         return nullptr;
     if (Draw(2) == 0) // the one about to be missed
-        return std::max_element(TheGame().FallingList.begin(), TheGame().FallingList.end(),
+        return std::max_element(TheGame().FallingList().begin(), TheGame().FallingList().end(),
                                 [](const auto& a, const auto& b) { return a.Top < b.Top; })
             .
             operator->();
-    return &TheGame().FallingList[size_t(Draw(int(TheGame().FallingList.size())))];
+    return &TheGame().FallingList()[size_t(Draw(int(TheGame().FallingList().size())))];
 }
 
 std::optional<QPoint> TestSoak::PointOn(const TBierFlasche& symbol) {
@@ -278,9 +278,9 @@ void TestSoak::ClickOnSymbol(bool doubleClick) {
         return;
     }
     before_.clear();
-    for (const auto& symbol : TheGame().FallingList)
+    for (const auto& symbol : TheGame().FallingList())
         before_.emplace_back(symbol.Layer, symbol.Points);
-    const size_t popupsBefore = TheGame().PopupList.size();
+    const size_t popupsBefore = TheGame().PopupList().size();
 
     if (doubleClick) {
         ++tally_.doubleClicks;
@@ -294,13 +294,13 @@ void TestSoak::ClickOnSymbol(bool doubleClick) {
     // What the press caught: the symbols gone from the list (no tick came in between).
     std::multiset<int> caughtPoints;
     for (const auto& [symbol, points] : before_)
-        if (std::none_of(TheGame().FallingList.begin(), TheGame().FallingList.end(),
+        if (std::none_of(TheGame().FallingList().begin(), TheGame().FallingList().end(),
                          [symbol = symbol](const auto& still) { return still.Layer == symbol; }))
             caughtPoints.insert(points);
-    QCOMPARE(TheGame().PopupList.size(), popupsBefore + caughtPoints.size());
+    QCOMPARE(TheGame().PopupList().size(), popupsBefore + caughtPoints.size());
     std::multiset<int> popupPoints;
-    for (size_t i = popupsBefore; i < TheGame().PopupList.size(); ++i)
-        popupPoints.insert(TheGame().PopupList[i].Value);
+    for (size_t i = popupsBefore; i < TheGame().PopupList().size(); ++i)
+        popupPoints.insert(TheGame().PopupList()[i].Value);
     QVERIFY2(popupPoints == caughtPoints, "each catch shows the caught symbol's points in a popup");
     for (int points : caughtPoints)
         expectedScore_ += points;
@@ -326,20 +326,20 @@ void TestSoak::ClickBesideSymbol() {
         at.setY(std::clamp(at.y(), 0, field.height() - 1));
     }
     before_.clear();
-    for (const auto& symbol : TheGame().FallingList)
+    for (const auto& symbol : TheGame().FallingList())
         before_.emplace_back(symbol.Layer, symbol.Points);
-    const size_t popupsBefore = TheGame().PopupList.size();
+    const size_t popupsBefore = TheGame().PopupList().size();
     Click(Form()->MainPanel, at);
     // Beside one symbol may still be on another, or on a popup: book whatever was caught.
     for (const auto& [symbol, points] : before_)
-        if (std::none_of(TheGame().FallingList.begin(), TheGame().FallingList.end(),
+        if (std::none_of(TheGame().FallingList().begin(), TheGame().FallingList().end(),
                          [symbol = symbol](const auto& still) { return still.Layer == symbol; })) {
             expectedScore_ += points;
             ++tally_.catches;
             paused_ = false;
         }
-    QCOMPARE(TheGame().PopupList.size() - popupsBefore,
-             size_t(before_.size() - TheGame().FallingList.size()));
+    QCOMPARE(TheGame().PopupList().size() - popupsBefore,
+             size_t(before_.size() - TheGame().FallingList().size()));
 }
 
 void TestSoak::TogglePause() {
@@ -372,9 +372,9 @@ void TestSoak::Abort() {
 
 void TestSoak::NearTheGoal() {
     // Most games end long before the 460th symbol: bring the goal close.
-    if (TheGame().GoalLeft != Rules::GoalStart)
+    if (TheGame().GoalLeft() != Rules::GoalStart)
         return;
-    TheGame().SpawnCount = std::max(TheGame().SpawnCount, 455 + Draw(5));
+    Probe().SetSpawnCount(std::max(TheGame().SpawnCount(), 455 + Draw(5)));
 }
 
 void TestSoak::CheckInvariants() {
@@ -391,7 +391,7 @@ void TestSoak::CheckInvariants() {
     const int depth = Form()->MainImage->height();
     std::set<std::uint64_t> layers;
     std::uint64_t below = 0;
-    for (const TBierFlasche& symbol : TheGame().FallingList) {
+    for (const TBierFlasche& symbol : TheGame().FallingList()) {
         QVERIFY(symbol.Speed >= 1);
         QVERIFY(symbol.Left >= 0 && symbol.Left < field->width() - Rules::SpawnMarginRight);
         QVERIFY(symbol.Top >= Rules::SymbolStartTop && symbol.Top <= depth + 1 + symbol.Speed);
@@ -400,11 +400,11 @@ void TestSoak::CheckInvariants() {
         QVERIFY2(layers.insert(symbol.Layer).second, "two symbols share one layer");
     }
     below = 0;
-    for (const TPunktAnzeige& popup : TheGame().PopupList) {
+    for (const TPunktAnzeige& popup : TheGame().PopupList()) {
         QCOMPARE(popup.Step, 1);
         QVERIFY2(popup.StartTop - popup.Top >= 0 && popup.StartTop - popup.Top <= Rules::PopupRise,
                  "a popup beyond its rise");
-        QVERIFY2(popup.Layer > below || &popup == &TheGame().PopupList.front(),
+        QVERIFY2(popup.Layer > below || &popup == &TheGame().PopupList().front(),
                  "popups out of their stacking order");
         below = popup.Layer;
         QVERIFY2(layers.insert(popup.Layer).second, "a popup shares a layer");
@@ -412,11 +412,11 @@ void TestSoak::CheckInvariants() {
     QCOMPARE(field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
              QList<QWidget*>{Form()->MainImage});
 
-    QVERIFY2(TheGame().Lives >= 0 && TheGame().Lives <= Rules::MaxLives,
-             qPrintable(QString::number(TheGame().Lives)));
+    QVERIFY2(TheGame().Lives() >= 0 && TheGame().Lives() <= Rules::MaxLives,
+             qPrintable(QString::number(TheGame().Lives())));
     QVERIFY2(TheGame().CurrentPressure() >= 0,
              qPrintable(QString::number(TheGame().CurrentPressure())));
-    QCOMPARE(qint64(TheGame().Score), expectedScore_);
+    QCOMPARE(qint64(TheGame().Score()), expectedScore_);
     QCOMPARE(Form()->Timer1->isActive(), !paused_);
 }
 

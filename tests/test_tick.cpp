@@ -5,9 +5,9 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
-#include "game/Unit1.h"
-#include "screens/UGamOver.h"
-#include "screens/UGeschafft.h"
+#include "windows/UGamOver.h"
+#include "windows/UGeschafft.h"
+#include "windows/Unit1.h"
 
 #include <QLabel>
 
@@ -17,7 +17,7 @@ private slots:
     // Speed, kind and x position come from three draws in that order; the
     // symbol starts at y = -100 and moves on the tick that made it.
     void newSymbol();
-    // TheGame().Level 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
+    // TheGame().Level() 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
     void speedsByLevel_data();
     void speedsByLevel();
     // A slow-down lowers the speed of symbols made after it, not of those falling.
@@ -54,7 +54,7 @@ private slots:
 void TestTick::newSymbol() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 2, Kind2005, 300);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 2, Kind2005, 300);
     QCOMPARE((std::vector<int>{100, 3, 100, 792 - 120}), draws.Ranges);
     QCOMPARE(symbol.Speed, 3);
     QCOMPARE(symbol.Points, 25);
@@ -62,7 +62,7 @@ void TestTick::newSymbol() {
     QCOMPARE(symbol.Picture, 2005);
     // On the field: it takes the presses where it lies.
     QCOMPARE(Form()->MainImage->SymbolAt(Centre(symbol)), std::optional(symbol.Layer));
-    QCOMPARE(TheGame().SpawnCount, 1);
+    QCOMPARE(TheGame().SpawnCount(), 1);
 }
 
 void TestTick::speedsByLevel_data() {
@@ -86,16 +86,16 @@ void TestTick::slowDownOnlyForNewSymbols() {
     ScriptedRandom draws(TheGame());
     QCOMPARE(SpawnSymbol(draws, 0, Kind2005).Speed,
              3);             // 1 + one more for each full 70 of pressure 141
-    TheGame().SlowDown = 71; // pressure 1 + 140 - 71 = 70
+    Probe().SetSlowDown(71); // pressure 1 + 140 - 71 = 70
     QCOMPARE(SpawnSymbol(draws, 0, Kind2005).Speed, 2);
-    QCOMPARE(TheGame().FallingList.front().Speed, 3);
+    QCOMPARE(TheGame().FallingList().front().Speed, 3);
 }
 
 void TestTick::xRangeMeasuredAtRunTime() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     const int widest = Form()->MainPanel->width() - 120;
-    TBierFlasche& right = SpawnSymbol(draws, 0, Kind2005, widest - 1);
+    const TBierFlasche& right = SpawnSymbol(draws, 0, Kind2005, widest - 1);
     QCOMPARE(draws.Ranges.back(), widest);
     QVERIFY(TPlayField::SymbolRect(right).right() < Form()->MainPanel->width() - 30);
     QCOMPARE(SpawnSymbol(draws, 0, Kind2005, 0).Left, 0);
@@ -118,12 +118,12 @@ void TestTick::spawnThreshold() {
     QFETCH(bool, spawns);
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    while (int(TheGame().FallingList.size()) < falling)
+    while (int(TheGame().FallingList().size()) < falling)
         SpawnSymbol(draws, 0, Kind2005);
-    TheGame().SpawnCount = 0; // keep the pressure at 0 whatever was made
+    Probe().SetSpawnCount(0); // keep the pressure at 0 whatever was made
     draws.Script({draw});
     Form()->Timer1Timer();
-    QCOMPARE(int(TheGame().FallingList.size()), falling + (spawns ? 1 : 0));
+    QCOMPARE(int(TheGame().FallingList().size()), falling + (spawns ? 1 : 0));
 }
 
 void TestTick::carFollowsSpawnCount() {
@@ -138,28 +138,28 @@ void TestTick::carFollowsSpawnCount() {
 void TestTick::missedSymbolCostsALife() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
     const int depth = Form()->MainImage->height();
     Place(symbol, {symbol.Left, depth + 1}); // still on the field: moves on
     QuietTick(draws);
-    QCOMPARE(TheGame().FallingList.size(), size_t(1));
+    QCOMPARE(TheGame().FallingList().size(), size_t(1));
     QCOMPARE(symbol.Top, depth + 2);
-    QCOMPARE(TheGame().Lives, 5);
+    QCOMPARE(TheGame().Lives(), 5);
     QuietTick(draws); // now more than a pixel below the field: charged and removed
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Lives, 4);
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().Lives(), 4);
     QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(104));
 }
 
 void TestTick::ignoredSymbolLeavesFree() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2002);
     QCOMPARE(symbol.Points, -35);
     Place(symbol, {symbol.Left, Form()->MainImage->height() + 2});
     QuietTick(draws);
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Lives, 5);
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().Lives(), 5);
 }
 
 void TestTick::livesDownToZeroThenLoss() {
@@ -170,19 +170,19 @@ void TestTick::livesDownToZeroThenLoss() {
     for (int expected = 4; expected >= 0; --expected) {
         Place(SpawnSymbol(draws, 0, Kind2005), {0, below});
         QuietTick(draws);
-        QCOMPARE(TheGame().Lives, expected);
+        QCOMPARE(TheGame().Lives(), expected);
     }
     QVERIFY(!Form()->LifeIMAGE->HasPicture()); // no doves left
 
-    TBierFlasche& last = SpawnSymbol(draws, 0, KindDoves);
+    const TBierFlasche& last = SpawnSymbol(draws, 0, KindDoves);
     Place(last, {0, below});
     bool gameOverShown = false;
     WhenModal([&gameOverShown, madeAtStartUp](QWidget* modal) {
         gameOverShown = modal == madeAtStartUp;
-        QCOMPARE(TheGame().Lives, -1);
+        QCOMPARE(TheGame().Lives(), -1);
         QVERIFY(!Form()->Timer1->isActive());
-        QCOMPARE(TheGame().FallingList.size(), size_t(1)); // the new game clears it
-        GameOverForm()->done(0);                           // any other result: nothing more
+        QCOMPARE(TheGame().FallingList().size(), size_t(1)); // the new game clears it
+        GameOverForm()->done(0);                             // any other result: nothing more
     });
     QuietTick(draws);
     QVERIFY(gameOverShown);
@@ -192,10 +192,10 @@ void TestTick::livesDownToZeroThenLoss() {
 void TestTick::timerStoppedUnderTheGameOverScreen() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().Lives = 0;
+    Probe().SetLives(0);
     SpawnSymbol(draws, 0, Kind2005);
     Place(SpawnSymbol(draws, 0, Kind2005), {300, 100});
-    Place(TheGame().FallingList.front(), {0, Form()->MainImage->height() + 2});
+    Place(TheGame().FallingList().front(), {0, Form()->MainImage->height() + 2});
     bool shown = false;
     bool timerStopped = false;
     int ticksUnder = -1;
@@ -215,39 +215,39 @@ void TestTick::timerStoppedUnderTheGameOverScreen() {
     QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
     QVERIFY(timerStopped);
     QCOMPARE(ticksUnder, 0);
-    QCOMPARE(TheGame().Lives, -1);
+    QCOMPARE(TheGame().Lives(), -1);
     // It fell on the losing tick, before the miss was found, and on no tick since.
-    QCOMPARE(TheGame().FallingList.back().Top, 100 + TheGame().FallingList.back().Speed);
+    QCOMPARE(TheGame().FallingList().back().Top, 100 + TheGame().FallingList().back().Speed);
 }
 
 void TestTick::popupRisesAndGoes() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().PopupList.push_back(TheGame().MakePopup(100, 200, 25));
+    Probe().AddPopup(100, 200, 25);
     for (int tick = 1; tick <= 7; ++tick) {
         QuietTick(draws);
-        QCOMPARE(TheGame().PopupList.back().Top, 200 - tick);
+        QCOMPARE(TheGame().PopupList().back().Top, 200 - tick);
     }
     QuietTick(draws);
-    QVERIFY(TheGame().PopupList.empty());
+    QVERIFY(TheGame().PopupList().empty());
 }
 
 void TestTick::winOnThe460thSymbol() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().SpawnCount = 458;
+    Probe().SetSpawnCount(458);
     const TBierFlasche older = SpawnSymbol(draws, 0, Kind2005); // the 459th
     QCOMPARE(Form()->AutoBild->x(), 653);
-    TheGame().PopupList.push_back(TheGame().MakePopup(10, 50, 25));
+    Probe().AddPopup(10, 50, 25);
     bool successShown = false;
     WhenModal([&](QWidget* modal) {
         successShown = modal == SuccessForm();
-        QCOMPARE(TheGame().SpawnCount, 460);
+        QCOMPARE(TheGame().SpawnCount(), 460);
         QCOMPARE(Form()->AutoBild->x(), 655);
-        QCOMPARE(TheGame().FallingList.size(), size_t(2)); // the new symbol is in the list
-        QCOMPARE(TheGame().FallingList.back().Top, -100);  // but nothing fell
-        QCOMPARE(TheGame().FallingList.front().Top, older.Top);
-        QCOMPARE(TheGame().PopupList.back().Top, 50); // nor rose
+        QCOMPARE(TheGame().FallingList().size(), size_t(2)); // the new symbol is in the list
+        QCOMPARE(TheGame().FallingList().back().Top, -100);  // but nothing fell
+        QCOMPARE(TheGame().FallingList().front().Top, older.Top);
+        QCOMPARE(TheGame().PopupList().back().Top, 50); // nor rose
         QVERIFY(!Form()->Timer1->isActive());
         Click(SuccessForm()->SydneyImage);
     });
@@ -259,23 +259,23 @@ void TestTick::winOnThe460thSymbol() {
 void TestTick::endlessModeAfterWin() {
     GameFixture game(2);
     ScriptedRandom draws(TheGame());
-    TheGame().SpawnCount = 458;
-    TheGame().Score = 1234;
-    TheGame().Lives = 3;
-    TheGame().PopupList.push_back(TheGame().MakePopup(10, 50, 25));
+    Probe().SetSpawnCount(458);
+    Probe().SetScore(1234);
+    Probe().SetLives(3);
+    Probe().AddPopup(10, 50, 25);
     SpawnSymbol(draws, 0, Kind2005);
     WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
     draws.Script({0, 0, Kind2005, 0});
     Form()->Timer1Timer();
-    QCOMPARE(TheGame().GoalLeft, Rules::EndlessGoal);
-    QVERIFY(TheGame().FallingList.empty());
-    QCOMPARE(TheGame().Score, 1234);
-    QCOMPARE(TheGame().Lives, 3);
-    QCOMPARE(TheGame().SpawnCount, 460);
-    QCOMPARE(TheGame().PopupList.size(), size_t(1));
+    QCOMPARE(TheGame().GoalLeft(), Rules::EndlessGoal);
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().Score(), 1234);
+    QCOMPARE(TheGame().Lives(), 3);
+    QCOMPARE(TheGame().SpawnCount(), 460);
+    QCOMPARE(TheGame().PopupList().size(), size_t(1));
     QVERIFY(Form()->Timer1->isActive());
     Form()->Timer1->stop();
-    TBierFlasche& next = SpawnSymbol(draws, 0, Kind2005);
+    const TBierFlasche& next = SpawnSymbol(draws, 0, Kind2005);
     QCOMPARE(next.Picture, 2007);
     QCOMPARE(next.Points, 25);
 }
@@ -283,16 +283,16 @@ void TestTick::endlessModeAfterWin() {
 void TestTick::carDrivesOnInEndlessMode() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
-    TheGame().GoalLeft = Rules::EndlessGoal;
-    TheGame().SpawnCount = 100000;
+    Probe().SetGoal(Rules::EndlessGoal);
+    Probe().SetSpawnCount(100000);
     SpawnSymbol(draws, 0, Kind2005);
     QCOMPARE(Form()->AutoBild->x(), 100001 * 100 / 80 + 80);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     // However long the game, the car's position never overflows.
-    TheGame().SpawnCount = std::numeric_limits<int>::max() - 1;
+    Probe().SetSpawnCount(std::numeric_limits<int>::max() - 1);
     SpawnSymbol(draws, 0, Kind2005);
     SpawnSymbol(draws, 0, Kind2005);
-    QCOMPARE(TheGame().SpawnCount, std::numeric_limits<int>::max());
+    QCOMPARE(TheGame().SpawnCount(), std::numeric_limits<int>::max());
     QVERIFY(Form()->AutoBild->x() > Form()->width());
 }
 

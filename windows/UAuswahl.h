@@ -2,7 +2,7 @@
 // The level selection screen, shown before every game. Its modal result is
 // the chosen level, 1 to 4.
 
-#include "screens/Controls.h"
+#include "windows/Controls.h"
 
 #include <memory>
 #include <vector>

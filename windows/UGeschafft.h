@@ -2,7 +2,7 @@
 // The success screen: the car reached its goal; on into endless mode.
 // Its modal result is 2.
 
-#include "screens/Controls.h"
+#include "windows/Controls.h"
 
 class TImage;
 

@@ -2,7 +2,7 @@
 // The game-over screen: the final score, name and community, and the one
 // button that leads to the next game. Its modal result is 1.
 
-#include "screens/Controls.h"
+#include "windows/Controls.h"
 
 class QCheckBox;
 class TImage;
@@ -14,8 +14,10 @@ public:
     explicit TFormGameOver(QWidget* parent = nullptr);
 
     // Shows the screen modally for a game lost at `level` with `score`, which
-    // the retry button sends through `http`; returns its modal result.
-    int Execute(THighscoreHttp& http, int level, int score);
+    // the retry button sends; returns its modal result.
+    int Execute(int level, int score);
+
+    THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
     TImage* MainImage;
     TLabel* Label1;
@@ -38,7 +40,6 @@ private:
     void FormCreate();
     void FormShow();
 
-    THighscoreHttp* http_ = nullptr;
     int level_ = 0;
     int score_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "screens/Controls.h"
+#include "windows/Controls.h"
 
 #include "assets/Style.h"
 

@@ -1,11 +1,11 @@
-#include "screens/UAuswahl.h"
+#include "windows/UAuswahl.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/Levels.h"
 #include "net/Highscore.h"
-#include "screens/UHilfe.h"
+#include "windows/UHilfe.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

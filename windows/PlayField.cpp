@@ -1,8 +1,9 @@
-#include "game/PlayField.h"
+#include "windows/PlayField.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "game/Game.h"
+#include "game/HitTest.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ TPlayField::TPlayField(QWidget* panel, const Game& game)
 }
 
 QRect TPlayField::SymbolRect(const TBierFlasche& symbol) {
-    return {symbol.Left, symbol.Top, Rules::SymbolSize, Rules::SymbolSize};
+    return HitTest::SymbolRect(symbol);
 }
 
 QRect TPlayField::PopupRect(const TPunktAnzeige& popup) const {
@@ -50,14 +51,16 @@ QColor TPlayField::PopupColour() {
     return QColor(Style::Navy);
 }
 
+std::optional<HitTest::OnTop> TPlayField::PieceAt(QPoint point) const {
+    return HitTest::PieceAt(game_.FallingList(), game_.PopupList(), point,
+                            [this](const TPunktAnzeige& popup) { return PopupRect(popup); });
+}
+
 std::optional<std::uint64_t> TPlayField::SymbolAt(QPoint point) const {
-    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece)
-        if (piece->place.contains(point)) {
-            if (!piece->picture)
-                return std::nullopt; // the popup takes the press
-            return piece->layer;
-        }
-    return std::nullopt;
+    const auto onTop = PieceAt(point);
+    if (!onTop || !onTop->isSymbol)
+        return std::nullopt; // the bare field, or the popup takes the press
+    return onTop->layer;
 }
 
 const TImage& TPlayField::Stamp(int picture) {
@@ -77,13 +80,14 @@ const TImage& TPlayField::Stamp(int picture) {
 void TPlayField::Follow() {
     // Both lists and the pieces are in stacking order: walk them side by side.
     std::vector<Piece> now;
-    now.reserve(game_.FallingList.size() + game_.PopupList.size());
-    auto symbol = game_.FallingList.begin();
-    auto popup = game_.PopupList.begin();
+    now.reserve(game_.FallingList().size() + game_.PopupList().size());
+    auto symbol = game_.FallingList().begin();
+    auto popup = game_.PopupList().begin();
     auto before = pieces_.cbegin();
-    while (symbol != game_.FallingList.end() || popup != game_.PopupList.end()) {
-        const bool symbolNext = popup == game_.PopupList.end() ||
-                                (symbol != game_.FallingList.end() && symbol->Layer < popup->Layer);
+    while (symbol != game_.FallingList().end() || popup != game_.PopupList().end()) {
+        const bool symbolNext =
+            popup == game_.PopupList().end() ||
+            (symbol != game_.FallingList().end() && symbol->Layer < popup->Layer);
         const std::uint64_t layer = symbolNext ? symbol->Layer : popup->Layer;
         while (before != pieces_.cend() && before->layer < layer) {
             Damage(before->place); // gone
@@ -149,15 +153,13 @@ void TPlayField::Damage(const QRect& place) {
 }
 
 void TPlayField::mousePressEvent(QMouseEvent* event) {
-    const bool onPiece = std::any_of(pieces_.begin(), pieces_.end(), [event](const Piece& piece) {
-        return piece.place.contains(event->position().toPoint());
-    });
-    if (!onPiece) {
+    const auto onTop = PieceAt(event->position().toPoint());
+    if (!onTop) {
         TImage::mousePressEvent(event);
         return;
     }
-    if (const auto layer = SymbolAt(event->position().toPoint()))
-        emit symbolPressed(*layer, event->button());
+    if (onTop->isSymbol)
+        emit symbolPressed(onTop->layer, event->button());
 }
 
 namespace {

@@ -2,23 +2,22 @@
 // The main window: the view of the game and the player's input to it.
 
 #include "game/Game.h"
-#include "game/GameScreens.h"
-#include "game/PlayField.h"
 #include "game/TickTimer.h"
+#include "windows/GameScreens.h"
+#include "windows/PlayField.h"
 
 #include <QWidget>
 #include <cstdint>
 
 class QLabel;
 class TImage;
-class THighscoreHttp;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // The game at `level`; it reaches the level choice and the end screens
-    // through `screens`.
-    TForm1(GameScreens screens, int level);
+    // The window with a game that stands still until `StartGame`; it reaches
+    // the level choice and the end screens through `screens`.
+    explicit TForm1(GameScreens screens);
     ~TForm1() override;
 
     Game* CurrentGame; // the state of the game shown
@@ -28,18 +27,20 @@ public:
     TPlayField* MainImage; // the background; draws the symbols and popups too
     QWidget* Panel1;
     QWidget* AnzeigePanel;
-    TImage* Image1;          // banner
-    TImage* LifeIMAGE;       // doves, one per life
-    QLabel* Label1;          // score
-    TImage* AutoBild;        // progress car
-    TickTimer* Timer1;       // the 20 ms tick, one full interval after the tick before
-    THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
+    TImage* Image1;    // banner
+    TImage* LifeIMAGE; // doves, one per life
+    QLabel* Label1;    // score
+    TImage* AutoBild;  // progress car
+    TickTimer* Timer1; // the 20 ms tick, one full interval after the tick before
 
     void Timer1Timer();
     // Escape and blank; false for a key the game does not handle.
     bool FormKeyPress(char key);
     // A press on the symbol of that layer.
     void IMAGEMouseDown(std::uint64_t symbol, Qt::MouseButton button);
+
+    // A new game at `level`: the level's caption, the window shown, the timer running.
+    void StartGame(int level);
 
     void GameOver(bool won);
     void ReInitGame();
@@ -60,7 +61,6 @@ protected:
 
 private:
     void FormCreate();
-    void FormShow();
     void TakeKeyboardFocus(); // the blank and Escape work at once
     void ShowScore();
     void ShowCar();

@@ -1,9 +1,8 @@
-#include "game/Unit1.h"
+#include "windows/Unit1.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "net/THighscoreHttp.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -35,18 +34,17 @@ constexpr char EscapeKey = 27;
 constexpr char BlankKey = ' ';
 } // namespace
 
-TForm1::TForm1(GameScreens screens, int level) : QWidget(nullptr), screens_(std::move(screens)) {
+TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(screens)) {
     setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
     Style::PaintBackground(*this, WindowColour);
     setFocusPolicy(Qt::StrongFocus);
 
-    CurrentGame = new Game(level, this);
     const int fieldHeight = DesignedHeight - BarHeight - LineHeight;
+    CurrentGame = new Game(QSize(DesignedWidth, fieldHeight), this);
     MainPanel = new QWidget(this);
     MainPanel->setGeometry(0, 0, DesignedWidth, fieldHeight);
     MainImage = new TPlayField(MainPanel, *CurrentGame);
-    CurrentGame->Field = MainImage->size();
 
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, fieldHeight, DesignedWidth, LineHeight);
@@ -64,7 +62,6 @@ TForm1::TForm1(GameScreens screens, int level) : QWidget(nullptr), screens_(std:
                           TImage::Fit::Natural, TImage::Key::Transparent);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 
-    IdHTTP1 = new THighscoreHttp(this);
     Timer1 = new TickTimer(TickMilliseconds, this);
     connect(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
 
@@ -81,18 +78,20 @@ TForm1::TForm1(GameScreens screens, int level) : QWidget(nullptr), screens_(std:
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    CurrentGame->Randomize();
-    CurrentGame->SpawnRate = Rules::StartSpawnRate;
-    CurrentGame->ResetGame();
     Style::PaintBackground(*MainPanel, Style::FieldBlue);
     Style::PaintBackground(*AnzeigePanel, Style::FieldBlue);
     LoadJpegResource(Pictures::Background, *MainImage);
-    RunGame();
+    ShowScore();
+    ShowLives();
+    ShowCar();
 }
 
-void TForm1::FormShow() {
-    if (const auto settings = CurrentGame->ApplyLevelTable())
+void TForm1::StartGame(int level) {
+    CurrentGame->Start(level);
+    if (const auto settings = Rules::LevelTable(level))
         setWindowTitle(settings->Caption);
+    show();
+    RunGame();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -104,7 +103,6 @@ void TForm1::showEvent(QShowEvent* event) {
         if (const QScreen* desktop = screen())
             move(desktop->availableGeometry().center() - frameGeometry().center() + pos());
     }
-    FormShow();
     TakeKeyboardFocus();
 }
 
@@ -151,18 +149,18 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::ShowScore() {
-    Label1->setText(Rules::NumberText(CurrentGame->Score));
+    Label1->setText(Rules::NumberText(CurrentGame->Score()));
     Label1->adjustSize();
 }
 
 void TForm1::ShowLives() {
     LifeIMAGE->ClearPicture();
-    if (const int picture = Rules::LivesPicture(CurrentGame->Lives))
+    if (const int picture = Rules::LivesPicture(CurrentGame->Lives()))
         LoadBitmapResource(picture, *LifeIMAGE);
 }
 
 void TForm1::ShowCar() {
-    AutoBild->move(CurrentGame->CarLeft, AutoBild->y());
+    AutoBild->move(CurrentGame->CarLeft(), AutoBild->y());
 }
 
 void TForm1::RunGame() {
@@ -211,16 +209,17 @@ void TForm1::GameOver(bool won) {
         RunGame();
         return;
     }
-    if (screens_.ShowGameOver(CurrentGame->Level, CurrentGame->Score) == 1)
+    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score()) == 1)
         ReInitGame();
 }
 
 void TForm1::ReInitGame() {
-    CurrentGame->ResetGame();
     hide();
-    CurrentGame->Level = screens_.ChooseLevel();
-    show();
-    RunGame();
+    const int level = screens_.ChooseLevel();
+    // "Ende" ends the program with its message loop: no game to start.
+    if (!Rules::LevelTable(level))
+        return;
+    StartGame(level);
 }
 
 bool TForm1::ConfirmAbort() {

@@ -1,4 +1,4 @@
-#include "screens/UGeschafft.h"
+#include "windows/UGeschafft.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"

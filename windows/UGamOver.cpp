@@ -1,10 +1,11 @@
-#include "screens/UGamOver.h"
+#include "windows/UGamOver.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/EntryText.h"
 #include "net/Highscore.h"
+#include "net/THighscoreHttp.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -51,6 +52,7 @@ TFormGameOver::TFormGameOver(QWidget* parent)
               "OnlineCBOX");
     OnlineCBOX->setGeometry(88, 128, 329, 17);
     OnlineCBOX->setChecked(true);
+    IdHTTP1 = new THighscoreHttp(this);
     setTabOrder(NameEDIT, GemeindeEDIT);
     setTabOrder(GemeindeEDIT, OnlineCBOX);
 
@@ -71,8 +73,7 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
-int TFormGameOver::Execute(THighscoreHttp& http, int level, int score) {
-    http_ = &http;
+int TFormGameOver::Execute(int level, int score) {
     level_ = level;
     score_ = score;
     return exec();
@@ -94,8 +95,9 @@ void TFormGameOver::RetryImageClick() {
         const int sent = score_ <= 0 ? 1 : score_; // the list never receives less than 1
         bool arrived = false;
         IgnoringFailures([this, sent, &arrived] {
-            if (http_)
-                arrived = SubmitScore(*http_, level_, NameEDIT->text(), GemeindeEDIT->text(), sent);
+            if (IdHTTP1)
+                arrived =
+                    SubmitScore(*IdHTTP1, level_, NameEDIT->text(), GemeindeEDIT->text(), sent);
         });
         // The list only shows a score that arrived.
         if (arrived)

@@ -1,4 +1,4 @@
-#include "screens/UHilfe.h"
+#include "windows/UHilfe.h"
 
 #include "assets/Pictures.h"
 #include "assets/Style.h"

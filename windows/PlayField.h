@@ -4,6 +4,7 @@
 // order, and the presses on them told to whoever listens.
 
 #include "assets/TImage.h"
+#include "game/HitTest.h"
 
 #include <QFont>
 #include <QRect>
@@ -57,6 +58,7 @@ private:
         const TImage* picture; // or else a popup
         int value;
     };
+    std::optional<HitTest::OnTop> PieceAt(QPoint point) const;
     void Damage(const QRect& place);
     const TImage& Stamp(int picture); // the picture drawn for every symbol showing it
 

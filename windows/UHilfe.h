@@ -2,7 +2,7 @@
 // The help screen: the instructions, every symbol with its description while
 // the mouse points at it, and the credits. Opened from the level screen.
 
-#include "screens/Controls.h"
+#include "windows/Controls.h"
 
 class QFrame;
 class QPlainTextEdit;
