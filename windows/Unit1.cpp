@@ -191,9 +191,9 @@ void TForm1::Timer1Timer() {
 
 // ---- Catching ------------------------------------------------------------
 
-void TForm1::IMAGEMouseDown(std::uint64_t symbol, Qt::MouseButton) {
+void TForm1::IMAGEMouseDown(QPoint point, Qt::MouseButton) {
     Timer1->stop();
-    CurrentGame->Catch(symbol);
+    CurrentGame->Press(point);
     // A catch always leaves the game running, also out of a pause.
     RunGame();
 }
