@@ -144,8 +144,8 @@ void ProgramWindows::CreateMainWindow(int level) {
     GameScreens screens;
     screens.ChooseLevel = [this] { return Auswahlform->exec(); };
     screens.ShowSuccess = [this] { return FormGeschafft->exec(); };
-    screens.ShowGameOver = [this](int lostAt, int score) {
-        return FormGameOver->Execute(lostAt, score);
+    screens.ShowGameOver = [this](int lostAt, int score, const QByteArray& verlauf) {
+        return FormGameOver->Execute(lostAt, score, verlauf);
     };
     Form1 = std::make_unique<TForm1>(std::move(screens));
     Form1->StartGame(level);

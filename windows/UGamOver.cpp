@@ -4,6 +4,7 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/EntryText.h"
+#include "game/GameReplay.h"
 #include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
 
@@ -73,9 +74,10 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
-int TFormGameOver::Execute(int level, int score) {
+int TFormGameOver::Execute(int level, int score, const QByteArray& verlauf) {
     level_ = level;
     score_ = score;
+    verlauf_ = verlauf;
     return exec();
 }
 
@@ -92,12 +94,12 @@ void TFormGameOver::FormShow() {
 
 void TFormGameOver::RetryImageClick() {
     if (OnlineCBOX->isChecked()) {
-        const int sent = score_ <= 0 ? 1 : score_; // the list never receives less than 1
+        const int sent = GameReplay::SentScore(score_);
         bool arrived = false;
         IgnoringFailures([this, sent, &arrived] {
             if (IdHTTP1)
-                arrived =
-                    SubmitScore(*IdHTTP1, level_, NameEDIT->text(), GemeindeEDIT->text(), sent);
+                arrived = SubmitScore(*IdHTTP1, level_, NameEDIT->text(), GemeindeEDIT->text(),
+                                      sent, verlauf_);
         });
         // The list only shows a score that arrived.
         if (arrived)

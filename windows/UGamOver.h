@@ -4,6 +4,8 @@
 
 #include "windows/Controls.h"
 
+#include <QByteArray>
+
 class QCheckBox;
 class TImage;
 class THighscoreHttp;
@@ -15,7 +17,7 @@ public:
 
     // Shows the screen modally for a game lost at `level` with `score`, which
     // the retry button sends; returns its modal result.
-    int Execute(int level, int score);
+    int Execute(int level, int score, const QByteArray& verlauf = QByteArray());
 
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
@@ -42,4 +44,5 @@ private:
 
     int level_ = 0;
     int score_ = 0;
+    QByteArray verlauf_;
 };

@@ -3,6 +3,7 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "game/GameRecord.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -209,7 +210,11 @@ void TForm1::GameOver(bool won) {
         RunGame();
         return;
     }
-    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score()) == 1)
+    // A game too long for any server to check goes without its record.
+    const GameRecord::Record& record = CurrentGame->Record();
+    const QByteArray verlauf =
+        record.lostAtTick <= GameRecord::MaxTicks ? GameRecord::Encode(record) : QByteArray();
+    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score(), verlauf) == 1)
         ReInitGame();
 }
 
