@@ -137,14 +137,14 @@ ProgramWindows::ProgramWindows() : Auswahlform(std::make_unique<TAuswahlform>())
     new AfterFirstPaint(levels, [levels] { levels->HilfeForm(); });
 }
 
-void ProgramWindows::CreateMainWindow(int level) {
+void ProgramWindows::CreateMainWindow(Levels::Id level) {
     Auswahlform->HilfeForm();
     // The game reaches the screens through these; the end screens are made
     // after the main window, so they are looked up when they open.
     GameScreens screens;
-    screens.ChooseLevel = [this] { return Auswahlform->exec(); };
-    screens.ShowSuccess = [this] { return FormGeschafft->exec(); };
-    screens.ShowGameOver = [this](int lostAt, int score, const QByteArray& verlauf) {
+    screens.ChooseLevel = [this] { return Auswahlform->ChooseLevel(); };
+    screens.ShowSuccess = [this] { return FormGeschafft->Run(); };
+    screens.ShowGameOver = [this](Levels::Id lostAt, int score, const QByteArray& verlauf) {
         return FormGameOver->Execute(lostAt, score, verlauf);
     };
     Form1 = std::make_unique<TForm1>(std::move(screens));
@@ -165,11 +165,11 @@ ProgramWindows::~ProgramWindows() {
 namespace {
 int RunGame(QApplication& app) {
     ProgramWindows windows;
-    const int level = windows.Auswahlform->exec();
+    const auto level = windows.Auswahlform->ChooseLevel();
     // "Ende" on the first level screen: the program ends before any game.
-    if (level == TAuswahlform::EndeChosen)
+    if (!level)
         return 0;
-    windows.CreateMainWindow(level);
+    windows.CreateMainWindow(*level);
     windows.CreateEndScreens();
     return app.exec();
 }

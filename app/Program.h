@@ -2,6 +2,8 @@
 // The program's start: the level choice first, then the main window and the
 // other screens, then the message loop until the player ends the program.
 
+#include "common/Levels.h"
+
 #include <memory>
 
 class QApplication;
@@ -34,7 +36,7 @@ public:
     ~ProgramWindows(); // every window made here, in reverse order
     // The help screen if not yet made, then the main window for a game at
     // `level`, shown.
-    void CreateMainWindow(int level);
+    void CreateMainWindow(Levels::Id level);
     void CreateEndScreens(); // game over and success screens, hidden, owned by the main window
 
     ProgramWindows(const ProgramWindows&) = delete;

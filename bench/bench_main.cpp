@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         return 1;
     {
         ProgramWindows windows;
-        windows.CreateMainWindow(1);
+        windows.CreateMainWindow(Levels::Id::Lowest());
         windows.CreateEndScreens();
         Form1 = windows.Form1.get();
         Form1->Timer1->stop();

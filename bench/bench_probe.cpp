@@ -108,8 +108,9 @@ private:
                 ClickThroughWindow(windows_.FormGeschafft->SydneyImage,
                                    windows_.FormGeschafft->SydneyImage->rect().center());
             } else if (modal == windows_.Auswahlform.get()) {
-                ClickThroughWindow(windows_.Auswahlform->RLK2005IMAGE,
-                                   windows_.Auswahlform->RLK2005IMAGE->rect().center());
+                auto* first =
+                    windows_.Auswahlform->findChild<QWidget*>(QStringLiteral("RLK2005IMAGE"));
+                ClickThroughWindow(first, first->rect().center());
             }
             return;
         }
@@ -139,7 +140,7 @@ int Play(QApplication& app) {
     SetUpApplication(app);
     BrowserStandIn noBrowser;
     ProgramWindows windows;
-    windows.CreateMainWindow(1);
+    windows.CreateMainWindow(Levels::Id::Lowest());
     windows.CreateEndScreens();
     Form1 = windows.Form1.get();
     ScriptedRandom chance(TheGame(), 2005);
@@ -163,7 +164,7 @@ int Play(QApplication& app) {
 int Field(QApplication& app, int count) {
     SetUpApplication(app);
     ProgramWindows windows;
-    windows.CreateMainWindow(1);
+    windows.CreateMainWindow(Levels::Id::Lowest());
     windows.CreateEndScreens();
     Form1 = windows.Form1.get();
     ScriptedRandom chance(TheGame());

@@ -1,10 +1,13 @@
 #pragma once
 // The game's levels, as everything that knows of them reads them: the level
 // screen, the game's rules, the score the game sends, the highscore server's
-// checks and its list page. A new level is one more row here.
+// checks and its list page. What a level is for all of them lies in its row
+// here; the pictures, the level screen's button names and the server's logos
+// name each level too.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace Levels {
 
@@ -15,17 +18,20 @@ struct Level {
     const char* name;        // "für Einsteiger": the list page and its links (UTF-8)
     const char* title;       // the main window's caption during the level (UTF-8)
     const char* description; // the level screen's hover text for its button (UTF-8)
+    int speedBase;           // the game's term for fall speed and symbol frequency
+    int speedDivisor;        // divisor of the fall-speed formula; never 0, it divides
+    int spawnRate;           // the game's term for symbol frequency
 };
 
 inline constexpr std::array<Level, 4> All = {{
     {1, 2005, 2005, "für Einsteiger", "Das Morvanispiel für Einsteiger",
-     "Ich fange grade erst an [für Einsteiger]"},
+     "Ich fange grade erst an [für Einsteiger]", 0, 70, 5},
     {2, 2002, 2002, "für Fortgeschrittene", "Das Morvanispiel für Kanadier",
-     "Ich war schon in Toronto [für Fortgeschrittene]"},
+     "Ich war schon in Toronto [für Fortgeschrittene]", 70, 70, 5},
     {3, 2000, 2000, "für alte Hasen", "Das Morvanispiel für Kanadier und Römer",
-     "Ich war auch schon in Rom [für alte Hasen]"},
+     "Ich war auch schon in Rom [für alte Hasen]", 70, 70, 10},
     {4, 1985, 1984, "für total Verrückte", "Das Morvanispiel für total Verückte ;-)",
-     "Ich war schon 1984 dabei [für total Verrückte]"},
+     "Ich war schon 1984 dabei [für total Verrückte]", 140, 70, 10},
 }};
 
 inline constexpr int First = All.front().number;
@@ -47,5 +53,28 @@ constexpr bool NumberedInOrder() {
     return true;
 }
 static_assert(NumberedInOrder(), "levels are numbered 1, 2, ... in order");
+
+// A level as the game passes it on: always one of the table's, so whoever
+// holds one need not check it.
+class Id {
+public:
+    // The level numbered `number`; none for a number that is no level.
+    static constexpr std::optional<Id> Numbered(int number) {
+        if (!Find(number))
+            return std::nullopt;
+        return Id(number);
+    }
+    static constexpr Id Lowest() { return Id(First); }
+
+    constexpr int Number() const { return number_; }
+    constexpr const Level& Row() const { return All[static_cast<std::size_t>(number_ - First)]; }
+
+    friend constexpr bool operator==(Id a, Id b) { return a.number_ == b.number_; }
+    friend constexpr bool operator!=(Id a, Id b) { return !(a == b); }
+
+private:
+    constexpr explicit Id(int number) : number_(number) {}
+    int number_;
+};
 
 } // namespace Levels

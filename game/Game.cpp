@@ -51,8 +51,8 @@ TBierFlasche Game::MakeSymbol() {
     TBierFlasche symbol{};
     symbol.Speed =
         Rules::FallSpeed(Random(Rules::SpeedDraws), CurrentPressure(), state_.SpeedDivisor);
-    const Rules::SymbolKind kind = Rules::SymbolForDraw(Random(Rules::DrawRange), state_.Level,
-                                                        state_.GoalLeft == Rules::EndlessGoal);
+    const Rules::SymbolKind kind = Rules::SymbolForDraw(
+        Random(Rules::DrawRange), state_.Level.Number(), state_.GoalLeft == Rules::EndlessGoal);
     symbol.Picture = kind.Picture;
     symbol.Points = kind.Points;
     symbol.LifeBonus = kind.LifeBonus;
@@ -156,22 +156,21 @@ bool Game::Catch(std::uint64_t layer) {
 
 // ---- Game flow -----------------------------------------------------------
 
-void Game::Start(int level) {
+void Game::Start(Levels::Id level) {
     builtIn_.Randomize();
     Start(level, builtIn_.CurrentSeed());
 }
 
-void Game::Start(int level, std::uint32_t seed) {
+void Game::Start(Levels::Id level, std::uint32_t seed) {
     builtIn_.Seed(seed);
     ticks_ = 0;
-    record_ = {level, seed, field_.width(), field_.height(), {}, 0};
+    record_ = {level.Number(), seed, field_.width(), field_.height(), {}, 0};
     GameState& s = state_;
+    const Rules::LevelSettings settings = Rules::LevelTable(level);
     s.Level = level;
-    if (const auto settings = Rules::LevelTable(level)) {
-        s.SpeedBase = settings->SpeedBase;
-        s.SpeedDivisor = settings->SpeedDivisor;
-        s.SpawnRate = settings->SpawnRate;
-    }
+    s.SpeedBase = settings.SpeedBase;
+    s.SpeedDivisor = settings.SpeedDivisor;
+    s.SpawnRate = settings.SpawnRate;
     s.CarLeft = Rules::CarStart;
     s.Score = 0;
     s.SpawnCount = 0;

@@ -41,7 +41,7 @@ struct TPunktAnzeige {
 // Only `Game` changes it; everyone else reads it through the game.
 struct GameState {
     // All numbers are 32-bit signed.
-    int Level = 0;                               // difficulty, 1 to 4
+    Levels::Id Level = Levels::Id::Lowest();     // difficulty
     int Score = 0;                               // points of the current game; may be negative
     int Lives = Rules::StartLives;               // remaining lives, 5 at most
     int SpawnCount = 0;                          // symbols made in the current game
@@ -66,13 +66,13 @@ public:
     explicit Game(QSize field, QObject* parent = nullptr);
 
     // A new game at `level`: score, lives, progress and goal reset, the field
-    // and the popups empty, the level's settings applied. A number that is no
-    // level keeps the settings the game had. The game's own generator starts
-    // from a new seed from the clock, or from `seed` to play a game again.
-    void Start(int level);
-    void Start(int level, std::uint32_t seed);
+    // and the popups empty, the level's settings applied. The game's own
+    // generator starts from a new seed from the clock, or from `seed` to play
+    // a game again.
+    void Start(Levels::Id level);
+    void Start(Levels::Id level, std::uint32_t seed);
 
-    int Level() const { return state_.Level; }
+    Levels::Id Level() const { return state_.Level; }
     int Score() const { return state_.Score; }
     int Lives() const { return state_.Lives; }
     int SpawnCount() const { return state_.SpawnCount; }

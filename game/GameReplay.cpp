@@ -1,5 +1,6 @@
 #include "game/GameReplay.h"
 
+#include "common/Levels.h"
 #include "game/Game.h"
 
 #include <algorithm>
@@ -23,10 +24,15 @@ bool RunUntil(Game& game, std::uint32_t ticks) {
 } // namespace
 
 Outcome Replay(const GameRecord::Record& record) {
-    Game game(QSize(record.fieldWidth, record.fieldHeight));
-    game.Start(record.level, record.seed);
     Outcome outcome;
     outcome.level = record.level;
+    const std::optional<Levels::Id> level = Levels::Id::Numbered(record.level);
+    if (!level) {
+        outcome.refusal = "no such level";
+        return outcome;
+    }
+    Game game(QSize(record.fieldWidth, record.fieldHeight));
+    game.Start(*level, record.seed);
     const auto finish = [&outcome, &game](const char* refusal) {
         outcome.refusal = refusal;
         outcome.score = game.Score();

@@ -17,20 +17,9 @@ int Clamped(std::int64_t value) {
 }
 } // namespace
 
-std::optional<LevelSettings> LevelTable(int level) {
-    switch (level) {
-    case 1:
-        return LevelSettings{QStringLiteral("Das Morvanispiel für Einsteiger"), 0, 70, 5};
-    case 2:
-        return LevelSettings{QStringLiteral("Das Morvanispiel für Kanadier"), 70, 70, 5};
-    case 3:
-        return LevelSettings{QStringLiteral("Das Morvanispiel für Kanadier und Römer"), 70, 70, 10};
-    case 4:
-        return LevelSettings{QStringLiteral("Das Morvanispiel für total Verückte ;-)"), 140, 70,
-                             10};
-    default:
-        return std::nullopt;
-    }
+LevelSettings LevelTable(Levels::Id level) {
+    const Levels::Level& row = level.Row();
+    return {QString::fromUtf8(row.title), row.speedBase, row.speedDivisor, row.spawnRate};
 }
 
 SymbolKind SymbolForDraw(int v, int level, bool endless) {

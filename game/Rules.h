@@ -2,20 +2,21 @@
 // The game's rules as plain functions: no widgets, no clock, no chance.
 // The game draws the random numbers and applies the results to its state.
 
+#include "common/Levels.h"
+
 #include <QString>
-#include <optional>
 
 namespace Rules {
 
-// Settings a level brings, applied each time the main window is shown.
+// Settings a level brings, applied at the start of each game, as the level
+// table holds them.
 struct LevelSettings {
-    QString Caption;
+    QString Caption;  // the main window's caption during the level
     int SpeedBase;    // level term for fall speed and symbol frequency
     int SpeedDivisor; // divisor of the fall-speed formula
     int SpawnRate;    // level term for symbol frequency
 };
-// Levels are 1 to 4; any other value changes nothing.
-std::optional<LevelSettings> LevelTable(int level);
+LevelSettings LevelTable(Levels::Id level);
 
 // What a falling symbol shows and is worth.
 struct SymbolKind {

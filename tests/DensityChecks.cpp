@@ -37,6 +37,7 @@ void CheckCornerPressCatches(const std::function<void()>& placed) {
 
 void CheckLevelButtonCornerChooses() {
     ShownLevelScreen screen;
-    QTimer::singleShot(0, [] { Click(LevelForm()->RLK2002IMAGE, QPoint(89, 89)); });
-    QCOMPARE(LevelForm()->exec(), 2);
+    QTimer::singleShot(
+        0, [] { Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"), QPoint(89, 89)); });
+    QCOMPARE(ChosenLevel(), std::optional(2));
 }

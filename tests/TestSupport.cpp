@@ -191,11 +191,23 @@ Game& TheGame() {
     return *form->CurrentGame;
 }
 
+std::optional<int> ChosenLevel() {
+    const auto level = LevelForm()->ChooseLevel();
+    return level ? std::optional(level->Number()) : std::nullopt;
+}
+
+Levels::Id LevelNumbered(int number) {
+    const auto level = Levels::Id::Numbered(number);
+    if (!level)
+        qFatal("no level %d", number);
+    return *level;
+}
+
 GameProbe Probe() {
     return GameProbe(TheGame());
 }
 
-int OpenGameOver() {
+ModalResult OpenGameOver() {
     return GameOverForm()->Execute(TheGame().Level(), TheGame().Score());
 }
 
@@ -223,7 +235,7 @@ void ClickSymbol(const TBierFlasche& symbol, Qt::MouseButton button) {
 }
 
 GameFixture::GameFixture(int level) {
-    windows.CreateMainWindow(level);
+    windows.CreateMainWindow(LevelNumbered(level));
     windows.CreateEndScreens();
     Form()->Timer1->stop();
     if (!QTest::qWaitForWindowExposed(Form()))

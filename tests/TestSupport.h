@@ -4,6 +4,7 @@
 #include "GameProbe.h"
 #include "TestDoubles.h"
 #include "app/Program.h"
+#include "windows/Controls.h"
 
 #include <QApplication>
 #include <QImage>
@@ -100,7 +101,18 @@ Game& TheGame();
 GameProbe Probe();
 // The game-over screen as a lost game opens it, with the game's level and
 // score; its modal result.
-int OpenGameOver();
+ModalResult OpenGameOver();
+// The level screen shown modally: the number of the level chosen, none for "Ende".
+std::optional<int> ChosenLevel();
+// Level `number`; the test program ends for a number that is no level.
+Levels::Id LevelNumbered(int number);
+// The control of that object name in `window`; the test program ends without it.
+template <class Control = QWidget> Control* ControlNamed(const QWidget* window, const char* name) {
+    auto* control = window->findChild<Control*>(QLatin1String(name));
+    if (!control)
+        qFatal("no control %s", name);
+    return control;
+}
 
 // The symbol of that layer on the field; the test fails without it.
 const TBierFlasche& Symbol(std::uint64_t layer);

@@ -152,7 +152,7 @@ void TestEndScreens::successContinues() {
         Click(SuccessForm()->SydneyImage, QPoint(0, 0)); // a keyed corner
         closed = ClosedByThePlayer(modal);
     });
-    QCOMPARE(SuccessForm()->exec(), 2);
+    QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QVERIFY(escapeIgnored);
     QVERIFY(closed);
 }
@@ -160,13 +160,13 @@ void TestEndScreens::successContinues() {
 void TestEndScreens::successKeepsHoverText() {
     GameFixture game;
     WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
-    QCOMPARE(SuccessForm()->exec(), 2);
+    QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QString textAtSecondShowing;
     WhenModal([&textAtSecondShowing](QWidget*) {
         textAtSecondShowing = SuccessForm()->Label2->text();
         Click(SuccessForm()->SydneyImage);
     });
-    QCOMPARE(SuccessForm()->exec(), 2);
+    QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QCOMPARE(textAtSecondShowing, QStringLiteral("Auf nach Sydney!"));
 }
 
@@ -258,7 +258,7 @@ void TestEndScreens::gameOverEditSelectsAll() {
         SetOnline(false);
         Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     auto* expected = GameOverForm()->findChild<QLineEdit*>(edit);
     const QString before = expected->text();
     bool openedOnName = false, focused = false;
@@ -283,7 +283,7 @@ void TestEndScreens::gameOverEditSelectsAll() {
         typed = expected->text();
         Click(GameOverForm()->RetryImage, QPoint(0, 0)); // not where the next test hovers
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     QVERIFY(openedOnName);
     QVERIFY(focused);
     QCOMPARE(selected, before);
@@ -307,7 +307,7 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
         cursor = edit->cursorPosition();
         Click(GameOverForm()->RetryImage, QPoint(0, 0));
     });
-    QCOMPARE(GameOverForm()->exec(), 1);
+    QCOMPARE(GameOverForm()->Run(), ModalResult::Next);
     QCOMPARE(selectedByFirst, QStringLiteral("Gemeinde"));
     QCOMPARE(selectedBySecond, QString());
     QVERIFY(cursorWanted > 0 && cursorWanted < int(qstrlen("Gemeinde")));
@@ -348,7 +348,7 @@ void TestEndScreens::gameOverScoreLine() {
         Click(GameOverForm()->RetryImage, QPoint(0, 0)); // a keyed corner
         closed = ClosedByThePlayer(modal);
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     QCOMPARE(shown, line);
     QVERIFY(fits);
     QVERIFY(closed);
@@ -363,7 +363,7 @@ void TestEndScreens::gameOverKeepsEntries() {
         SetOnline(false);
         Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
 
     Probe().SetScore(-10);
     QString name, community, line;
@@ -375,7 +375,7 @@ void TestEndScreens::gameOverKeepsEntries() {
         line = GameOverForm()->PunkteLBL->text();
         Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     QCOMPARE(name, QStringLiteral("Jörg"));
     QCOMPARE(community, QStringLiteral("St. Ulrich"));
     QVERIFY(!online);
@@ -413,7 +413,7 @@ void TestEndScreens::gameOverEditsTakeForty() {
         SetOnline(false);
         Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(GameOverForm()->exec(), 1);
+    QCOMPARE(GameOverForm()->Run(), ModalResult::Next);
     QCOMPARE(kept, forty);
 }
 
@@ -428,7 +428,7 @@ void TestEndScreens::placement() {
     GameFixture game;
     TScreen* const screen = success ? static_cast<TScreen*>(SuccessForm()) : GameOverForm();
     TImage* const onward = success ? SuccessForm()->SydneyImage : GameOverForm()->RetryImage;
-    const int result = success ? 2 : 1;
+    const ModalResult result = success ? ModalResult::Back : ModalResult::Next;
     Form()->move(-200, -120); // away from the desktop's centre
     QPoint firstCentre;
     bool dragged = false;
@@ -441,7 +441,7 @@ void TestEndScreens::placement() {
             SetOnline(false);
         Click(onward);
     });
-    QCOMPARE(screen->exec(), result);
+    QCOMPARE(screen->Run(), result);
     // Centred over the main window, give or take the frame Qt allows for.
     QVERIFY(dragged);
     QVERIFY2((firstCentre - Centre(Form()->geometry())).manhattanLength() <= 60,
@@ -451,7 +451,7 @@ void TestEndScreens::placement() {
         secondPosition = screen->geometry().topLeft();
         Click(onward);
     });
-    QCOMPARE(screen->exec(), result);
+    QCOMPARE(screen->Run(), result);
     QCOMPARE(secondPosition, QPoint(30, 40));
 }
 
@@ -509,7 +509,7 @@ void TestEndScreens::successReturnContinues() {
         if (!continued)
             Click(SuccessForm()->SydneyImage);
     });
-    QCOMPARE(SuccessForm()->exec(), 2);
+    QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QVERIFY(escapeIgnored);
     QCOMPARE(continued, continues);
 }
@@ -540,7 +540,7 @@ void TestEndScreens::gameOverReturnLeadsOn() {
         if (!ledOn)
             Click(GameOverForm()->RetryImage, QPoint(0, 0));
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     QVERIFY(escapeIgnored);
     QVERIFY(ledOn);
     QCOMPARE(GameOverForm()->NameEDIT->text(), QStringLiteral("Jörg"));

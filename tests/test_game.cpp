@@ -12,7 +12,7 @@
 namespace {
 // A game as the main window sets it up, on a field of the designed size.
 struct BareGame {
-    explicit BareGame(int level) : game(QSize(792, 461)) { game.Start(level); }
+    explicit BareGame(int level) : game(QSize(792, 461)) { game.Start(LevelNumbered(level)); }
     Game game;
 };
 // Draws of one tick that makes a symbol: spawn test, speed, kind, x position.

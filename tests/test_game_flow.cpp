@@ -118,7 +118,7 @@ void TestGameFlow::abortAnsweredYes() {
             screenAfterAbort = next;
             QVERIFY(!Form()->isVisible());
             QVERIFY(GameOverForm()->isHidden());
-            Click(LevelForm()->RLK2002IMAGE);
+            Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
         });
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (byEnter)
@@ -128,7 +128,7 @@ void TestGameFlow::abortAnsweredYes() {
     });
     QTest::keyClick(Form(), Qt::Key_Escape);
     QCOMPARE(screenAfterAbort, LevelForm());
-    QCOMPARE(TheGame().Level(), 2);
+    QCOMPARE(TheGame().Level().Number(), 2);
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier"));
     QCOMPARE(TheGame().Score(), 0);
     QVERIFY(TheGame().FallingList().empty());
@@ -258,7 +258,7 @@ void TestGameFlow::lossLeadsToNewGame() {
         GameOverForm()->OnlineCBOX->setChecked(false); // nothing goes online here
         WhenModal([&nextScreen](QWidget* next) {
             nextScreen = next;
-            Click(LevelForm()->RLKallesIMAGE);
+            Click(ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE"));
         });
         Click(GameOverForm()->RetryImage);
     });
@@ -266,7 +266,7 @@ void TestGameFlow::lossLeadsToNewGame() {
     Form()->Timer1Timer();
     QCOMPARE(endScreen, GameOverForm());
     QCOMPARE(nextScreen, LevelForm());
-    QCOMPARE(TheGame().Level(), 4);
+    QCOMPARE(TheGame().Level().Number(), 4);
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
     QVERIFY(Form()->isVisible());
     QCOMPARE(TheGame().Score(), 0);
@@ -297,7 +297,7 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
                                   LevelForm()->mapFromGlobal(onDesktop))) != LevelForm()->MainImage;
             SecondHalfOfDoubleClick(LevelForm(), onDesktop);
             stillChoosing = LevelForm()->isVisible();
-            Click(LevelForm()->RLK2005IMAGE);
+            Click(ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
         });
     };
     if (afterLoss) {
@@ -319,7 +319,7 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     }
     QVERIFY(overLevelButton);
     QVERIFY(stillChoosing);
-    QCOMPARE(TheGame().Level(), 1); // the level the player chose afterwards
+    QCOMPARE(TheGame().Level().Number(), 1); // the level the player chose afterwards
     QVERIFY(Form()->isVisible());
 }
 
@@ -339,7 +339,7 @@ void TestGameFlow::mainWindowTakesTheKeys() {
         draws.Script({0, 0, Kind2005, 0});
         Form()->Timer1Timer();
     } else {
-        WhenModal([](QWidget*) { Click(LevelForm()->RLK2000IMAGE); });
+        WhenModal([](QWidget*) { Click(ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE")); });
         Form()->ReInitGame();
     }
     QVERIFY(Form()->Timer1->isActive());

@@ -368,9 +368,9 @@ void TestHelpScreen::openedFromLevelScreen() {
         });
         Click(LevelForm()->Label4); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
-        Click(LevelForm()->RLK2000IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"));
     });
-    QCOMPARE(LevelForm()->exec(), 3);
+    QCOMPARE(ChosenLevel(), std::optional(3));
     QCOMPARE(helpShown, HelpForm());
     QVERIFY(levelVisibleBehind);
     QCOMPARE(modalAfterHelp, LevelForm());
@@ -396,9 +396,9 @@ void TestHelpScreen::keysClose() {
         });
         Click(LevelForm()->Label4); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
-        Click(LevelForm()->RLK2002IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     });
-    QCOMPARE(LevelForm()->exec(), 2);
+    QCOMPARE(ChosenLevel(), std::optional(2));
     QCOMPARE(modalAfterHelp, LevelForm());
     QVERIFY(!HelpForm()->isVisible());
 }
@@ -411,13 +411,13 @@ void TestHelpScreen::madeAfterLevelScreenPainted() {
     WhenModal([&](QWidget* level) {
         QVERIFY(QTest::qWaitForWindowExposed(level));
         madeAfterPaint = QTest::qWaitFor([] { return HelpForm() != nullptr; });
-        Click(LevelForm()->RLK2005IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
     });
-    QCOMPARE(LevelForm()->exec(), 1);
+    QCOMPARE(ChosenLevel(), std::optional(1));
     QCOMPARE(watch.Existed, std::optional<bool>(false));
     QVERIFY(madeAfterPaint);
     THilfeForm* const made = HelpForm();
-    windows.CreateMainWindow(1);
+    windows.CreateMainWindow(Levels::Id::Lowest());
     QCOMPARE(HelpForm(), made);
 }
 
@@ -442,7 +442,7 @@ void TestHelpScreen::linkBeforeFirstPaintMakesItAtOnce() {
 void TestHelpScreen::madeBeforeMainWindow() {
     ProgramWindows windows;
     QVERIFY(!HelpForm());
-    windows.CreateMainWindow(1);
+    windows.CreateMainWindow(Levels::Id::Lowest());
     QVERIFY(HelpForm());
 }
 

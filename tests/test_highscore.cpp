@@ -46,7 +46,7 @@ void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMill
 
 // The player clicks the retry button of the game-over screen; its result.
 // `closed`: whether the click closed the screen.
-int ClickRetry(bool* closed = nullptr) {
+ModalResult ClickRetry(bool* closed = nullptr) {
     WhenModal([closed](QWidget* modal) {
         Click(GameOverForm()->RetryImage);
         const bool closedByClick = ClosedByThePlayer(modal);
@@ -123,7 +123,7 @@ void TestHighscore::wholeRequestFromRetryButton() {
     GameOverForm()->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
     Probe().SetScore(123);
 
-    QCOMPARE(ClickRetry(), 1);
+    QCOMPARE(ClickRetry(), ModalResult::Next);
     const QByteArray body =
         "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=123";
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n";
@@ -169,7 +169,7 @@ void TestHighscore::fieldsFromRetryButton() {
     GameOverForm()->GemeindeEDIT->setText(gemeinde);
     Probe().SetScore(score);
 
-    QCOMPARE(ClickRetry(), 1);
+    QCOMPARE(ClickRetry(), ModalResult::Next);
     const QByteArray request = server.Request(0);
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
@@ -258,7 +258,7 @@ void TestHighscore::serverBehaviours() {
     clock.start();
     const AnsweredMessageBoxes boxes;
     bool closed = false;
-    QCOMPARE(ClickRetry(&closed), 1);
+    QCOMPARE(ClickRetry(&closed), ModalResult::Next);
     QVERIFY2(clock.elapsed() <= bound + PromptMilliseconds,
              qPrintable(QString::number(clock.elapsed())));
     QVERIFY(closed);
@@ -376,7 +376,7 @@ void TestHighscore::cookies() {
     GameFixture game(1);
     UseServer(server.BaseUrl());
     for (qsizetype i = 0; i < scripts.size(); ++i)
-        QCOMPARE(ClickRetry(), 1);
+        QCOMPARE(ClickRetry(), ModalResult::Next);
     const QByteArray first = server.Request(0);
     const QByteArray last = server.Request(static_cast<int>(setCookies.size()));
     QVERIFY(!first.contains("\r\nCookie:"));
@@ -401,7 +401,7 @@ void TestHighscore::checkBoxCleared() {
         clock.start();
         Click(GameOverForm()->RetryImage);
     });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
@@ -417,7 +417,7 @@ void TestHighscore::returnKeySendsLikeTheButton() {
     GameOverForm()->GemeindeEDIT->setText(QStringLiteral("West"));
     Probe().SetScore(-12);
     WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
-    QCOMPARE(OpenGameOver(), 1);
+    QCOMPARE(OpenGameOver(), ModalResult::Next);
     QCOMPARE(BodyOf(server.Request(0)),
              QByteArray("stufe=highscore_3&name=Ute&gemeinde=West&score=1"));
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(3)});
@@ -429,9 +429,9 @@ void TestHighscore::highscoreLinkOnLevelScreen() {
     WhenModal([&stillOpen](QWidget*) {
         Click(LevelForm()->Label5);
         stillOpen = QApplication::activeModalWidget() == LevelForm() && LevelForm()->isVisible();
-        Click(LevelForm()->RLK2002IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     });
-    QCOMPARE(LevelForm()->exec(), 2);
+    QCOMPARE(ChosenLevel(), std::optional(2));
     QVERIFY(stillOpen);
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(1)});
 }

@@ -72,6 +72,9 @@ class TestLevelScreen : public QObject {
     Q_OBJECT
 private slots:
     void layout();
+    // One button per row of the level table, from left to right: its logo,
+    // its description on hover, its level when clicked.
+    void buttonsFollowTheLevelTable();
     // Each active element describes itself in Label2 and shows the hand;
     // the background empties Label2 and brings back the arrow.
     void hover_data();
@@ -108,6 +111,37 @@ private slots:
     void endeOnLaterScreenEndsTheProgram();
 };
 
+namespace {
+// The level screen's buttons: every picture on it but its background, from left to right.
+std::vector<TImage*> LevelButtons() {
+    std::vector<TImage*> buttons;
+    for (TImage* picture : LevelForm()->findChildren<TImage*>())
+        if (picture != LevelForm()->MainImage)
+            buttons.push_back(picture);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const TImage* a, const TImage* b) { return a->x() < b->x(); });
+    return buttons;
+}
+} // namespace
+
+void TestLevelScreen::buttonsFollowTheLevelTable() {
+    {
+        LevelScreen screen;
+        const std::vector<TImage*> buttons = LevelButtons();
+        QCOMPARE(buttons.size(), Levels::All.size());
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(buttons[i]->Picture(), Picture(Levels::All[i].logo));
+            Hover(buttons[i]);
+            QCOMPARE(LevelForm()->Label2->text(), QString::fromUtf8(Levels::All[i].description));
+        }
+    }
+    for (std::size_t i = 0; i < Levels::All.size(); ++i) {
+        ProgramWindows windows;
+        WhenModal([i](QWidget*) { Click(LevelButtons()[i]); });
+        QCOMPARE(ChosenLevel(), std::optional(Levels::All[i].number));
+    }
+}
+
 void TestLevelScreen::layout() {
     LevelScreen screen;
     QCOMPARE(LevelForm()->windowTitle(), QStringLiteral("Auswahl"));
@@ -116,10 +150,11 @@ void TestLevelScreen::layout() {
     QCOMPARE(LevelForm()->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
     QCOMPARE(LevelForm()->Label2->text(), QString());
     // The four level buttons from left to right, youngest logo first.
-    const std::pair<TImage*, int> buttons[] = {{LevelForm()->RLK2005IMAGE, Pictures::CurrentLogo},
-                                               {LevelForm()->RLK2002IMAGE, Pictures::Logo2002},
-                                               {LevelForm()->RLK2000IMAGE, Pictures::Logo2000},
-                                               {LevelForm()->RLKallesIMAGE, Pictures::Logo1985}};
+    const std::pair<TImage*, int> buttons[] = {
+        {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"), Pictures::CurrentLogo},
+        {ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"), Pictures::Logo2002},
+        {ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"), Pictures::Logo2000},
+        {ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE"), Pictures::Logo1985}};
     for (int i = 0; i < 4; ++i) {
         const auto [button, picture] = buttons[i];
         QCOMPARE(button->geometry(), QRect(32 + 96 * i, 72, 90, 90));
@@ -175,7 +210,7 @@ void TestLevelScreen::hover() {
 
 void TestLevelScreen::pointerBelongsToTheWindow() {
     LevelScreen screen;
-    Hover(LevelForm()->RLK2002IMAGE);
+    Hover(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     Hover(LevelForm()->Label1); // passive text: nothing changes
     QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(LevelForm()->Label2->text(),
@@ -200,7 +235,7 @@ void TestLevelScreen::levelButtons() {
         Click(Element(element), QPoint(0, 0)); // a keyed corner
         closed = ClosedByThePlayer(modal);
     });
-    QCOMPARE(LevelForm()->exec(), level);
+    QCOMPARE(ChosenLevel(), std::optional(level));
     QVERIFY(closed);
 }
 
@@ -288,7 +323,7 @@ void TestLevelScreen::keyboardActivates() {
         Keys(keys);
         Key(Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     });
-    QCOMPARE(LevelForm()->exec(), level);
+    QCOMPARE(ChosenLevel(), std::optional(level));
     QVERIFY(!LevelForm()->isVisible());
 }
 
@@ -311,7 +346,7 @@ void TestLevelScreen::digitsChooseLevel() {
         Keys(keys);
         Key(Qt::Key(Qt::Key_0 + digit), Qt::KeyboardModifiers(modifiers));
     });
-    QCOMPARE(LevelForm()->exec(), digit);
+    QCOMPARE(ChosenLevel(), std::optional(digit));
 }
 
 void TestLevelScreen::keysThatChooseNothing() {
@@ -327,9 +362,9 @@ void TestLevelScreen::keysThatChooseNothing() {
             QTest::simulateEvent(LevelForm()->windowHandle(), true, key, Qt::NoModifier, QString(),
                                  true);
         stillOpen = LevelForm()->isVisible();
-        Click(LevelForm()->RLK2000IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"));
     });
-    QCOMPARE(LevelForm()->exec(), 3);
+    QCOMPARE(ChosenLevel(), std::optional(3));
     QVERIFY(stillOpen);
 }
 
@@ -348,7 +383,7 @@ void TestLevelScreen::keyboardOpensHelp() {
             QApplication::activeModalWidget() == LevelForm() && LevelForm()->isVisible();
         Key(Qt::Key_2);
     });
-    QCOMPARE(LevelForm()->exec(), 2);
+    QCOMPARE(ChosenLevel(), std::optional(2));
     QCOMPARE(helpShown, HelpForm());
     QVERIFY(waitsAfterHelp);
 }
@@ -358,7 +393,7 @@ void TestLevelScreen::focusFrameIsDrawn() {
     const QImage before = LevelForm()->grab().toImage();
     Keys(QStringLiteral("Tab Tab"));
     const QImage after = LevelForm()->grab().toImage();
-    const QRect button = LevelForm()->RLK2002IMAGE->geometry();
+    const QRect button = ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE")->geometry();
     const auto navy = [&after](QPoint at) { return (after.pixel(at) & 0xFFFFFF) == Style::Navy; };
     // The middle of each side, just outside the button.
     QVERIFY(navy({button.center().x(), button.top() - 2}));
@@ -367,7 +402,7 @@ void TestLevelScreen::focusFrameIsDrawn() {
     QVERIFY(navy({button.right() + 2, button.center().y()}));
     // The button itself and the other buttons look as before.
     QCOMPARE(after.copy(button), before.copy(button));
-    const QRect others = LevelForm()->RLK2000IMAGE->geometry();
+    const QRect others = ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE")->geometry();
     QCOMPARE(after.copy(others.adjusted(-2, -2, 2, 2)), before.copy(others.adjusted(-2, -2, 2, 2)));
 }
 
@@ -402,7 +437,7 @@ void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
 void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
     TickCounter counter;
     WhenModal([](QWidget*) {
-        Click(LevelForm()->RLK2005IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
         // A while into the first game, the next level choice: "Ende".
         QTimer::singleShot(100, [] {
             WhenModal([](QWidget*) { Click(LevelForm()->Label3); });

@@ -92,11 +92,11 @@ void TestMainWindow::captionFollowsLevel_data() {
 void TestMainWindow::captionFollowsLevel() {
     QFETCH(int, level);
     GameFixture game(level);
-    const auto settings = Rules::LevelTable(level);
-    QCOMPARE(Form()->windowTitle(), settings->Caption);
-    QCOMPARE(TheGame().SpeedBase(), settings->SpeedBase);
-    QCOMPARE(TheGame().SpeedDivisor(), settings->SpeedDivisor);
-    QCOMPARE(TheGame().SpawnRate(), settings->SpawnRate);
+    const auto settings = Rules::LevelTable(LevelNumbered(level));
+    QCOMPARE(Form()->windowTitle(), settings.Caption);
+    QCOMPARE(TheGame().SpeedBase(), settings.SpeedBase);
+    QCOMPARE(TheGame().SpeedDivisor(), settings.SpeedDivisor);
+    QCOMPARE(TheGame().SpawnRate(), settings.SpawnRate);
 }
 
 void TestMainWindow::captionAfterSecondLevelChoice() {
@@ -115,10 +115,10 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
     WhenModal([](QWidget* modal) {
         QCOMPARE(modal, LevelForm());
         QVERIFY(!Form()->isVisible()); // the main window hides for the choice
-        Click(LevelForm()->RLK2000IMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"));
     });
     Form()->ReInitGame();
-    QCOMPARE(TheGame().Level(), 3);
+    QCOMPARE(TheGame().Level().Number(), 3);
     QVERIFY(Form()->isVisible());
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für Kanadier und Römer"));
     QCOMPARE(TheGame().SpeedBase(), 70);
@@ -142,7 +142,7 @@ void TestMainWindow::endeAtLaterChoiceChangesNothing() {
     WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
     Form()->ReInitGame();
     QVERIFY(!Form()->isVisible());
-    QCOMPARE(TheGame().Level(), 4);
+    QCOMPARE(TheGame().Level().Number(), 4);
     QCOMPARE(Form()->windowTitle(), QStringLiteral("Das Morvanispiel für total Verückte ;-)"));
     QCOMPARE(TheGame().SpeedBase(), 140);
     QCOMPARE(TheGame().SpawnRate(), 10);
@@ -152,10 +152,10 @@ void TestMainWindow::firstGameUsesFirstChoice() {
     QString captionAtFirstTick;
     int levelAtFirstTick = 0;
     WhenModal([&](QWidget*) {
-        Click(LevelForm()->RLKallesIMAGE);
+        Click(ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE"));
         QTimer::singleShot(0, [&] {
             captionAtFirstTick = Form()->windowTitle();
-            levelAtFirstTick = TheGame().Level();
+            levelAtFirstTick = TheGame().Level().Number();
             QVERIFY(Form()->Timer1->isActive());
             Form()->close(); // closing the main window ends the program
         });

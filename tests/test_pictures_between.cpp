@@ -29,8 +29,10 @@ int PinkishPixels(const QImage& shot) {
 }
 
 std::array<const TImage*, 4> LevelButtons() {
-    return {LevelForm()->RLK2005IMAGE, LevelForm()->RLK2002IMAGE, LevelForm()->RLK2000IMAGE,
-            LevelForm()->RLKallesIMAGE};
+    return {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"),
+            ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"),
+            ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"),
+            ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE")};
 }
 } // namespace
 

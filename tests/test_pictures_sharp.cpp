@@ -81,7 +81,7 @@ void TestSharpPictures::sharpCatalogue() {
 
 void TestSharpPictures::levelButtonShowsFineDetail() {
     ShownLevelScreen screen;
-    const QImage button = ShotOf(LevelForm(), LevelForm()->RLK2005IMAGE);
+    const QImage button = ShotOf(LevelForm(), ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
     QCOMPARE(button.size(), QSize(180, 180));
     // The logo's outlines and lettering fall between the blocks: hundreds of
     // mixed blocks, where a doubled 90 x 90 picture has none.

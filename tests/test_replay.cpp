@@ -100,7 +100,7 @@ struct Played {
 // a win goes on in endless mode.
 Played Play(int level, std::uint32_t seed, const Player& player) {
     Game game(FieldSize);
-    game.Start(level, seed);
+    game.Start(*Levels::Id::Numbered(level), seed);
     Played played;
     while (game.Ticks() < GameRecord::MaxTicks) {
         if (game.Ticks() < player.stopAt && game.Ticks() % player.every == 0)

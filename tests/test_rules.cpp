@@ -99,14 +99,14 @@ void TestRules::levelTable() {
     QFETCH(QString, caption);
     QFETCH(int, speedBase);
     QFETCH(int, spawnRate);
-    const auto settings = LevelTable(level);
-    QVERIFY(settings);
-    QCOMPARE(settings->Caption, caption);
-    QCOMPARE(settings->SpeedBase, speedBase);
-    QCOMPARE(settings->SpeedDivisor, 70);
-    QCOMPARE(settings->SpawnRate, spawnRate);
-    QVERIFY(!LevelTable(0));
-    QVERIFY(!LevelTable(5));
+    const LevelSettings settings = LevelTable(LevelNumbered(level));
+    QCOMPARE(settings.Caption, caption);
+    QCOMPARE(settings.SpeedBase, speedBase);
+    QCOMPARE(settings.SpeedDivisor, 70);
+    QCOMPARE(settings.SpawnRate, spawnRate);
+    // A number beside the table is no level at all.
+    QVERIFY(!Levels::Id::Numbered(0));
+    QVERIFY(!Levels::Id::Numbered(5));
 }
 
 void TestRules::fallSpeed_data() {

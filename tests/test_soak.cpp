@@ -51,7 +51,7 @@ struct Tally {
     long abortsYes = 0;
     long abortsNo = 0;
     long wins = 0;
-    std::array<long, 5> lossesAtLevel{}; // by TheGame().Level(), 1 to 4
+    std::array<long, 5> lossesAtLevel{}; // by TheGame().Level().Number(), 1 to 4
     std::array<long, 5> gamesAtLevel{};  // new games chosen on the level screen
 };
 
@@ -73,15 +73,17 @@ private:
         if (!modal || !modal->isVisible() || qobject_cast<QMessageBox*>(modal))
             return;
         if (modal == GameOverForm()) {
-            ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level(), 0, 4))];
+            ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level().Number(), 0, 4))];
             GameOverForm()->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
             Click(GameOverForm()->RetryImage);
         } else if (modal == SuccessForm()) {
             ++tally_.wins;
             Click(SuccessForm()->SydneyImage);
         } else if (modal == LevelForm()) {
-            TImage* const buttons[] = {LevelForm()->RLK2005IMAGE, LevelForm()->RLK2002IMAGE,
-                                       LevelForm()->RLK2000IMAGE, LevelForm()->RLKallesIMAGE};
+            TImage* const buttons[] = {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"),
+                                       ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"),
+                                       ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"),
+                                       ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE")};
             const int level = std::uniform_int_distribution<int>(1, 4)(player_);
             ++tally_.gamesAtLevel[size_t(level)];
             NewGame = true;

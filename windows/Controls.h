@@ -67,6 +67,13 @@ TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const Q
 // Put a new text into a label that sizes itself to its text.
 void SetLabelText(QLabel& label, const QString& text);
 
+// How a modal screen was left: its modal result.
+enum class ModalResult : int {
+    Closed = 0, // without a choice: "Ende" on the level screen
+    Next = 1,   // on to what follows: a level chosen, the next game
+    Back = 2,   // back to the game: the success screen's button
+};
+
 // A modal screen of fixed client size. A screen without title-bar buttons can
 // be left only through its own elements: Escape and the frame do nothing.
 class TScreen : public QDialog {
@@ -77,7 +84,12 @@ public:
 
     void reject() override;
 
+    // Shows the screen modally until it is left; how it was left.
+    ModalResult Run() { return static_cast<ModalResult>(exec()); }
+
 protected:
+    void Finish(ModalResult result) { done(static_cast<int>(result)); }
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -3,24 +3,22 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
-#include "common/Levels.h"
 #include "net/Highscore.h"
 #include "windows/UHilfe.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <algorithm>
+#include <array>
 
 namespace {
-TImage* MakeLevelButton(QWidget* parent, int x) {
-    return new TImage(parent, {x, 72, 90, 90}, TImage::Fit::Stretch, TImage::Key::Transparent);
-}
-
-// The hover text of the button that chooses `level`.
-QString LevelDescription(int level) {
-    return QString::fromUtf8(
-        Levels::All[static_cast<std::size_t>(level - Levels::First)].description);
-}
+// The level buttons from left to right, by the names the players' scripts
+// and the tests find them by.
+constexpr std::array<const char*, Levels::All.size()> LevelButtonNames = {
+    "RLK2005IMAGE", "RLK2002IMAGE", "RLK2000IMAGE", "RLKallesIMAGE"};
+constexpr int LevelButtonsLeft = 32;
+constexpr int LevelButtonsStep = 96;
+constexpr int LevelButtonsTop = 72;
 } // namespace
 
 TAuswahlform::TAuswahlform(QWidget* parent)
@@ -32,52 +30,47 @@ TAuswahlform::TAuswahlform(QWidget* parent)
     Label2 = Named(MakeLabel(this, QString(), {32, 176}, font), "Label2");
     Label3 = Named(MakeLabel(this, QStringLiteral("Ende"), {368, 224}, font), "Label3");
     Label4 = Named(MakeLabel(this, QStringLiteral("- ? -"), {227, 222}, font), "Label4");
-    RLK2005IMAGE = Named(MakeLevelButton(this, 32), "RLK2005IMAGE");
-    RLK2002IMAGE = Named(MakeLevelButton(this, 128), "RLK2002IMAGE");
-    RLK2000IMAGE = Named(MakeLevelButton(this, 224), "RLK2000IMAGE");
-    RLKallesIMAGE = Named(MakeLevelButton(this, 320), "RLKallesIMAGE");
+    // The logos from left to right, then the links along the bottom.
+    for (std::size_t i = 0; i < Levels::All.size(); ++i) {
+        const Levels::Level& row = Levels::All[i];
+        const int x = LevelButtonsLeft + LevelButtonsStep * static_cast<int>(i);
+        auto* button = Named(new TImage(this, {x, LevelButtonsTop, 90, 90}, TImage::Fit::Stretch,
+                                        TImage::Key::Transparent),
+                             LevelButtonNames[i]);
+        const Levels::Id level = *Levels::Id::Numbered(row.number);
+        AddChoice(button, QString::fromUtf8(row.description), [this, level] { Choose(level); });
+    }
     Label5 = Named(MakeLabel(this, QStringLiteral("Highscore"), {32, 220}, font), "Label5");
     focusFrame_ = new TFocusFrame(this);
-
-    // The logos from left to right, then the links along the bottom.
-    choices_ = {
-        {RLK2005IMAGE, LevelDescription(1), &TAuswahlform::RLK2005IMAGEClick},
-        {RLK2002IMAGE, LevelDescription(2), &TAuswahlform::RLK2002IMAGEClick},
-        {RLK2000IMAGE, LevelDescription(3), &TAuswahlform::RLK2000IMAGEClick},
-        {RLKallesIMAGE, LevelDescription(4), &TAuswahlform::RLKallesIMAGEClick},
-        {Label5, QStringLiteral("Zeige Online-Highscore"), &TAuswahlform::Label5Click},
-        {Label4, QStringLiteral("Spielanleitung anzeigen"), &TAuswahlform::Label4Click},
-        {Label3, QStringLiteral("Ich mach lieber was sinnvolles"), &TAuswahlform::Label3Click},
-    };
-
-    connect(RLK2005IMAGE, &TImage::clicked, this, &TAuswahlform::RLK2005IMAGEClick);
-    connect(RLK2002IMAGE, &TImage::clicked, this, &TAuswahlform::RLK2002IMAGEClick);
-    connect(RLK2000IMAGE, &TImage::clicked, this, &TAuswahlform::RLK2000IMAGEClick);
-    connect(RLKallesIMAGE, &TImage::clicked, this, &TAuswahlform::RLKallesIMAGEClick);
-    connect(Label3, &TLabel::clicked, this, &TAuswahlform::Label3Click);
-    connect(Label4, &TLabel::clicked, this, &TAuswahlform::Label4Click);
-    connect(Label5, &TLabel::clicked, this, &TAuswahlform::Label5Click);
-    connect(RLK2005IMAGE, &TImage::mouseMoved, this, &TAuswahlform::RLK2005IMAGEMouseMove);
-    connect(RLK2002IMAGE, &TImage::mouseMoved, this, &TAuswahlform::RLK2002IMAGEMouseMove);
-    connect(RLK2000IMAGE, &TImage::mouseMoved, this, &TAuswahlform::RLK2000IMAGEMouseMove);
-    connect(RLKallesIMAGE, &TImage::mouseMoved, this, &TAuswahlform::RLKallesIMAGEMouseMove);
-    connect(Label3, &TLabel::mouseMoved, this, &TAuswahlform::Label3MouseMove);
-    connect(Label4, &TLabel::mouseMoved, this, &TAuswahlform::Label4MouseMove);
-    connect(Label5, &TLabel::mouseMoved, this, &TAuswahlform::Label5MouseMove);
+    AddChoice(Label5, QStringLiteral("Zeige Online-Highscore"), [this] { Label5Click(); });
+    AddChoice(Label4, QStringLiteral("Spielanleitung anzeigen"), [this] { Label4Click(); });
+    AddChoice(Label3, QStringLiteral("Ich mach lieber was sinnvolles"), [this] { Label3Click(); });
     connect(MainImage, &TImage::mouseMoved, this, &TAuswahlform::MainImageMouseMove);
 
     FormCreate();
 }
 
+template <class Element>
+void TAuswahlform::AddChoice(Element* element, const QString& description,
+                             std::function<void()> click) {
+    choices_.push_back({element, description, click});
+    connect(element, &Element::clicked, this, std::move(click));
+    connect(element, &Element::mouseMoved, this, [this, element] { Describe(element); });
+}
+
 void TAuswahlform::FormCreate() {
     LoadJpegResource(Pictures::Background, *MainImage);
-    LoadBitmapResource(Pictures::CurrentLogo, *RLK2005IMAGE);
-    LoadBitmapResource(Pictures::Logo2002, *RLK2002IMAGE);
-    LoadBitmapResource(Pictures::Logo2000, *RLK2000IMAGE);
-    LoadBitmapResource(Pictures::Logo1985, *RLKallesIMAGE);
+    for (std::size_t i = 0; i < Levels::All.size(); ++i)
+        LoadBitmapResource(Levels::All[i].logo, *static_cast<TImage*>(choices_[i].element));
 }
 
 TAuswahlform::~TAuswahlform() = default;
+
+std::optional<Levels::Id> TAuswahlform::ChooseLevel() {
+    chosen_.reset();
+    Run();
+    return chosen_;
+}
 
 THilfeForm& TAuswahlform::HilfeForm() {
     if (!hilfe_)
@@ -85,26 +78,19 @@ THilfeForm& TAuswahlform::HilfeForm() {
     return *hilfe_;
 }
 
-void TAuswahlform::Describe(const QString& description) {
-    SetLabelText(*Label2, description);
+void TAuswahlform::Describe(const QWidget* element) {
+    SetLabelText(*Label2, ChoiceOf(element).description);
     ShowHandPointer();
 }
 
-void TAuswahlform::RLK2005IMAGEClick() {
-    done(1);
-}
-void TAuswahlform::RLK2002IMAGEClick() {
-    done(2);
-}
-void TAuswahlform::RLK2000IMAGEClick() {
-    done(3);
-}
-void TAuswahlform::RLKallesIMAGEClick() {
-    done(4);
+void TAuswahlform::Choose(Levels::Id level) {
+    chosen_ = level;
+    Finish(ModalResult::Next);
 }
 
 void TAuswahlform::Label3Click() {
-    done(EndeChosen);
+    chosen_.reset();
+    Finish(ModalResult::Closed);
     // A game under way ends with its message loop; before the first game,
     // the start-up reads the result.
     QCoreApplication::quit();
@@ -115,29 +101,7 @@ void TAuswahlform::Label4Click() {
 }
 
 void TAuswahlform::Label5Click() {
-    IgnoringFailures([this] { OpenHighscoreList(1, this); });
-}
-
-void TAuswahlform::RLK2005IMAGEMouseMove() {
-    Describe(ChoiceOf(RLK2005IMAGE).description);
-}
-void TAuswahlform::RLK2002IMAGEMouseMove() {
-    Describe(ChoiceOf(RLK2002IMAGE).description);
-}
-void TAuswahlform::RLK2000IMAGEMouseMove() {
-    Describe(ChoiceOf(RLK2000IMAGE).description);
-}
-void TAuswahlform::RLKallesIMAGEMouseMove() {
-    Describe(ChoiceOf(RLKallesIMAGE).description);
-}
-void TAuswahlform::Label3MouseMove() {
-    Describe(ChoiceOf(Label3).description);
-}
-void TAuswahlform::Label4MouseMove() {
-    Describe(ChoiceOf(Label4).description);
-}
-void TAuswahlform::Label5MouseMove() {
-    Describe(ChoiceOf(Label5).description);
+    IgnoringFailures([this] { OpenHighscoreList(Levels::First, this); });
 }
 
 void TAuswahlform::MainImageMouseMove() {
@@ -190,13 +154,14 @@ void TAuswahlform::keyPressEvent(QKeyEvent* event) {
     // the game-over screen) chooses nothing.
     if (event->isAutoRepeat())
         return;
-    if (key >= Qt::Key_0 + Levels::First && key <= Qt::Key_0 + Levels::Last) {
-        done(key - Qt::Key_0); // the digit is the level
+    if (const auto level = Levels::Id::Numbered(key - Qt::Key_0);
+        level && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        Choose(*level); // the digit is the level
         return;
     }
     const bool activate = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
     if (activate && focused_ >= 0) {
-        (this->*choices_[static_cast<std::size_t>(focused_)].click)();
+        choices_[static_cast<std::size_t>(focused_)].click();
         return;
     }
     TScreen::keyPressEvent(event);

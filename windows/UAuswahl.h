@@ -1,10 +1,13 @@
 #pragma once
-// The level selection screen, shown before every game. Its modal result is
-// the chosen level, 1 to 4.
+// The level selection screen, shown before every game: a button per level of
+// the level table, the links to the highscore list and the help, and "Ende".
 
+#include "common/Levels.h"
 #include "windows/Controls.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TImage;
@@ -13,11 +16,12 @@ class THilfeForm;
 class TAuswahlform : public TScreen {
     Q_OBJECT
 public:
-    // The modal result of "Ende", which ends the program.
-    static constexpr int EndeChosen = 0;
-
     explicit TAuswahlform(QWidget* parent = nullptr);
     ~TAuswahlform() override;
+
+    // Shows the screen modally: the level chosen, or none for "Ende", which
+    // ends the program.
+    std::optional<Levels::Id> ChooseLevel();
 
     // The help screen, a window of its own that "- ? -" opens; made on its
     // first use (start-up makes it right after this screen's first paint).
@@ -28,28 +32,11 @@ public:
     TLabel* Label2; // the hover description
     TLabel* Label3; // "Ende"
     TLabel* Label4; // "- ? -"
-    TImage* RLK2005IMAGE;
-    TImage* RLK2002IMAGE;
-    TImage* RLK2000IMAGE;
-    TImage* RLKallesIMAGE;
     TLabel* Label5; // "Highscore"
 
-    void RLK2005IMAGEClick();
-    void RLK2002IMAGEClick();
-    void RLK2000IMAGEClick();
-    void RLKallesIMAGEClick();
-    void Label3Click();
-    void Label4Click();
-    void Label5Click();
-
-    void RLK2005IMAGEMouseMove();
-    void RLK2002IMAGEMouseMove();
-    void RLK2000IMAGEMouseMove();
-    void RLKallesIMAGEMouseMove();
-    void Label3MouseMove();
-    void Label4MouseMove();
-    void Label5MouseMove();
-    void MainImageMouseMove();
+    void Label3Click(); // "Ende"
+    void Label4Click(); // the help screen
+    void Label5Click(); // the highscore list in the browser
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,11 +48,16 @@ private:
     struct Choice {
         QWidget* element;
         QString description;
-        void (TAuswahlform::*click)();
+        std::function<void()> click;
     };
 
     void FormCreate();
-    void Describe(const QString& description); // hover over an active element
+    // Adds an active element: clicked or activated by key it does `click`.
+    template <class Element>
+    void AddChoice(Element* element, const QString& description, std::function<void()> click);
+    void Choose(Levels::Id level);
+    void Describe(const QWidget* element); // hover over an active element
+    void MainImageMouseMove();
     // Moves the keyboard focus `steps` elements on (negative: back), wrapping;
     // from no focus at all, forward starts at the first, back at the last.
     void MoveFocus(int steps);
@@ -75,4 +67,5 @@ private:
     int focused_ = -1;            // index into choices_; -1 until a key moves it
     TFocusFrame* focusFrame_;
     std::unique_ptr<THilfeForm> hilfe_;
+    std::optional<Levels::Id> chosen_;
 };

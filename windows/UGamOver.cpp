@@ -74,11 +74,11 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
-int TFormGameOver::Execute(int level, int score, const QByteArray& verlauf) {
-    level_ = level;
+ModalResult TFormGameOver::Execute(Levels::Id level, int score, const QByteArray& verlauf) {
+    level_ = level.Number();
     score_ = score;
     verlauf_ = verlauf;
-    return exec();
+    return Run();
 }
 
 void TFormGameOver::showEvent(QShowEvent* event) {
@@ -107,7 +107,7 @@ void TFormGameOver::RetryImageClick() {
         else
             ReportScoreNotSent(this);
     }
-    done(1);
+    Finish(ModalResult::Next);
 }
 
 void TFormGameOver::RetryImageMouseMove() {

@@ -1,7 +1,8 @@
 #pragma once
 // The game-over screen: the final score, name and community, and the one
-// button that leads to the next game. Its modal result is 1.
+// button that leads to the next game (ModalResult::Next).
 
+#include "common/Levels.h"
 #include "windows/Controls.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ public:
 
     // Shows the screen modally for a game lost at `level` with `score`, which
     // the retry button sends; returns its modal result.
-    int Execute(int level, int score, const QByteArray& verlauf = QByteArray());
+    ModalResult Execute(Levels::Id level, int score, const QByteArray& verlauf = QByteArray());
 
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 

@@ -30,7 +30,7 @@ void TFormGeschafft::FormCreate() {
 }
 
 void TFormGeschafft::SydneyImageClick() {
-    done(2);
+    Finish(ModalResult::Back);
 }
 
 void TFormGeschafft::SydneyImageMouseMove() {

@@ -1,6 +1,6 @@
 #pragma once
 // The success screen: the car reached its goal; on into endless mode.
-// Its modal result is 2.
+// Its modal result is ModalResult::Back.
 
 #include "windows/Controls.h"
 

@@ -87,10 +87,9 @@ void TForm1::FormCreate() {
     ShowCar();
 }
 
-void TForm1::StartGame(int level) {
+void TForm1::StartGame(Levels::Id level) {
     CurrentGame->Start(level);
-    if (const auto settings = Rules::LevelTable(level))
-        setWindowTitle(settings->Caption);
+    setWindowTitle(Rules::LevelTable(level).Caption);
     show();
     RunGame();
 }
@@ -214,17 +213,16 @@ void TForm1::GameOver(bool won) {
     const GameRecord::Record& record = CurrentGame->Record();
     const QByteArray verlauf =
         record.lostAtTick <= GameRecord::MaxTicks ? GameRecord::Encode(record) : QByteArray();
-    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score(), verlauf) == 1)
+    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score(), verlauf) ==
+        ModalResult::Next)
         ReInitGame();
 }
 
 void TForm1::ReInitGame() {
     hide();
-    const int level = screens_.ChooseLevel();
     // "Ende" ends the program with its message loop: no game to start.
-    if (!Rules::LevelTable(level))
-        return;
-    StartGame(level);
+    if (const auto level = screens_.ChooseLevel())
+        StartGame(*level);
 }
 
 bool TForm1::ConfirmAbort() {

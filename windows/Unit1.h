@@ -40,7 +40,7 @@ public:
     void IMAGEMouseDown(QPoint point, Qt::MouseButton button);
 
     // A new game at `level`: the level's caption, the window shown, the timer running.
-    void StartGame(int level);
+    void StartGame(Levels::Id level);
 
     void GameOver(bool won);
     void ReInitGame();
