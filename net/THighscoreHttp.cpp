@@ -19,6 +19,14 @@
 #include <limits>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <cerrno>
+#include <sys/select.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 // However the time-out is set, the player never waits longer than this.
 constexpr int LongestTimeoutMilliseconds = 10000;
@@ -88,6 +96,36 @@ bool Send(QTcpSocket& socket, const QByteArray& request, const QDeadlineTimer& d
     return true;
 }
 
+// Qt reports a connection the server reset as one it closed, and an answer
+// that runs until the close would then count as whole: the socket is looked
+// at before Qt reads from it. Whether it can be read from within `ms`.
+bool Readable(const QTcpSocket& socket, int ms) {
+#ifdef Q_OS_WIN
+    const SOCKET descriptor = SOCKET(socket.socketDescriptor());
+#else
+    const int descriptor = int(socket.socketDescriptor());
+#endif
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(descriptor, &readable);
+    timeval wait{ms / 1000, (ms % 1000) * 1000};
+    return select(int(descriptor) + 1, &readable, nullptr, nullptr, &wait) > 0;
+}
+
+// Whether the server reset the connection: what comes next is an error, not
+// data or the end of the stream. Nothing is taken from the socket.
+bool ResetByServer(const QTcpSocket& socket) {
+    char next = 0;
+#ifdef Q_OS_WIN
+    // Qt keeps the socket non-blocking.
+    const int got = recv(SOCKET(socket.socketDescriptor()), &next, 1, MSG_PEEK);
+    return got < 0 && WSAGetLastError() == WSAECONNRESET;
+#else
+    const ssize_t got = recv(int(socket.socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got < 0 && errno == ECONNRESET;
+#endif
+}
+
 THttpAnswerReader::Outcome ReadAnswer(QTcpSocket& socket, THttpAnswerReader& answer,
                                       const QDeadlineTimer& deadline) {
     while (answer.Result() == THttpAnswerReader::Outcome::Pending) {
@@ -101,8 +139,10 @@ THttpAnswerReader::Outcome ReadAnswer(QTcpSocket& socket, THttpAnswerReader& ans
             if (socket.error() != QAbstractSocket::RemoteHostClosedError)
                 return THttpAnswerReader::Outcome::Failure;
             return answer.EndOfAnswer();
-        } else {
-            socket.waitForReadyRead(MillisecondsLeft(deadline));
+        } else if (Readable(socket, MillisecondsLeft(deadline))) {
+            if (ResetByServer(socket))
+                return THttpAnswerReader::Outcome::Failure;
+            socket.waitForReadyRead(0); // Qt reads what is there, or sees the close
         }
     }
     return answer.Result();

@@ -7,10 +7,32 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace {
 constexpr int WaitMilliseconds = 5000;
 constexpr qint64 FillerPiece = 64 * 1024;
 constexpr qint64 MostQueued = 4 * FillerPiece; // keeps an endless body from piling up here
+// Time for the bytes sent to arrive before a reset, which would discard them.
+constexpr int ResetDelayMilliseconds = 100;
+
+// Closes the connection abortively: the peer's next read fails with a reset.
+void Reset(QTcpSocket& socket) {
+    linger abortive{};
+    abortive.l_onoff = 1;
+    abortive.l_linger = 0;
+#ifdef Q_OS_WIN
+    setsockopt(SOCKET(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+               reinterpret_cast<const char*>(&abortive), sizeof abortive);
+#else
+    setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+#endif
+    socket.abort();
+}
 
 // Whether `bytes` hold a whole request: the head and as much body as it announced.
 bool WholeRequest(const QByteArray& bytes) {
@@ -154,6 +176,11 @@ private:
             socket.write(connection.filler.left(piece));
             if (connection.moreLeft > 0)
                 connection.moreLeft -= piece;
+        }
+        if (connection.moreLeft == 0 && connection.script.resetAfter) {
+            connection.closing = true;
+            QTimer::singleShot(ResetDelayMilliseconds, &socket, [&socket] { Reset(socket); });
+            return;
         }
         if (connection.moreLeft == 0 && connection.script.closeAfter) {
             connection.closing = true;

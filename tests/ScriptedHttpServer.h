@@ -18,6 +18,7 @@ public:
         qint64 moreBodyBytes = 0;          // then as many bytes more; -1: without end
         bool closeAfter = true;            // then close; false: stay open and silent
         QByteArray more = QByteArray("x"); // the bytes that follow the answer, over and over
+        bool resetAfter = false;           // then reset the connection rather than close it
     };
 
     // Connection i follows scripts[i], the last script all later ones.

@@ -35,8 +35,12 @@ private slots:
     // The extra life: 4 lives become 5 doves; with 5 only the points count.
     void extraLife_data();
     void extraLife();
-    // Early in a level-1 game the slow-down stops at TheGame().SpawnCount(): pressure 0.
+    // Early in a level-1 game the slow-down stops at SpawnCount: pressure 0.
     void slowDownFloor();
+    // At every level the slow-down stops where the pressure, with the level's
+    // speed base, would drop below 0.
+    void slowDownFloorAtEveryLevel_data();
+    void slowDownFloorAtEveryLevel();
     // A press while paused catches and the game runs again.
     void pressWhilePausedCatchesAndResumes();
     // Of two symbols under one press only the newest is caught; the second
@@ -163,6 +167,31 @@ void TestCatching::slowDownFloor() {
     Probe().SetSpawnCount(30);
     ClickSymbol(SymbolAt(draws, KindCarLogo, {300, 100}));
     QCOMPARE(TheGame().SlowDown(), 14);
+}
+
+void TestCatching::slowDownFloorAtEveryLevel_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("bonuses"); // car logos made and caught in turn
+    QTest::addColumn<int>("slowDown");
+    QTest::newRow("1") << 1 << 2 << 2;    // 10, then 20: capped at 1, then 2
+    QTest::newRow("2") << 2 << 8 << 78;   // 10 ... 70, then 80 capped at 8 + 70
+    QTest::newRow("3") << 3 << 7 << 70;   // 10 ... 70: below 7 + 70
+    QTest::newRow("4") << 4 << 16 << 156; // 150, then 160 capped at 16 + 140
+}
+
+void TestCatching::slowDownFloorAtEveryLevel() {
+    QFETCH(int, level);
+    QFETCH(int, bonuses);
+    QFETCH(int, slowDown);
+    GameFixture game(level);
+    ScriptedRandom draws(TheGame());
+    for (int i = 0; i < bonuses; ++i) {
+        ClickSymbol(SymbolAt(draws, KindCarLogo, {100, 100}));
+        Form()->Timer1->stop();
+    }
+    QCOMPARE(TheGame().SpawnCount(), bonuses);
+    QCOMPARE(TheGame().SlowDown(), slowDown);
+    QVERIFY(TheGame().CurrentPressure() >= 0);
 }
 
 void TestCatching::pressWhilePausedCatchesAndResumes() {

@@ -395,9 +395,7 @@ void TestEndScreens::gameOverEditsTakeForty() {
     QFETCH(QString, edit);
     QFETCH(bool, pasted);
     GameFixture game;
-    const QString forty = QStringLiteral("Jugendgruppe St. Ulrich zu Brunnfeld Süd");
-    QCOMPARE(forty.size(), 40);
-    const QString longer = forty + QStringLiteral(" und Nord");
+    const QString longer = QStringLiteral("Jugendgruppe St. Ulrich zu Brunnfeld Süd und Nord");
     QString kept;
     WhenModal([&](QWidget*) {
         auto* field = GameOverForm()->findChild<QLineEdit*>(edit);
@@ -414,7 +412,7 @@ void TestEndScreens::gameOverEditsTakeForty() {
         Click(GameOverForm()->RetryImage);
     });
     QCOMPARE(GameOverForm()->Run(), ModalResult::Next);
-    QCOMPARE(kept, forty);
+    QCOMPARE(kept, longer.left(40));
 }
 
 void TestEndScreens::placement_data() {
@@ -463,8 +461,11 @@ void TestEndScreens::successIgnoresStrayDoubleClick() {
         SuccessForm()->SydneyImage->mapToGlobal(SuccessForm()->SydneyImage->rect().center());
     SuccessForm()->hide();
     const QPoint onDesktop = FirstHalfOfDoubleClick(Form(), Form()->mapFromGlobal(button));
-    bool stillOpen = false;
-    WhenModal([&stillOpen, onDesktop](QWidget*) {
+    bool stillOpen = false, onButton = false;
+    WhenModal([&stillOpen, &onButton, onDesktop](QWidget*) {
+        // The screen is back where it was: the second half lands on its button.
+        const TImage* sydney = SuccessForm()->SydneyImage;
+        onButton = sydney->rect().contains(sydney->mapFromGlobal(onDesktop));
         SecondHalfOfDoubleClick(SuccessForm(), onDesktop);
         stillOpen = SuccessForm()->isVisible();
         Click(SuccessForm()->SydneyImage);
@@ -472,7 +473,7 @@ void TestEndScreens::successIgnoresStrayDoubleClick() {
     Probe().SetGoal(Rules::CarPosition(TheGame().SpawnCount() + 1)); // the next symbol wins
     draws.Script({0, 0, Kind2005, 0});
     Form()->Timer1Timer();
-    QCOMPARE(onDesktop, button);
+    QVERIFY(onButton);
     QVERIFY(stillOpen);
     QCOMPARE(TheGame().GoalLeft(), Rules::EndlessGoal);
 }

@@ -42,6 +42,9 @@ private slots:
     void winThenEndless();
     // Symbols and popups lie in the order they were made, the newest on top.
     void stackingOrderAcrossLists();
+    // Each game draws from a generator of its own, seeded when it is made:
+    // two games one after the other make different symbols.
+    void ownGeneratorsDiffer();
     // A press lands on the newest piece under it, from the game's data alone:
     // a symbol to be caught, or a popup that takes it; none on the bare field.
     void pressLandsOnTheNewestPiece_data();
@@ -181,6 +184,27 @@ void TestGame::pressLandsOnTheNewestPiece() {
     QVERIFY(onTop);
     QCOMPARE(onTop->layer, layers[piece]);
     QCOMPARE(onTop->isSymbol, piece != 2);
+}
+
+void TestGame::ownGeneratorsDiffer() {
+    // Where the first 20 symbols of a level-4 game start.
+    const auto firstSymbols = [] {
+        BareGame bare(4);
+        std::vector<int> lefts;
+        while (lefts.size() < 20) {
+            GameProbe(bare.game).SetLives(Rules::MaxLives); // no symbol missed ends it
+            if (!bare.game.Tick())
+                break;
+            if (bare.game.SpawnCount() > int(lefts.size()))
+                lefts.push_back(bare.game.FallingList().back().Left);
+        }
+        return lefts;
+    };
+    const std::vector<int> first = firstSymbols();
+    const std::vector<int> second = firstSymbols();
+    QCOMPARE(first.size(), size_t(20));
+    QCOMPARE(second.size(), size_t(20));
+    QVERIFY(first != second);
 }
 
 void TestGame::stackingOrderAcrossLists() {

@@ -33,6 +33,10 @@ private slots:
     // when it comes back, until the blank.
     void outOfSightPauses_data();
     void outOfSightPauses();
+    // Minimised while the confirmation box or the level screen is open, the
+    // game does not run on once that is answered: it stays paused.
+    void minimisedDuringAScreenStaysPaused_data();
+    void minimisedDuringAScreenStaysPaused();
     // While paused, either way, the field shows the pause notice centred over
     // the symbols; it goes as soon as the game runs again.
     void pauseNotice();
@@ -192,6 +196,38 @@ void TestGameFlow::outOfSightPauses() {
     QVERIFY(Form()->Timer1->isActive());
     QVERIFY(!Form()->Paused());
     QCOMPARE(Form()->MainImage->Notice(), QString());
+}
+
+void TestGameFlow::minimisedDuringAScreenStaysPaused_data() {
+    QTest::addColumn<bool>("levelScreen"); // or else the confirmation box
+    QTest::newRow("Bestätigung") << false;
+    QTest::newRow("level screen") << true;
+}
+
+void TestGameFlow::minimisedDuringAScreenStaysPaused() {
+    QFETCH(bool, levelScreen);
+    GameFixture game(1);
+    Form()->Timer1->start();
+    WhenModal([levelScreen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        Form()->showMinimized();
+        if (!levelScreen) {
+            Click(ButtonLabelled(box, QStringLiteral("&Nein")));
+            return;
+        }
+        WhenModal([](QWidget* levels) {
+            QCOMPARE(levels, LevelForm());
+            Click(ControlNamed(LevelForm(), "RLK2002IMAGE"));
+        });
+        Click(ButtonLabelled(box, QStringLiteral("&Ja")));
+    });
+    QTest::keyClick(Form(), Qt::Key_Escape);
+    QVERIFY(Form()->isMinimized());
+    QCOMPARE(TheGame().Level().Number(), levelScreen ? 2 : 1);
+    QVERIFY(!Form()->Timer1->isActive());
+    QVERIFY(Form()->Paused());
+    QCOMPARE(Form()->MainImage->Notice(), PauseNotice);
 }
 
 void TestGameFlow::pauseNotice() {

@@ -173,7 +173,8 @@ void TestHighscore::fieldsFromRetryButton() {
     const QByteArray request = server.Request(0);
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
-    QCOMPARE(TheGame().Score(), score); // the game's own score stays as it was
+    // The screen showed the game's own score, whatever was sent.
+    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punkttzahl: %1").arg(score));
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
 }
 
@@ -195,6 +196,8 @@ void TestHighscore::serverBehaviours_data() {
         << Script{ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nHallo\r\n0\r\n\r\n", noDrip, 0, leftOpen}
         << false << true << prompt;
     QTest::newRow("200 until close") << Script{"HTTP/1.0 200 OK\r\n\r\nHallo"} << false << true << prompt;
+    QTest::newRow("200 until close, reset after a few bytes")
+        << Script{"HTTP/1.0 200 OK\r\n\r\nHal", noDrip, 0, true, "x", true} << false << false << prompt;
     QTest::newRow("100 then 200")
         << Script{"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok", noDrip, 0, leftOpen}
         << false << true << prompt;
@@ -405,7 +408,8 @@ void TestHighscore::checkBoxCleared() {
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
-    QCOMPARE(TheGame().Score(), -5); // nothing sent, so nothing raised
+    // Nothing sent, so nothing raised: the screen showed the score as it was.
+    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punkttzahl: -5"));
     QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 

@@ -17,7 +17,7 @@ private slots:
     void layout();
     // The desktop knows the game's windows by the name of its menu entry.
     void desktopFileName();
-    // Whatever a game before left: score "0", five doves, the car at x = 80.
+    // Whatever the game before left: score "0", five doves, the car at x = 80.
     void stateRightAfterStart();
     void captionFollowsLevel_data();
     void captionFollowsLevel();
@@ -59,17 +59,19 @@ void TestMainWindow::desktopFileName() {
 }
 
 void TestMainWindow::stateRightAfterStart() {
-    // Nothing of a game played before carries over into the process's next window.
-    {
-        GameFixture previous(4);
-        Probe().SetScore(300);
-        Probe().SetLives(2);
-        Probe().SetSpawnCount(40);
-        Probe().SetSlowDown(9);
-        Probe().SetSpawnRate(10);
-        Probe().SetGoal(Rules::EndlessGoal);
-    }
-    GameFixture game;
+    // Nothing of a game played before in the window carries over into its next game.
+    GameFixture game(4);
+    ScriptedRandom draws(TheGame());
+    SpawnSymbol(draws, 0, Kind2005);
+    Probe().AddPopup(100, 200, 25);
+    Probe().SetScore(300);
+    Probe().SetLives(2);
+    Probe().SetSpawnCount(40);
+    Probe().SetSlowDown(9);
+    Probe().SetGoal(Rules::EndlessGoal);
+    QVERIFY(Form()->AutoBild->x() != 80);
+    Form()->StartGame(LevelNumbered(1));
+    Form()->Timer1->stop();
     QCOMPARE(Form()->Label1->text(), QStringLiteral("0"));
     QCOMPARE(Form()->LifeIMAGE->Picture(), Picture(Pictures::FiveDoves));
     QCOMPARE(Form()->AutoBild->x(), 80);

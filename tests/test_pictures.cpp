@@ -5,6 +5,7 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
+#include "common/KeyColour.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -100,6 +101,9 @@ private slots:
     // Key pixels show the parent's colour, motif pixels the motif, also stretched.
     void transparentKeyShowsParent();
     void opaquePictureCoversParent();
+    // The key is the bottom-left pixel's colour, whatever the other corners
+    // hold, and only pixels of exactly that colour are left undrawn.
+    void keyIsTheBottomLeftPixel();
     // The key is taken anew whenever the picture changes, before or after marking.
     void keyFollowsThePicture();
     // Presses over transparent pixels reach the picture, not what lies beneath.
@@ -151,6 +155,22 @@ void TestPictures::bitmapCatalogue() {
     for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
         QCOMPARE(picture.pixel(corner) & 0xFFFFFF, key);
     QCOMPARE(TImage::KeyColour(picture) & 0xFFFFFF, key);
+}
+
+void TestPictures::keyIsTheBottomLeftPixel() {
+    // Nine colours, one per pixel; the shipped pictures share one colour in
+    // every corner and cannot tell the corners apart.
+    QImage picture(3, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, qRgb(40 * x + 10, 40 * y + 10, 200));
+    const QRgb bottomLeft = picture.pixel(0, 2);
+    QCOMPARE(TImage::KeyColour(picture), bottomLeft | 0xFF000000u);
+    QCOMPARE(KeyColour::Of(picture), bottomLeft | 0xFF000000u);
+    const QImage keyed = KeyColour::Keyed(picture);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(qAlpha(keyed.pixel(x, y)), x == 0 && y == 2 ? 0 : 255);
 }
 
 void TestPictures::backgroundJpeg() {

@@ -32,6 +32,25 @@ QImage DrawnAfresh() {
     return Form()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The field as a new field drawing the game's state now would show it.
+QImage FieldDrawnFromTheGame() {
+    QWidget panel;
+    panel.resize(Form()->MainPanel->size());
+    TPlayField fresh(&panel, TheGame());
+    LoadJpegResource(Pictures::Background, fresh);
+    fresh.SetNotice(Form()->MainImage->Notice());
+    fresh.Follow();
+    return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The field's part of what the window system got.
+QImage FieldOnScreen() {
+    const QImage shot = OnScreen();
+    const qreal ratio = shot.devicePixelRatio();
+    const TPlayField* field = Form()->MainImage;
+    return shot.copy(QRect(field->mapTo(Form(), QPoint()) * ratio, field->size() * ratio));
+}
+
 // Pixels where two shots differ.
 int Differences(const QImage& a, const QImage& b) {
     if (a.size() != b.size())
@@ -90,6 +109,10 @@ private slots:
     // The same on a busy field, which repaints differently: 40 symbols
     // spread over its width and depth, popups among them, symbols leaving.
     void busyScreenFollowsEveryChange();
+    // The popup of the only symbol rises and goes with no symbol left on the
+    // field: the screen follows every tick of it, and afterwards a press
+    // where it was lands on the bare field.
+    void lastPopupRisesAndGoes();
     // A busy field followed over several ticks with only the screen in
     // between, looked at once at the end: no tick's repaint is lost.
     void busyScreenKeepsUpUnwatched();
@@ -104,6 +127,25 @@ private slots:
     // Symbols that show the same picture share it and its keyed form.
     void symbolsShareTheirPicture();
 };
+
+void TestPlayField::lastPopupRisesAndGoes() {
+    GameFixture game(1);
+    ScriptedRandom draws(TheGame());
+    const TBierFlasche& symbol = SpawnSymbol(draws, 0, Kind2005);
+    Place(symbol, {300, 200});
+    ClickSymbol(symbol);
+    Form()->Timer1->stop();
+    QVERIFY(TheGame().FallingList().empty());
+    QCOMPARE(TheGame().PopupList().size(), size_t(1));
+    const QRect risen = Form()->MainImage->PopupRect(TheGame().PopupList().front());
+    QCOMPARE(Differences(FieldOnScreen(), FieldDrawnFromTheGame()), 0);
+    for (int tick = 1; tick <= Rules::PopupRise + 2; ++tick) {
+        QuietTick(draws);
+        QCOMPARE(Differences(FieldOnScreen(), FieldDrawnFromTheGame()), 0);
+    }
+    QVERIFY(TheGame().PopupList().empty());
+    QVERIFY(!Form()->MainImage->SymbolAt(risen.center()));
+}
 
 void TestPlayField::screenFollowsEveryChange() {
     GameFixture game(4);

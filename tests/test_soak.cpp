@@ -387,8 +387,8 @@ void TestSoak::CheckInvariants() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(Form()->isVisible());
     // Every entry lies where the rules can put it, in its list's stacking
-    // order, and is one of its own; nothing but the field itself is a
-    // widget on the play field.
+    // order, and is one of its own; the widgets on the play field do not grow
+    // with the game: the field, and at most one per picture a symbol can show.
     const QWidget* field = Form()->MainPanel;
     const int depth = Form()->MainImage->height();
     std::set<std::uint64_t> layers;
@@ -411,8 +411,9 @@ void TestSoak::CheckInvariants() {
         below = popup.Layer;
         QVERIFY2(layers.insert(popup.Layer).second, "a popup shares a layer");
     }
-    QCOMPARE(field->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
-             QList<QWidget*>{Form()->MainImage});
+    constexpr int SymbolPictures = 13; // the logos of every event, the doves, the car logo
+    QVERIFY2(field->findChildren<QWidget*>().size() <= 1 + SymbolPictures,
+             qPrintable(QString::number(field->findChildren<QWidget*>().size())));
 
     QVERIFY2(TheGame().Lives() >= 0 && TheGame().Lives() <= Rules::MaxLives,
              qPrintable(QString::number(TheGame().Lives())));

@@ -17,7 +17,7 @@ private slots:
     // Speed, kind and x position come from three draws in that order; the
     // symbol starts at y = -100 and moves on the tick that made it.
     void newSymbol();
-    // TheGame().Level().Number() 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
+    // Level 1 symbols fall 1 to 3 pixels a tick, level 4 ones 3 to 5.
     void speedsByLevel_data();
     void speedsByLevel();
     // A slow-down lowers the speed of symbols made after it, not of those falling.

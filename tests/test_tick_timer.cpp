@@ -14,6 +14,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Interval = 20;
+constexpr qint64 IntervalNanoseconds = qint64(Interval) * 1000000;
 
 // Swallows the timer's expiries as they arrive, counting them.
 class ExpiryHolder final : public QObject {
@@ -52,8 +53,6 @@ private slots:
 
 void TestTickTimer::nextExpiryOneIntervalAfterRestart() {
     TickTimer timer(Interval);
-    QCOMPARE(timer.interval(), Interval);
-    QVERIFY(!timer.isActive());
     QCOMPARE(timer.ArmedNanoseconds(), 0);
     std::vector<Clock::time_point> restarts, expiries;
     connect(&timer, &TickTimer::timeout, this, [&] {
@@ -67,11 +66,11 @@ void TestTickTimer::nextExpiryOneIntervalAfterRestart() {
     });
     restarts.push_back(Clock::now());
     timer.start();
-    QVERIFY(timer.isActive());
     // The clock itself is armed with the interval, not merely told it.
-    QCOMPARE(timer.ArmedNanoseconds(), qint64(Interval) * 1000000);
+    QCOMPARE(timer.ArmedNanoseconds(), IntervalNanoseconds);
     QTRY_COMPARE_WITH_TIMEOUT(expiries.size(), size_t(5), 10000);
-    QVERIFY(!timer.isActive());
+    // Stopped by the last handler: the clock no longer wakes the process.
+    QCOMPARE(timer.ArmedNanoseconds(), 0);
     for (size_t i = 0; i < expiries.size(); ++i)
         QVERIFY2(expiries[i] - restarts[i] >= std::chrono::milliseconds(Interval),
                  qPrintable(QStringLiteral("expiry %1 came early").arg(i)));
@@ -85,8 +84,10 @@ void TestTickTimer::repeatsUntilStopped() {
     timer.start();
     QTRY_VERIFY_WITH_TIMEOUT(expiries >= 3, 10000);
     QVERIFY(Clock::now() - start >= std::chrono::milliseconds(3 * Interval));
-    QVERIFY(timer.isActive());
+    QCOMPARE(timer.ArmedNanoseconds(), IntervalNanoseconds);
     timer.stop();
+    // A stopped timer leaves the clock disarmed, not merely ignored.
+    QCOMPARE(timer.ArmedNanoseconds(), 0);
     const int atStop = expiries;
     QTest::qWait(3 * Interval);
     QCOMPARE(expiries, atStop);
@@ -101,7 +102,7 @@ void TestTickTimer::stopDiscardsADueExpiry() {
     timer.stop();
     QTest::qWait(3 * Interval);
     QCOMPARE(expiries, 0);
-    QVERIFY(!timer.isActive());
+    QCOMPARE(timer.ArmedNanoseconds(), 0);
 }
 
 void TestTickTimer::expiriesAreTimerEvents() {
@@ -113,7 +114,7 @@ void TestTickTimer::expiriesAreTimerEvents() {
         timer.start();
         QTRY_VERIFY_WITH_TIMEOUT(holder.Held >= 2, 10000);
         QCOMPARE(expiries, 0);
-        QVERIFY(timer.isActive()); // held, not stopped
+        QCOMPARE(timer.ArmedNanoseconds(), IntervalNanoseconds); // held, not stopped
     }
     QTRY_VERIFY_WITH_TIMEOUT(expiries >= 1, 10000);
     timer.stop();
