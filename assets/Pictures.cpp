@@ -52,13 +52,18 @@ QImage ReadPicture(const QString& path, const char* format) {
 } // namespace Pictures
 
 namespace {
-void LoadPicture(const QString& path, const char* format, TImage& control) {
-    control.SetPicture(Pictures::ReadPicture(path, format), Pictures::SharpPath(path));
+// Into a control or a picture drawn by its parent alike.
+template <class Shown> void LoadPicture(const QString& path, const char* format, Shown& shown) {
+    shown.SetPicture(Pictures::ReadPicture(path, format), Pictures::SharpPath(path));
 }
 } // namespace
 
 void LoadBitmapResource(int number, TImage& control) {
     LoadPicture(Pictures::BitmapPath(number), "bmp", control);
+}
+
+void LoadBitmapResource(int number, ShownPicture& picture) {
+    LoadPicture(Pictures::BitmapPath(number), "bmp", picture);
 }
 
 void LoadJpegResource(int number, TImage& control) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+class ShownPicture;
 class TImage;
 
 namespace Pictures {
@@ -32,6 +33,7 @@ QImage ReadPicture(const QString& path, const char* format);
 
 // Load numbered picture `number` as a BMP into the control, replacing what it showed.
 void LoadBitmapResource(int number, TImage& control);
+void LoadBitmapResource(int number, ShownPicture& picture);
 // Load numbered picture `number` as a JPEG into the control.
 void LoadJpegResource(int number, TImage& control);
 // Load one of the windows' own pictures (banner, car) into the control.

@@ -1,13 +1,9 @@
 #include "assets/TImage.h"
 
-#include "assets/Pictures.h"
 #include "common/KeyColour.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
-#include <map>
-#include <tuple>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     // Hover texts and the hand pointer need moves without a button pressed.
@@ -16,14 +12,12 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 
 TImage::TImage(QWidget* parent, QRect geometry, Fit fit, Key key) : TImage(parent) {
     setGeometry(geometry);
-    fit_ = fit;
-    transparent_ = key == Key::Transparent;
+    picture_ = ShownPicture(fit, key);
 }
 
 void TImage::SetPicture(const QImage& picture, const QString& sharpPath) {
-    picture_ = picture;
-    sharpPath_ = picture.isNull() ? QString() : sharpPath;
-    Rebuild();
+    picture_.SetPicture(picture, sharpPath);
+    Refresh();
 }
 
 void TImage::ClearPicture() {
@@ -31,203 +25,60 @@ void TImage::ClearPicture() {
 }
 
 void TImage::SetFit(Fit fit) {
-    fit_ = fit;
-    Rebuild();
+    picture_.SetFit(fit);
+    Refresh();
 }
 
 void TImage::SetTransparent(bool transparent) {
-    transparent_ = transparent;
-    Rebuild();
+    picture_.SetTransparent(transparent);
+    Refresh();
 }
 
 void TImage::SetShrink(Shrink shrink) {
-    shrink_ = shrink;
-    Rebuild();
+    picture_.SetShrink(shrink);
+    Refresh();
 }
 
 QRgb TImage::KeyColour(const QImage& picture) {
     return ::KeyColour::Of(picture);
 }
 
-QRect TImage::PictureRect(QSize control, QSize picture, Fit fit) {
-    const int cw = control.width(), ch = control.height();
-    const int pw = picture.width(), ph = picture.height();
-    switch (fit) {
-    case Fit::Stretch:
-        return QRect(0, 0, cw, ch);
-    case Fit::Proportional: {
-        if (pw <= 0 || ph <= 0)
-            return QRect();
-        // 64-bit products: a picture side times a control side can pass 2^31.
-        const auto scaled = [](int side, int from, int to) {
-            return static_cast<int>(qint64(side) * to / from);
-        };
-        int w = cw, h = ch;
-        if (pw >= ph)
-            h = scaled(ph, pw, cw);
-        else
-            w = scaled(pw, ph, ch);
-        if (h > ch) {
-            h = ch;
-            w = scaled(pw, ph, ch);
-        }
-        if (w > cw) {
-            w = cw;
-            h = scaled(ph, pw, cw);
-        }
-        return QRect(0, 0, w, h);
-    }
-    case Fit::Center:
-        return QRect((cw - pw) / 2, (ch - ph) / 2, pw, ph);
-    case Fit::Natural:
-        break;
-    }
-    return QRect(0, 0, pw, ph);
-}
-
-namespace {
-// The keyed and fitted form of `source` in `size` device pixels, made with a
-// single conversion: key pixels become fully transparent (premultiplied 0),
-// opaque pictures stay plain RGB so they are copied, not blended, on screen.
-// A smooth shrink averages the keyed form, so the key colour never bleeds
-// into an edge: the edge only grows partly transparent.
-QImage Prepare(const QImage& source, bool transparent, QSize size, bool smooth) {
-    QImage shown =
-        transparent ? KeyColour::Keyed(source) : source.convertToFormat(QImage::Format_RGB32);
-    if (shown.size() == size)
-        return shown;
-    const bool shrinks = size.width() < shown.width() || size.height() < shown.height();
-    return shown.scaled(size, Qt::IgnoreAspectRatio,
-                        smooth && shrinks ? Qt::SmoothTransformation : Qt::FastTransformation);
-}
-
-// A picture keyed and fitted for drawing, and the part of it with any pixel
-// to draw.
-struct Prepared {
-    QImage image;
-    QRect drawn;
-};
-
-// The part of a prepared picture that has any pixel to draw: the rest is key
-// colour, which drawing would only pass over (a fifth of most symbols).
-QRect DrawnPart(const QImage& shown) {
-    if (!shown.hasAlphaChannel())
-        return shown.rect();
-    QRect drawn;
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        int left = 0, right = shown.width() - 1;
-        while (left <= right && qAlpha(line[left]) == 0)
-            ++left;
-        while (right > left && qAlpha(line[right]) == 0)
-            --right;
-        if (left <= right)
-            drawn |= QRect(left, y, right - left + 1, 1);
-    }
-    return drawn;
-}
-
-// Every control that shows the same picture the same way shares one prepared
-// form: thirty falling 2005 logos hold one keyed copy between them.
-const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize size, bool smooth) {
-    using Key = std::tuple<qint64, bool, int, int, bool>;
-    static std::map<Key, Prepared> prepared;
-    const Key key{source.cacheKey(), transparent, size.width(), size.height(), smooth};
-    if (const auto known = prepared.find(key); known != prepared.end())
-        return known->second;
-    // Pictures set by hand (not from the catalogue) come and go: keep it small.
-    if (prepared.size() >= 256)
-        prepared.clear();
-    QImage shown = Prepare(source, transparent, size, smooth);
-    const QRect drawn = DrawnPart(shown);
-    return prepared.emplace(key, Prepared{std::move(shown), drawn}).first->second;
-}
-} // namespace
-
-void TImage::Rebuild() {
-    shown_ = QImage();
-    drawnPart_ = QRect();
-    shownRect_ = QRect();
-    builtFor_ = size();
-    builtForRatio_ = devicePixelRatioF();
-    if (!picture_.isNull()) {
-        shownRect_ = PictureRect(size(), picture_.size(), fit_);
-        if (!shownRect_.isEmpty()) {
-            const bool sharp = builtForRatio_ > 1 && !sharpPath_.isEmpty();
-            const qreal ratio = sharp ? builtForRatio_ : 1;
-            const QImage& source = sharp ? Pictures::ReadPicture(sharpPath_, "png") : picture_;
-            const QSize device(qRound(shownRect_.width() * ratio),
-                               qRound(shownRect_.height() * ratio));
-            // Whole-number densities keep their crisp pixels; in between,
-            // copying the nearest pixel would leave outlines ragged.
-            const bool between = sharp && ratio != std::floor(ratio);
-            const Prepared& prepared =
-                SharedPrepared(source, transparent_, device, shrink_ == Shrink::Smooth || between);
-            shown_ = prepared.image;
-            drawnPart_ = prepared.drawn;
-        }
-    }
+void TImage::Refresh() {
+    picture_.Prepare(size(), devicePixelRatioF());
     update();
 }
 
-void TImage::FollowScreenDensity() {
-    if (devicePixelRatioF() != builtForRatio_)
-        Rebuild(); // moved to a screen of another density
-}
-
-void TImage::Draw(QPainter& painter, QPoint at, const QRect& area) const {
-    if (shown_.isNull())
-        return;
-    const QRect placed = shownRect_.translated(at);
-    const qreal scale = qreal(shown_.width()) / shownRect_.width();
-    if (scale == 1) {
-        const QRect target = area & drawnPart_.translated(placed.topLeft());
-        if (!target.isEmpty())
-            painter.drawImage(target, shown_, target.translated(-placed.topLeft()));
-        return;
-    }
-    const QRect target = area & placed;
-    if (target.isEmpty())
-        return;
-    const QRect from = target.translated(-placed.topLeft());
-    painter.drawImage(
-        QRectF(target), shown_,
-        QRectF(from.x() * scale, from.y() * scale, from.width() * scale, from.height() * scale));
+const ShownPicture& TImage::Prepared() {
+    // Moved to a screen of another density, or resized: made anew.
+    picture_.Prepare(size(), devicePixelRatioF());
+    return picture_;
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
     // Only what needs it: behind falling symbols that is a few small strips
     // of the background, not the whole picture clipped to them.
-    FollowScreenDensity();
+    const ShownPicture& shown = Prepared();
     QPainter painter(this);
     for (const QRect& area : event->region())
-        Draw(painter, QPoint(), area);
+        shown.Draw(painter, QPoint(), area);
 }
 
 void TImage::resizeEvent(QResizeEvent*) {
-    if (size() != builtFor_ && fit_ != Fit::Natural)
-        Rebuild();
+    Refresh();
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        leftPressed_ = true;
+    click_.Pressed(*event);
     event->accept();
     emit pressed(event->button());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool inside = rect().contains(event->position().toPoint());
-    const bool wasPressed = leftPressed_;
-    leftPressed_ = false;
-    if (wasPressed && inside)
+    if (click_.Released(*event, rect()))
         emit clicked();
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    emit mouseMoved();
+    event->accept(); // the screen's hover filter has seen it
 }

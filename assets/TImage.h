@@ -1,6 +1,10 @@
 #pragma once
-// The picture control: shows one picture, stretched, proportionally stretched,
-// centred or at its own size, optionally with a transparent key colour.
+// The picture control: a widget that shows one picture (see ShownPicture:
+// stretched, proportionally stretched, centred or at its own size, optionally
+// with a transparent key colour) and tells of presses and clicks on it.
+
+#include "assets/LeftClick.h"
+#include "assets/ShownPicture.h"
 
 #include <QImage>
 #include <QWidget>
@@ -10,20 +14,9 @@ class QPainter;
 class TImage : public QWidget {
     Q_OBJECT
 public:
-    enum class Fit {
-        Natural,      // own size, top left
-        Stretch,      // fills the control
-        Proportional, // longer side fills, the other in proportion, top left
-        Center,       // own size, centred (cut evenly when larger than the control)
-    };
-
-    enum class Key { Opaque, Transparent };
-
-    // How a picture is shrunk to fit: each pixel copied from the nearest one,
-    // or smoothly, averaged over the pixels it covers. Drawn from the
-    // double-size art at a density between whole numbers, every picture
-    // shrinks smoothly.
-    enum class Shrink { Nearest, Smooth };
+    using Fit = ShownPicture::Fit;
+    using Key = ShownPicture::Key;
+    using Shrink = ShownPicture::Shrink;
 
     explicit TImage(QWidget* parent = nullptr);
     // A control placed and set up as its window is designed.
@@ -33,41 +26,35 @@ public:
     // wherever a pixel has more than one device pixel (high-density screens).
     void SetPicture(const QImage& picture, const QString& sharpPath = QString());
     void ClearPicture(); // the control then shows nothing
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const { return picture_.Picture(); }
     // What the control draws: keyed and fitted, in device pixels. Controls
     // that show the same picture the same way share one.
-    const QImage& Shown() const { return shown_; }
-    bool HasPicture() const { return !picture_.isNull(); }
+    const QImage& Shown() const { return picture_.Shown(); }
+    bool HasPicture() const { return picture_.HasPicture(); }
 
     void SetFit(Fit fit);
-    Fit GetFit() const { return fit_; }
+    Fit GetFit() const { return picture_.GetFit(); }
     // Pixels of exactly the colour of the picture's bottom-left pixel are not drawn.
     void SetTransparent(bool transparent);
-    bool Transparent() const { return transparent_; }
+    bool Transparent() const { return picture_.Transparent(); }
     void SetShrink(Shrink shrink);
-    Shrink GetShrink() const { return shrink_; }
-
-    int Tag = 0;
-
-    // Draws what the control shows into `painter`, the control's top-left at
-    // `at`, only within `area` (both in the painter's coordinates). A parent
-    // that draws its pieces itself uses this; so does the control's own paint.
-    void Draw(QPainter& painter, QPoint at, const QRect& area) const;
-    // Remakes what is drawn if the screen's density changed since (a parent
-    // that draws the control calls this before drawing it).
-    void FollowScreenDensity();
+    Shrink GetShrink() const { return picture_.GetShrink(); }
 
     // Where a picture of size `picture` lands in a control of size `control`.
-    static QRect PictureRect(QSize control, QSize picture, Fit fit);
+    static QRect PictureRect(QSize control, QSize picture, Fit fit) {
+        return ShownPicture::PictureRect(control, picture, fit);
+    }
     // The colour that a keyed picture leaves undrawn.
     static QRgb KeyColour(const QImage& picture);
 
 signals:
     void pressed(Qt::MouseButton button); // any button, also the second press of a double click
     void clicked();                       // left button pressed and released over the control
-    void mouseMoved();                    // mouse moved over the control, button or not
 
 protected:
+    // What the control shows, ready for its size and its screen's density now.
+    const ShownPicture& Prepared();
+
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -75,17 +62,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void Rebuild(); // recompute what paintEvent draws
+    void Refresh(); // prepared anew and repainted after a change
 
-    QImage picture_;
-    QString sharpPath_;
-    QImage shown_;    // keyed and scaled, ready to draw; shared with like controls
-    QRect drawnPart_; // of shown_, the part with any pixel to draw
-    QRect shownRect_;
-    QSize builtFor_; // the control's size when shown_ was made
-    qreal builtForRatio_ = 1;
-    Fit fit_ = Fit::Natural;
-    bool transparent_ = false;
-    Shrink shrink_ = Shrink::Nearest;
-    bool leftPressed_ = false;
+    ShownPicture picture_;
+    LeftClick click_;
 };

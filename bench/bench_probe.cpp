@@ -100,13 +100,16 @@ private:
                 return;
             if (modal == windows_.FormGameOver) {
                 ++losses_;
-                windows_.FormGameOver->OnlineCBOX->setChecked(false); // nothing goes online
-                ClickThroughWindow(windows_.FormGameOver->RetryImage,
-                                   windows_.FormGameOver->RetryImage->rect().center());
+                windows_.FormGameOver->findChild<QCheckBox*>(QStringLiteral("OnlineCBOX"))
+                    ->setChecked(false); // nothing goes online
+                auto* retry =
+                    windows_.FormGameOver->findChild<QWidget*>(QStringLiteral("RetryImage"));
+                ClickThroughWindow(retry, retry->rect().center());
             } else if (modal == windows_.FormGeschafft) {
                 ++wins_;
-                ClickThroughWindow(windows_.FormGeschafft->SydneyImage,
-                                   windows_.FormGeschafft->SydneyImage->rect().center());
+                auto* onward =
+                    windows_.FormGeschafft->findChild<QWidget*>(QStringLiteral("SydneyImage"));
+                ClickThroughWindow(onward, onward->rect().center());
             } else if (modal == windows_.Auswahlform.get()) {
                 auto* first =
                     windows_.Auswahlform->findChild<QWidget*>(QStringLiteral("RLK2005IMAGE"));

@@ -1,7 +1,6 @@
 #pragma once
-// What the picture tests check alike on every screen density that is not
-// one device pixel per pixel (each test program runs at its own
-// QT_SCALE_FACTOR).
+// What the picture density suite checks alike on every screen density that
+// is not one device pixel per pixel (it runs once per QT_SCALE_FACTOR).
 
 #include "TestSupport.h"
 

@@ -50,8 +50,14 @@ QWindow* WindowOf(QWidget* widget) {
     return window;
 }
 
+// Where the last Hover or Click put the pointer.
+QPointer<QWidget> pointerWindow;
+QPoint pointerInWindow;
+
 QPoint InWindow(QWidget* widget, std::optional<QPoint> at) {
-    return widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
+    pointerWindow = widget->window();
+    pointerInWindow = widget->mapTo(widget->window(), at.value_or(widget->rect().center()));
+    return pointerInWindow;
 }
 } // namespace
 
@@ -61,6 +67,13 @@ void Hover(QWidget* widget, std::optional<QPoint> at) {
 
 void Click(QWidget* widget, std::optional<QPoint> at, Qt::MouseButton button) {
     QTest::mouseClick(WindowOf(widget), button, Qt::NoModifier, InWindow(widget, at));
+}
+
+Qt::CursorShape PointerShape() {
+    if (!pointerWindow)
+        qFatal("no pointer on a window");
+    QWidget* under = pointerWindow->childAt(pointerInWindow);
+    return (under ? under : pointerWindow.data())->cursor().shape();
 }
 
 void DoubleClick(QWidget* widget, std::optional<QPoint> at) {

@@ -30,6 +30,9 @@ void Hover(QWidget* widget, std::optional<QPoint> at = std::nullopt);
 void Click(QWidget* widget, std::optional<QPoint> at = std::nullopt,
            Qt::MouseButton button = Qt::LeftButton);
 void DoubleClick(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+// The pointer's shape where the last Hover or Click put it, as the window
+// system shows it: the cursor of the widget under it.
+Qt::CursorShape PointerShape();
 // A double click whose halves land in two windows, as when a window appears
 // under the pointer between them. The first half (press and release) goes to
 // `widget`'s window; it returns the point on the desktop. The second half goes

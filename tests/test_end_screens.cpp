@@ -20,9 +20,9 @@ namespace {
 // The screen stays open after this, so a box that does not follow ends the
 // test program rather than send a score.
 void SetOnline(bool checked) {
-    if (GameOverForm()->OnlineCBOX->isChecked() != checked)
-        Click(GameOverForm()->OnlineCBOX, QPoint(6, 8));
-    if (GameOverForm()->OnlineCBOX->isChecked() != checked)
+    if (ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->isChecked() != checked)
+        Click(ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX"), QPoint(6, 8));
+    if (ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->isChecked() != checked)
         qFatal("the check box did not follow the click");
 }
 
@@ -105,24 +105,29 @@ void TestEndScreens::successLayout() {
     QCOMPARE(SuccessForm()->windowType(), Qt::Tool);
     QVERIFY(!(SuccessForm()->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(SuccessForm()->parentWidget(), Form());
-    QCOMPARE(SuccessForm()->MainImage->geometry(), QRect(0, 0, 344, 151));
-    QCOMPARE(SuccessForm()->MainImage->GetFit(), TImage::Fit::Center);
-    QCOMPARE(SuccessForm()->SydneyImage->geometry(), QRect(256, 64, 73, 73));
-    QCOMPARE(SuccessForm()->SydneyImage->GetFit(), TImage::Fit::Stretch);
-    QVERIFY(SuccessForm()->SydneyImage->Transparent());
-    QCOMPARE(SuccessForm()->SydneyImage->Picture(), Picture(Pictures::NextEventLogo));
-    QCOMPARE(SuccessForm()->Label1->text(), QStringLiteral("Alles klar."));
-    QCOMPARE(SuccessForm()->Label1->pos(), QPoint(8, 8));
-    QCOMPARE(SuccessForm()->Label3->text(), QStringLiteral("Der Ravelintreff kann kommen!"));
-    QCOMPARE(SuccessForm()->Label3->pos(), QPoint(8, 32));
-    QCOMPARE(SuccessForm()->Label2->text(), QString());
-    QCOMPARE(SuccessForm()->Label2->pos(), QPoint(16, 104));
-    for (QLabel* label : {SuccessForm()->Label1, SuccessForm()->Label2, SuccessForm()->Label3})
+    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "MainImage")->geometry(), QRect(0, 0, 344, 151));
+    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "MainImage")->GetFit(), TImage::Fit::Center);
+    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->geometry(),
+             QRect(256, 64, 73, 73));
+    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->GetFit(), TImage::Fit::Stretch);
+    QVERIFY(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->Transparent());
+    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->Picture(),
+             Picture(Pictures::NextEventLogo));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label1")->text(), QStringLiteral("Alles klar."));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label1")->pos(), QPoint(8, 8));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label3")->text(),
+             QStringLiteral("Der Ravelintreff kann kommen!"));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label3")->pos(), QPoint(8, 32));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label2")->text(), QString());
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label2")->pos(), QPoint(16, 104));
+    for (QLabel* label : {ControlNamed<TLabel>(SuccessForm(), "Label1"),
+                          ControlNamed<TLabel>(SuccessForm(), "Label2"),
+                          ControlNamed<TLabel>(SuccessForm(), "Label3")})
         QCOMPARE(label->font(), Style::SansSerif(19, true));
     QCOMPARE(LabelsCutOff(SuccessForm()), QStringList());
     // The keyed corners of the logo show the background through.
     const QImage shot = SuccessForm()->grab().toImage();
-    const QImage background = SuccessForm()->MainImage->grab().toImage();
+    const QImage background = ControlNamed<TImage>(SuccessForm(), "MainImage")->grab().toImage();
     QCOMPARE(shot.pixel(257, 65), background.pixel(257, 65));
     // Escape does not leave the screen.
     QTest::keyClick(SuccessForm(), Qt::Key_Escape);
@@ -132,13 +137,14 @@ void TestEndScreens::successLayout() {
 void TestEndScreens::successHover() {
     GameFixture game;
     ShowAndWait(SuccessForm());
-    Hover(SuccessForm()->SydneyImage);
-    QCOMPARE(SuccessForm()->Label2->text(), QStringLiteral("Auf nach Sydney!"));
-    QCOMPARE(SuccessForm()->cursor().shape(), Qt::PointingHandCursor);
+    Hover(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label2")->text(),
+             QStringLiteral("Auf nach Sydney!"));
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
     QCOMPARE(LabelsCutOff(SuccessForm()), QStringList());
-    Hover(SuccessForm()->MainImage, QPoint(200, 140));
-    QCOMPARE(SuccessForm()->Label2->text(), QString());
-    QCOMPARE(SuccessForm()->cursor().shape(), Qt::ArrowCursor);
+    Hover(ControlNamed<TImage>(SuccessForm(), "MainImage"), QPoint(200, 140));
+    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label2")->text(), QString());
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestEndScreens::successContinues() {
@@ -147,9 +153,9 @@ void TestEndScreens::successContinues() {
     bool closed = false;
     WhenModal([&escapeIgnored, &closed](QWidget* modal) {
         QTest::keyClick(modal, Qt::Key_Escape);
-        Click(SuccessForm()->MainImage, QPoint(100, 120));
+        Click(ControlNamed<TImage>(SuccessForm(), "MainImage"), QPoint(100, 120));
         escapeIgnored = modal->isVisible();
-        Click(SuccessForm()->SydneyImage, QPoint(0, 0)); // a keyed corner
+        Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"), QPoint(0, 0)); // a keyed corner
         closed = ClosedByThePlayer(modal);
     });
     QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
@@ -159,12 +165,12 @@ void TestEndScreens::successContinues() {
 
 void TestEndScreens::successKeepsHoverText() {
     GameFixture game;
-    WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
+    WhenModal([](QWidget*) { Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage")); });
     QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QString textAtSecondShowing;
     WhenModal([&textAtSecondShowing](QWidget*) {
-        textAtSecondShowing = SuccessForm()->Label2->text();
-        Click(SuccessForm()->SydneyImage);
+        textAtSecondShowing = ControlNamed<TLabel>(SuccessForm(), "Label2")->text();
+        Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
     });
     QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QCOMPARE(textAtSecondShowing, QStringLiteral("Auf nach Sydney!"));
@@ -172,49 +178,57 @@ void TestEndScreens::successKeepsHoverText() {
 
 void TestEndScreens::gameOverLayout() {
     GameFixture game;
-    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punktzahl")); // not yet shown
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->text(),
+             QStringLiteral("Deine Punktzahl")); // not yet shown
     ShowAndWait(GameOverForm());
     QCOMPARE(GameOverForm()->windowTitle(), QStringLiteral("Game Over"));
     QCOMPARE(GameOverForm()->size(), QSize(443, 181));
     QCOMPARE(GameOverForm()->windowType(), Qt::Tool);
     QVERIFY(!(GameOverForm()->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(GameOverForm()->parentWidget(), Form());
-    QCOMPARE(GameOverForm()->MainImage->geometry(), QRect(0, 0, 443, 181));
-    QCOMPARE(GameOverForm()->MainImage->GetFit(), TImage::Fit::Center);
-    QCOMPARE(GameOverForm()->Label1->text(),
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "MainImage")->geometry(), QRect(0, 0, 443, 181));
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "MainImage")->GetFit(), TImage::Fit::Center);
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label1")->text(),
              QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"));
-    QCOMPARE(GameOverForm()->Label1->pos(), QPoint(24, 16));
-    QCOMPARE(GameOverForm()->Label1->font(), Style::SansSerif(19, true));
-    QCOMPARE(GameOverForm()->Label2->text(), QStringLiteral("Name"));
-    QCOMPARE(GameOverForm()->Label2->pos(), QPoint(24, 72));
-    QCOMPARE(GameOverForm()->Label3->text(), QStringLiteral("Gemeinde"));
-    QCOMPARE(GameOverForm()->Label3->pos(), QPoint(24, 96));
-    QCOMPARE(GameOverForm()->PunkteLBL->pos(), QPoint(24, 48));
-    QCOMPARE(GameOverForm()->PunkteLBL->font(), Style::SansSerif(11));
-    QCOMPARE(GameOverForm()->RetryImage->geometry(), QRect(336, 40, 73, 73));
-    QCOMPARE(GameOverForm()->RetryImage->GetFit(), TImage::Fit::Stretch);
-    QVERIFY(GameOverForm()->RetryImage->Transparent());
-    QCOMPARE(GameOverForm()->RetryImage->Picture(), Picture(Pictures::FiveDoves));
-    QCOMPARE(GameOverForm()->RetryImage->toolTip(),
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label1")->pos(), QPoint(24, 16));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label1")->font(), Style::SansSerif(19, true));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label2")->text(), QStringLiteral("Name"));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label2")->pos(), QPoint(24, 72));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label3")->text(), QStringLiteral("Gemeinde"));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label3")->pos(), QPoint(24, 96));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->pos(), QPoint(24, 48));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->font(), Style::SansSerif(11));
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->geometry(),
+             QRect(336, 40, 73, 73));
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->GetFit(), TImage::Fit::Stretch);
+    QVERIFY(ControlNamed<TImage>(GameOverForm(), "RetryImage")->Transparent());
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->Picture(),
+             Picture(Pictures::FiveDoves));
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->toolTip(),
              QStringLiteral("Punkte online übertragen und neuer Versuch"));
-    QCOMPARE(GameOverForm()->RetryImage->toolTipDuration(), 2500);
-    QCOMPARE(GameOverForm()->NameEDIT->geometry(), QRect(88, 72, 121, 21));
-    QCOMPARE(GameOverForm()->NameEDIT->text(), QStringLiteral("Name"));
-    QCOMPARE(GameOverForm()->GemeindeEDIT->geometry(), QRect(88, 96, 121, 21));
-    QCOMPARE(GameOverForm()->GemeindeEDIT->text(), QStringLiteral("Gemeinde"));
-    QCOMPARE(GameOverForm()->OnlineCBOX->geometry(), QRect(88, 128, 329, 17));
-    QCOMPARE(GameOverForm()->OnlineCBOX->text(),
+    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->toolTipDuration(), 2500);
+    QCOMPARE(ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->geometry(), QRect(88, 72, 121, 21));
+    QCOMPARE(ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->text(), QStringLiteral("Name"));
+    QCOMPARE(ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT")->geometry(),
+             QRect(88, 96, 121, 21));
+    QCOMPARE(ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT")->text(),
+             QStringLiteral("Gemeinde"));
+    QCOMPARE(ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->geometry(),
+             QRect(88, 128, 329, 17));
+    QCOMPARE(ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->text(),
              QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"));
-    QVERIFY(GameOverForm()->OnlineCBOX->isChecked());
+    QVERIFY(ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->isChecked());
     QCOMPARE(LabelsCutOff(GameOverForm()), QStringList());
     // The check box is light blue, the background behind it is not.
-    const QPoint boxTop = GameOverForm()->OnlineCBOX->geometry().topLeft() + QPoint(200, 0);
+    const QPoint boxTop =
+        ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->geometry().topLeft() +
+        QPoint(200, 0);
     QCOMPARE(GameOverForm()->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
-    QVERIFY((GameOverForm()->MainImage->grab().toImage().pixel(boxTop) & 0xFFFFFF) !=
-            Style::FieldBlue);
+    QVERIFY((ControlNamed<TImage>(GameOverForm(), "MainImage")->grab().toImage().pixel(boxTop) &
+             0xFFFFFF) != Style::FieldBlue);
     // The keyed corners of the doves show the background through.
     QCOMPARE(GameOverForm()->grab().toImage().pixel(337, 41),
-             GameOverForm()->MainImage->grab().toImage().pixel(337, 41));
+             ControlNamed<TImage>(GameOverForm(), "MainImage")->grab().toImage().pixel(337, 41));
     // Escape does not leave the screen.
     QTest::keyClick(GameOverForm(), Qt::Key_Escape);
     QVERIFY(GameOverForm()->isVisible());
@@ -224,13 +238,13 @@ void TestEndScreens::gameOverTabOrder() {
     GameFixture game;
     ShowAndWait(GameOverForm());
     GameOverForm()->activateWindow();
-    QTRY_COMPARE(GameOverForm()->focusWidget(), GameOverForm()->NameEDIT);
+    QTRY_COMPARE(GameOverForm()->focusWidget(), ControlNamed<TEdit>(GameOverForm(), "NameEDIT"));
     QTest::keyClick(GameOverForm()->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(GameOverForm()->focusWidget(), GameOverForm()->GemeindeEDIT);
+    QCOMPARE(GameOverForm()->focusWidget(), ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT"));
     QTest::keyClick(GameOverForm()->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(GameOverForm()->focusWidget(), GameOverForm()->OnlineCBOX);
+    QCOMPARE(GameOverForm()->focusWidget(), ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX"));
     QTest::keyClick(GameOverForm()->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(GameOverForm()->focusWidget(), GameOverForm()->NameEDIT);
+    QCOMPARE(GameOverForm()->focusWidget(), ControlNamed<TEdit>(GameOverForm(), "NameEDIT"));
 }
 
 void TestEndScreens::gameOverEditSelectsAll_data() {
@@ -254,9 +268,9 @@ void TestEndScreens::gameOverEditSelectsAll() {
     GameFixture game;
     // The game over before left the focus on the check box.
     WhenModal([](QWidget*) {
-        GameOverForm()->OnlineCBOX->setFocus();
+        ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->setFocus();
         SetOnline(false);
-        Click(GameOverForm()->RetryImage);
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
     auto* expected = GameOverForm()->findChild<QLineEdit*>(edit);
@@ -264,7 +278,8 @@ void TestEndScreens::gameOverEditSelectsAll() {
     bool openedOnName = false, focused = false;
     QString selected, typed;
     WhenModal([&](QWidget* modal) {
-        openedOnName = QTest::qWaitFor([] { return GameOverForm()->NameEDIT->hasFocus(); });
+        openedOnName = QTest::qWaitFor(
+            [] { return ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->hasFocus(); });
         QWindow* window = modal->windowHandle();
         if (way == QLatin1String("Tab")) {
             QTest::keyClick(window, Qt::Key_Tab);
@@ -272,16 +287,17 @@ void TestEndScreens::gameOverEditSelectsAll() {
             QTest::keyClick(window, Qt::Key_Tab);
             QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
         } else if (way == QLatin1String("click")) {
-            Click(GameOverForm()->GemeindeEDIT, QPoint(60, 10));
+            Click(ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT"), QPoint(60, 10));
         } else if (way == QLatin1String("click back")) {
-            Click(GameOverForm()->GemeindeEDIT, QPoint(60, 10));
-            Click(GameOverForm()->NameEDIT, QPoint(4, 10));
+            Click(ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT"), QPoint(60, 10));
+            Click(ControlNamed<TEdit>(GameOverForm(), "NameEDIT"), QPoint(4, 10));
         }
         focused = expected->hasFocus();
         selected = expected->selectedText();
         TypeLetters(GameOverForm()->focusWidget(), QStringLiteral("Jürgen"));
         typed = expected->text();
-        Click(GameOverForm()->RetryImage, QPoint(0, 0)); // not where the next test hovers
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"),
+              QPoint(0, 0)); // not where the next test hovers
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
     QVERIFY(openedOnName);
@@ -296,7 +312,7 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
     int cursor = -1, cursorWanted = -1;
     WhenModal([&](QWidget*) {
         SetOnline(false);
-        TEdit* edit = GameOverForm()->GemeindeEDIT;
+        TEdit* edit = ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT");
         Click(edit, QPoint(4, 10));
         selectedByFirst = edit->selectedText();
         // Among the letters, a few in from the text's start.
@@ -305,7 +321,7 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
         Click(edit, between);
         selectedBySecond = edit->selectedText();
         cursor = edit->cursorPosition();
-        Click(GameOverForm()->RetryImage, QPoint(0, 0));
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"), QPoint(0, 0));
     });
     QCOMPARE(GameOverForm()->Run(), ModalResult::Next);
     QCOMPARE(selectedByFirst, QStringLiteral("Gemeinde"));
@@ -317,12 +333,12 @@ void TestEndScreens::gameOverSecondClickPlacesCursor() {
 void TestEndScreens::gameOverHover() {
     GameFixture game;
     ShowAndWait(GameOverForm());
-    Hover(GameOverForm()->RetryImage);
-    QCOMPARE(GameOverForm()->cursor().shape(), Qt::PointingHandCursor);
-    Hover(GameOverForm()->Label1); // passive text: the hand stays
-    QCOMPARE(GameOverForm()->cursor().shape(), Qt::PointingHandCursor);
-    Hover(GameOverForm()->MainImage, QPoint(300, 160));
-    QCOMPARE(GameOverForm()->cursor().shape(), Qt::ArrowCursor);
+    Hover(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
+    Hover(ControlNamed<TLabel>(GameOverForm(), "Label1")); // passive text: the hand stays
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
+    Hover(ControlNamed<TImage>(GameOverForm(), "MainImage"), QPoint(300, 160));
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestEndScreens::gameOverScoreLine_data() {
@@ -342,10 +358,11 @@ void TestEndScreens::gameOverScoreLine() {
     bool fits = false;
     bool closed = false;
     WhenModal([&shown, &fits, &closed](QWidget* modal) {
-        shown = GameOverForm()->PunkteLBL->text();
-        fits = GameOverForm()->rect().contains(GameOverForm()->PunkteLBL->geometry());
+        shown = ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->text();
+        fits = GameOverForm()->rect().contains(
+            ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->geometry());
         SetOnline(false);
-        Click(GameOverForm()->RetryImage, QPoint(0, 0)); // a keyed corner
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"), QPoint(0, 0)); // a keyed corner
         closed = ClosedByThePlayer(modal);
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
@@ -358,10 +375,10 @@ void TestEndScreens::gameOverKeepsEntries() {
     GameFixture game;
     Probe().SetScore(275);
     WhenModal([](QWidget*) {
-        TypeInto(GameOverForm()->NameEDIT, QStringLiteral("Jörg"));
-        TypeInto(GameOverForm()->GemeindeEDIT, QStringLiteral("St. Ulrich"));
+        TypeInto(ControlNamed<TEdit>(GameOverForm(), "NameEDIT"), QStringLiteral("Jörg"));
+        TypeInto(ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT"), QStringLiteral("St. Ulrich"));
         SetOnline(false);
-        Click(GameOverForm()->RetryImage);
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
 
@@ -369,11 +386,11 @@ void TestEndScreens::gameOverKeepsEntries() {
     QString name, community, line;
     bool online = true;
     WhenModal([&](QWidget*) {
-        name = GameOverForm()->NameEDIT->text();
-        community = GameOverForm()->GemeindeEDIT->text();
-        online = GameOverForm()->OnlineCBOX->isChecked();
-        line = GameOverForm()->PunkteLBL->text();
-        Click(GameOverForm()->RetryImage);
+        name = ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->text();
+        community = ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT")->text();
+        online = ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->isChecked();
+        line = ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->text();
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
     QCOMPARE(name, QStringLiteral("Jörg"));
@@ -409,7 +426,7 @@ void TestEndScreens::gameOverEditsTakeForty() {
         }
         kept = field->text();
         SetOnline(false);
-        Click(GameOverForm()->RetryImage);
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
     });
     QCOMPARE(GameOverForm()->Run(), ModalResult::Next);
     QCOMPARE(kept, longer.left(40));
@@ -425,7 +442,8 @@ void TestEndScreens::placement() {
     QFETCH(bool, success);
     GameFixture game;
     TScreen* const screen = success ? static_cast<TScreen*>(SuccessForm()) : GameOverForm();
-    TImage* const onward = success ? SuccessForm()->SydneyImage : GameOverForm()->RetryImage;
+    TImage* const onward = success ? ControlNamed<TImage>(SuccessForm(), "SydneyImage")
+                                   : ControlNamed<TImage>(GameOverForm(), "RetryImage");
     const ModalResult result = success ? ModalResult::Back : ModalResult::Next;
     Form()->move(-200, -120); // away from the desktop's centre
     QPoint firstCentre;
@@ -458,17 +476,18 @@ void TestEndScreens::successIgnoresStrayDoubleClick() {
     ScriptedRandom draws(TheGame());
     ShowAndWait(SuccessForm()); // from now on it reappears here
     const QPoint button =
-        SuccessForm()->SydneyImage->mapToGlobal(SuccessForm()->SydneyImage->rect().center());
+        ControlNamed<TImage>(SuccessForm(), "SydneyImage")
+            ->mapToGlobal(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->rect().center());
     SuccessForm()->hide();
     const QPoint onDesktop = FirstHalfOfDoubleClick(Form(), Form()->mapFromGlobal(button));
     bool stillOpen = false, onButton = false;
     WhenModal([&stillOpen, &onButton, onDesktop](QWidget*) {
         // The screen is back where it was: the second half lands on its button.
-        const TImage* sydney = SuccessForm()->SydneyImage;
+        const TImage* sydney = ControlNamed<TImage>(SuccessForm(), "SydneyImage");
         onButton = sydney->rect().contains(sydney->mapFromGlobal(onDesktop));
         SecondHalfOfDoubleClick(SuccessForm(), onDesktop);
         stillOpen = SuccessForm()->isVisible();
-        Click(SuccessForm()->SydneyImage);
+        Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
     });
     Probe().SetGoal(Rules::CarPosition(TheGame().SpawnCount() + 1)); // the next symbol wins
     draws.Script({0, 0, Kind2005, 0});
@@ -508,7 +527,7 @@ void TestEndScreens::successReturnContinues() {
         QTest::simulateEvent(window, false, key, pressedWith, QStringLiteral("\r"), held);
         continued = !modal->isVisible();
         if (!continued)
-            Click(SuccessForm()->SydneyImage);
+            Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
     });
     QCOMPARE(SuccessForm()->Run(), ModalResult::Back);
     QVERIFY(escapeIgnored);
@@ -530,7 +549,7 @@ void TestEndScreens::gameOverReturnLeadsOn() {
     bool escapeIgnored = false, ledOn = false;
     WhenModal([&](QWidget* modal) {
         SetOnline(false);
-        TypeInto(GameOverForm()->NameEDIT, QStringLiteral("Jörg"));
+        TypeInto(ControlNamed<TEdit>(GameOverForm(), "NameEDIT"), QStringLiteral("Jörg"));
         GameOverForm()->findChild<QWidget*>(focus)->setFocus();
         QWindow* window = modal->windowHandle();
         QTest::keyClick(window, Qt::Key_Escape);
@@ -539,13 +558,13 @@ void TestEndScreens::gameOverReturnLeadsOn() {
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         ledOn = !modal->isVisible();
         if (!ledOn)
-            Click(GameOverForm()->RetryImage, QPoint(0, 0));
+            Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"), QPoint(0, 0));
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
     QVERIFY(escapeIgnored);
     QVERIFY(ledOn);
-    QCOMPARE(GameOverForm()->NameEDIT->text(), QStringLiteral("Jörg"));
-    QVERIFY(!GameOverForm()->OnlineCBOX->isChecked());
+    QCOMPARE(ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->text(), QStringLiteral("Jörg"));
+    QVERIFY(!ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->isChecked());
 }
 
 MORVANI_TEST_MAIN(TestEndScreens)

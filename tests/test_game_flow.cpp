@@ -291,12 +291,13 @@ void TestGameFlow::lossLeadsToNewGame() {
     QWidget* nextScreen = nullptr;
     WhenModal([&](QWidget* modal) {
         endScreen = modal;
-        GameOverForm()->OnlineCBOX->setChecked(false); // nothing goes online here
+        ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")
+            ->setChecked(false); // nothing goes online here
         WhenModal([&nextScreen](QWidget* next) {
             nextScreen = next;
             Click(ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE"));
         });
-        Click(GameOverForm()->RetryImage);
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
     });
     draws.Script({99});
     Form()->Timer1Timer();
@@ -329,8 +330,8 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
     const auto secondHalfOnLevelScreen = [&](QPoint onDesktop) {
         WhenModal([&, onDesktop](QWidget*) {
             // Where the first press went, a level button now lies.
-            overLevelButton = qobject_cast<TImage*>(LevelForm()->childAt(
-                                  LevelForm()->mapFromGlobal(onDesktop))) != LevelForm()->MainImage;
+            overLevelButton = qobject_cast<TImage*>(LevelForm()->childAt(LevelForm()->mapFromGlobal(
+                                  onDesktop))) != ControlNamed<TImage>(LevelForm(), "MainImage");
             SecondHalfOfDoubleClick(LevelForm(), onDesktop);
             stillChoosing = LevelForm()->isVisible();
             Click(ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
@@ -340,8 +341,9 @@ void TestGameFlow::strayDoubleClickChoosesNoLevel() {
         Probe().SetLives(0);
         Place(SpawnSymbol(draws, 0, Kind2005), {0, Form()->MainImage->height() + 2});
         WhenModal([&](QWidget*) {
-            GameOverForm()->OnlineCBOX->setChecked(false);
-            secondHalfOnLevelScreen(FirstHalfOfDoubleClick(GameOverForm()->RetryImage));
+            ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->setChecked(false);
+            secondHalfOnLevelScreen(
+                FirstHalfOfDoubleClick(ControlNamed<TImage>(GameOverForm(), "RetryImage")));
         });
         draws.Script({99});
         Form()->Timer1Timer();
@@ -370,7 +372,7 @@ void TestGameFlow::mainWindowTakesTheKeys() {
     GameFixture game(1);
     ScriptedRandom draws(TheGame());
     if (afterWin) {
-        WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
+        WhenModal([](QWidget*) { Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage")); });
         Probe().SetGoal(Rules::CarPosition(TheGame().SpawnCount() + 1)); // the next symbol wins
         draws.Script({0, 0, Kind2005, 0});
         Form()->Timer1Timer();

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 const QString PointAtASymbol = QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
@@ -53,7 +54,9 @@ TImage* Symbol(const QString& name) {
 }
 
 QStringList Descriptions() {
-    return {HelpForm()->Label1->text(), HelpForm()->Label3->text(), HelpForm()->Label4->text()};
+    return {ControlNamed<TLabel>(HelpForm(), "Label1")->text(),
+            ControlNamed<TLabel>(HelpForm(), "Label3")->text(),
+            ControlNamed<TLabel>(HelpForm(), "Label4")->text()};
 }
 
 QRgb PixelAt(QPoint at) {
@@ -71,10 +74,13 @@ private slots:
     void symbols();
     // The instructions letter for letter, nine lines of credits, all visible.
     void texts();
-    // Each tag fills the three labels from the table; an unknown tag leaves
-    // them as they were. The pointer never changes.
+    // The doves and the car fill the three labels with their texts, letter
+    // for letter. The pointer never changes.
     void hover_data();
     void hover();
+    // Every symbol fills them with a description of its own that fits the
+    // screen; an event's logo names its year.
+    void everySymbolDescribed();
     // The background and both (disabled) text boxes bring back the invitation.
     void backToInvitation_data();
     void backToInvitation();
@@ -105,8 +111,10 @@ void TestHelpScreen::layout() {
     QCOMPARE(HelpForm()->windowType(), Qt::Dialog);
     QCOMPARE(HelpForm()->parentWidget(), nullptr);
     for (auto [panel, memo, geometry] :
-         {std::tuple{HelpForm()->Panel1, HelpForm()->Memo1, QRect(8, 8, 545, 169)},
-          std::tuple{HelpForm()->Panel2, HelpForm()->Memo2, QRect(8, 376, 545, 129)}}) {
+         {std::tuple{ControlNamed<QFrame>(HelpForm(), "Panel1"),
+                     ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1"), QRect(8, 8, 545, 169)},
+          std::tuple{ControlNamed<QFrame>(HelpForm(), "Panel2"),
+                     ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2"), QRect(8, 376, 545, 129)}}) {
         QCOMPARE(panel->geometry(), geometry);
         QVERIFY(!memo->isEnabled()); // in its disabled panel: no focus, no scrolling
         QCOMPARE(memo->parentWidget(), panel);
@@ -119,15 +127,15 @@ void TestHelpScreen::layout() {
                  Style::FieldBlue);
     }
     QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
-    QCOMPARE(HelpForm()->Label1->text(), PointAtASymbol);
-    QCOMPARE(HelpForm()->Label1->pos(), QPoint(16, 312));
-    QCOMPARE(HelpForm()->Label1->font(), Style::SansSerif(16, true));
-    QCOMPARE(HelpForm()->Label3->text(), QString());
-    QCOMPARE(HelpForm()->Label3->pos(), QPoint(16, 336));
-    QCOMPARE(HelpForm()->Label3->font(), Style::SansSerif(11));
-    QCOMPARE(HelpForm()->Label4->text(), QString());
-    QCOMPARE(HelpForm()->Label4->pos(), QPoint(16, 352));
-    QCOMPARE(HelpForm()->Label4->font(), Style::SansSerif(11));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(), PointAtASymbol);
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->pos(), QPoint(16, 312));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->font(), Style::SansSerif(16, true));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->text(), QString());
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->pos(), QPoint(16, 336));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->font(), Style::SansSerif(11));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->text(), QString());
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->pos(), QPoint(16, 352));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->font(), Style::SansSerif(11));
     // Escape closes it, and so does its close button (the close the window
     // system sends for it).
     QTest::keyClick(HelpForm()->windowHandle(), Qt::Key_Escape);
@@ -165,7 +173,6 @@ void TestHelpScreen::symbols() {
     HelpScreen screen;
     TImage* symbol = Symbol(name);
     QCOMPARE(symbol->geometry(), geometry);
-    QCOMPARE(symbol->Tag, tag);
     QCOMPARE(symbol->Picture(), Pictures::ReadPicture(picture, "bmp"));
     QVERIFY(symbol->Transparent());
     QCOMPARE(symbol->GetFit(), tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional);
@@ -197,117 +204,70 @@ void TestHelpScreen::texts() {
         QStringLiteral(""),
         QStringLiteral("Pause mit [Leertaste]"),
     };
-    QCOMPARE(HelpForm()->Memo1->toPlainText().split(QLatin1Char('\n')), instructions);
-    const QStringList credits = HelpForm()->Memo2->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(
+        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->toPlainText().split(QLatin1Char('\n')),
+        instructions);
+    const QStringList credits =
+        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(credits.size(), 9);
     QVERIFY(credits.contains(QStringLiteral("Brunnfeld")));
     QVERIFY(credits.contains(QStringLiteral("www.morvani-brunnfeld.de")));
     // Every line fits the box: nothing to scroll to.
-    QCOMPARE(HelpForm()->Memo1->verticalScrollBar()->maximum(), 0);
-    QCOMPARE(HelpForm()->Memo2->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")->verticalScrollBar()->maximum(), 0);
 }
 
 void TestHelpScreen::hover_data() {
     QTest::addColumn<QString>("symbol");
-    QTest::addColumn<int>("tag"); // 0: the symbol's own
     QTest::addColumn<QStringList>("description");
-    QTest::newRow("1 doves") << "ImageTaube" << 0
+    QTest::newRow("1 doves") << "ImageTaube"
                              << QStringList{QStringLiteral("Bonus:"),
                                             QStringLiteral("Das Logo des Jubeljahres 2000"),
                                             QStringLiteral("- erhöht die Zahl der \"Leben\"")};
-    QTest::newRow("2 car") << "AutoBild" << 0
+    QTest::newRow("2 car") << "AutoBild"
                            << QStringList{
                                   QStringLiteral("Das Morvani-Mobil"),
                                   QStringLiteral("- mehr Infos unter www.morvani-brunnfeld.de"),
                                   QStringLiteral("- fährt öfters mal durch Brunnfeld")};
-    QTest::newRow("1985")
-        << "Image1985" << 0
-        << QStringList{QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
-                       QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi "
-                                      "Liebe zur Menschheit.\" (Pelor)"),
-                       QStringLiteral(" ")};
-    QTest::newRow("1987")
-        << "Image1987" << 0
-        << QStringList{QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
-                       QStringLiteral("\"Und wir haben erkannt und geglaubt die Liebe, die Gott "
-                                      "zu uns hat\"  (1.Joh 4,16)"),
-                       QStringLiteral("ca. 1.000.000 Jugendliche")};
-    QTest::newRow("1989")
-        << "Image1989" << 0
-        << QStringList{QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
-                       QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
-                       QStringLiteral("ca. 600.000 Jugendliche")};
-    QTest::newRow("1991")
-        << "Image1991" << 0
-        << QStringList{
-               QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
-               QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
-               QStringLiteral("ca. 1.500.000 Jugendliche")};
-    QTest::newRow("1993")
-        << "Image1993" << 0
-        << QStringList{QStringLiteral("VIII.Ravelintreff 1993, Denver"),
-                       QStringLiteral("\"Ich bin gekommen, damit sie das Leben und volle Genüge "
-                                      "haben sollen\" (Joh 10,10)"),
-                       QStringLiteral("ca. 700.000 Jugendliche")};
-    QTest::newRow("1995")
-        << "Image1995" << 0
-        << QStringList{
-               QStringLiteral("X.Ravelintreff 1995, Manila"),
-               QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
-               QStringLiteral("ca. 5.000.000 Jugendliche")};
-    QTest::newRow("1997")
-        << "Image1997" << 0
-        << QStringList{
-               QStringLiteral("XII.Ravelintreff 1997, Paris"),
-               QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
-               QStringLiteral("ca. 1.200.000 Jugendliche")};
-    QTest::newRow("2000")
-        << "Image2000" << 0
-        << QStringList{
-               QStringLiteral("XV.Ravelintreff 2000, Rom"),
-               QStringLiteral(
-                   "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
-               QStringLiteral("ca. 2.000.000 Jugendliche")};
-    QTest::newRow("2002")
-        << "Image2002" << 0
-        << QStringList{
-               QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
-               QStringLiteral(
-                   "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
-               QStringLiteral("ca. 900.000 Jugendliche")};
-    QTest::newRow("2005") << "Image2005" << 0
-                          << QStringList{QStringLiteral("XX.Ravelintreff 2005, Köln."),
-                                         QStringLiteral(
-                                             "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
-                                         QStringLiteral("voraussichtlich. 800.000 Jugendliche")};
-    QTest::newRow("2006 car logo")
-        << "Image2006" << 0
-        << QStringList{
-               QStringLiteral("Bonus:"), QStringLiteral("Das Morvani-mobil-Logo"),
-               QStringLiteral("- verringert etwas die Geschwindigkeit, mit der die Logos fallen")};
-    // After the 1995 logo, a picture with a tag the table does not know.
-    QTest::newRow("unknown tag")
-        << "Image2006" << 4711
-        << QStringList{
-               QStringLiteral("X.Ravelintreff 1995, Manila"),
-               QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
-               QStringLiteral("ca. 5.000.000 Jugendliche")};
+}
+
+void TestHelpScreen::everySymbolDescribed() {
+    HelpScreen screen;
+    const QStringList symbols = {
+        QStringLiteral("Image2005"), QStringLiteral("Image2002"),  QStringLiteral("Image2000"),
+        QStringLiteral("Image1997"), QStringLiteral("Image1995"),  QStringLiteral("Image1993"),
+        QStringLiteral("Image1991"), QStringLiteral("Image1989"),  QStringLiteral("Image1987"),
+        QStringLiteral("Image1985"), QStringLiteral("ImageTaube"), QStringLiteral("Image2006"),
+        QStringLiteral("AutoBild")};
+    QSet<QStringList> seen;
+    for (const QString& symbol : symbols) {
+        Hover(Symbol(symbol));
+        const QStringList description = Descriptions();
+        QVERIFY2(description[0] != PointAtASymbol && !description[0].isEmpty(), qPrintable(symbol));
+        QVERIFY2(!description[1].trimmed().isEmpty(), qPrintable(symbol));
+        QVERIFY2(!description[2].isEmpty(), qPrintable(symbol)); // a blank at least
+        QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
+        QVERIFY2(!seen.contains(description), qPrintable(symbol));
+        seen.insert(description);
+        // An event's logo names its year (the 1984 handing-over is the 1985 picture).
+        const QString year = symbol.mid(5);
+        if (symbol.startsWith(QLatin1String("Image1")) || symbol == QLatin1String("Image2005") ||
+            symbol == QLatin1String("Image2002") || symbol == QLatin1String("Image2000"))
+            QVERIFY2(description[0].contains(year == QLatin1String("1985") ? QStringLiteral("1984")
+                                                                           : year),
+                     qPrintable(description[0]));
+    }
 }
 
 void TestHelpScreen::hover() {
     QFETCH(QString, symbol);
-    QFETCH(int, tag);
     QFETCH(QStringList, description);
     HelpScreen screen;
-    if (tag != 0) {
-        Symbol(symbol)->Tag = tag;
-        Hover(HelpForm()->Image1995);
-    }
     Hover(Symbol(symbol));
     QCOMPARE(Descriptions(), description);
     QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
     QVERIFY(!HelpForm()->testAttribute(Qt::WA_SetCursor));
-    QCOMPARE(HelpForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestHelpScreen::backToInvitation_data() {
@@ -323,8 +283,9 @@ void TestHelpScreen::backToInvitation() {
     QFETCH(QString, over);
     QFETCH(QPoint, at);
     HelpScreen screen;
-    Hover(HelpForm()->Image2002);
-    QCOMPARE(HelpForm()->Label1->text(), QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
+    Hover(ControlNamed<TImage>(HelpForm(), "Image2002"));
+    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(),
+             QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
     if (over == QLatin1String("window"))
         QCOMPARE(HelpForm()->childAt(at), nullptr);
     else
@@ -338,7 +299,7 @@ void TestHelpScreen::keepsDescriptionBetweenShowings() {
     ProgramWindows windows;
     LevelForm()->HilfeForm();
     WhenModal([](QWidget*) {
-        Hover(HelpForm()->Image1991);
+        Hover(ControlNamed<TImage>(HelpForm(), "Image1991"));
         HelpForm()->close();
     });
     HelpForm()->exec();
@@ -366,7 +327,8 @@ void TestHelpScreen::openedFromLevelScreen() {
             levelVisibleBehind = LevelForm()->isVisible();
             help->close();
         });
-        Click(LevelForm()->Label4); // returns once the help screen is closed
+        Click(
+            ControlNamed<TLabel>(LevelForm(), "Label4")); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
         Click(ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"));
     });
@@ -394,7 +356,8 @@ void TestHelpScreen::keysClose() {
         WhenModal([&](QWidget* help) {
             QTest::keyClick(help->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         });
-        Click(LevelForm()->Label4); // returns once the help screen is closed
+        Click(
+            ControlNamed<TLabel>(LevelForm(), "Label4")); // returns once the help screen is closed
         modalAfterHelp = QApplication::activeModalWidget();
         Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     });

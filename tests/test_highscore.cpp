@@ -48,7 +48,7 @@ void UseServer(const QString& baseUrl, int timeoutMilliseconds = TestTimeoutMill
 // `closed`: whether the click closed the screen.
 ModalResult ClickRetry(bool* closed = nullptr) {
     WhenModal([closed](QWidget* modal) {
-        Click(GameOverForm()->RetryImage);
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
         const bool closedByClick = ClosedByThePlayer(modal);
         if (closed)
             *closed = closedByClick;
@@ -119,8 +119,8 @@ void TestHighscore::wholeRequestFromRetryButton() {
     });
     GameFixture game(2);
     UseServer(server.BaseUrl());
-    GameOverForm()->NameEDIT->setText(QStringLiteral("Die Zwölf"));
-    GameOverForm()->GemeindeEDIT->setText(QStringLiteral("Nord & Süd"));
+    ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->setText(QStringLiteral("Die Zwölf"));
+    ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT")->setText(QStringLiteral("Nord & Süd"));
     Probe().SetScore(123);
 
     QCOMPARE(ClickRetry(), ModalResult::Next);
@@ -165,8 +165,8 @@ void TestHighscore::fieldsFromRetryButton() {
     ScriptedHttpServer server({Taken});
     GameFixture game(level);
     UseServer(server.BaseUrl());
-    GameOverForm()->NameEDIT->setText(name);
-    GameOverForm()->GemeindeEDIT->setText(gemeinde);
+    ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->setText(name);
+    ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT")->setText(gemeinde);
     Probe().SetScore(score);
 
     QCOMPARE(ClickRetry(), ModalResult::Next);
@@ -174,7 +174,8 @@ void TestHighscore::fieldsFromRetryButton() {
     QCOMPARE(BodyOf(request), body);
     QCOMPARE(HeaderOf(request, "Content-Length"), QByteArray::number(body.size()));
     // The screen showed the game's own score, whatever was sent.
-    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punkttzahl: %1").arg(score));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->text(),
+             QStringLiteral("Deine Punkttzahl: %1").arg(score));
     QCOMPARE(browser_.Opened, QList<QUrl>{ListPage(level)});
 }
 
@@ -399,17 +400,18 @@ void TestHighscore::checkBoxCleared() {
     const AnsweredMessageBoxes boxes;
     QElapsedTimer clock;
     WhenModal([&clock](QWidget*) {
-        Click(GameOverForm()->OnlineCBOX, QPoint(6, 8));
-        QVERIFY(!GameOverForm()->OnlineCBOX->isChecked());
+        Click(ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX"), QPoint(6, 8));
+        QVERIFY(!ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->isChecked());
         clock.start();
-        Click(GameOverForm()->RetryImage);
+        Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
     });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
     QVERIFY2(clock.elapsed() < PromptMilliseconds, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.Connections(), 0);
     QVERIFY(browser_.Opened.isEmpty());
     // Nothing sent, so nothing raised: the screen showed the score as it was.
-    QCOMPARE(GameOverForm()->PunkteLBL->text(), QStringLiteral("Deine Punkttzahl: -5"));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->text(),
+             QStringLiteral("Deine Punkttzahl: -5"));
     QCOMPARE(boxes.Shown.size(), 0); // nor reported
 }
 
@@ -417,8 +419,8 @@ void TestHighscore::returnKeySendsLikeTheButton() {
     ScriptedHttpServer server({Taken});
     GameFixture game(3);
     UseServer(server.BaseUrl());
-    GameOverForm()->NameEDIT->setText(QStringLiteral("Ute"));
-    GameOverForm()->GemeindeEDIT->setText(QStringLiteral("West"));
+    ControlNamed<TEdit>(GameOverForm(), "NameEDIT")->setText(QStringLiteral("Ute"));
+    ControlNamed<TEdit>(GameOverForm(), "GemeindeEDIT")->setText(QStringLiteral("West"));
     Probe().SetScore(-12);
     WhenModal([](QWidget* modal) { QTest::keyClick(modal->windowHandle(), Qt::Key_Return); });
     QCOMPARE(OpenGameOver(), ModalResult::Next);
@@ -431,7 +433,7 @@ void TestHighscore::highscoreLinkOnLevelScreen() {
     ProgramWindows windows;
     bool stillOpen = false;
     WhenModal([&stillOpen](QWidget*) {
-        Click(LevelForm()->Label5);
+        Click(ControlNamed<TLabel>(LevelForm(), "Label5"));
         stillOpen = QApplication::activeModalWidget() == LevelForm() && LevelForm()->isVisible();
         Click(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
     });

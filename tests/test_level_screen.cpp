@@ -116,7 +116,7 @@ namespace {
 std::vector<TImage*> LevelButtons() {
     std::vector<TImage*> buttons;
     for (TImage* picture : LevelForm()->findChildren<TImage*>())
-        if (picture != LevelForm()->MainImage)
+        if (picture != ControlNamed<TImage>(LevelForm(), "MainImage"))
             buttons.push_back(picture);
     std::sort(buttons.begin(), buttons.end(),
               [](const TImage* a, const TImage* b) { return a->x() < b->x(); });
@@ -132,7 +132,8 @@ void TestLevelScreen::buttonsFollowTheLevelTable() {
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             QCOMPARE(buttons[i]->Picture(), Picture(Levels::All[i].logo));
             Hover(buttons[i]);
-            QCOMPARE(LevelForm()->Label2->text(), QString::fromUtf8(Levels::All[i].description));
+            QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(),
+                     QString::fromUtf8(Levels::All[i].description));
         }
     }
     for (std::size_t i = 0; i < Levels::All.size(); ++i) {
@@ -147,8 +148,9 @@ void TestLevelScreen::layout() {
     QCOMPARE(LevelForm()->windowTitle(), QStringLiteral("Auswahl"));
     QCOMPARE(LevelForm()->size(), QSize(440, 248));
     QVERIFY(!(LevelForm()->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(LevelForm()->Label1->text(), QStringLiteral("Schwierigkeitsgrad auswählen"));
-    QCOMPARE(LevelForm()->Label2->text(), QString());
+    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label1")->text(),
+             QStringLiteral("Schwierigkeitsgrad auswählen"));
+    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(), QString());
     // The four level buttons from left to right, youngest logo first.
     const std::pair<TImage*, int> buttons[] = {
         {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"), Pictures::CurrentLogo},
@@ -162,13 +164,15 @@ void TestLevelScreen::layout() {
         QVERIFY(button->Transparent());
     }
     // Every text in bold.
-    for (const TLabel* label : {LevelForm()->Label1, LevelForm()->Label2, LevelForm()->Label3,
-                                LevelForm()->Label4, LevelForm()->Label5}) {
+    for (const TLabel* label :
+         {ControlNamed<TLabel>(LevelForm(), "Label1"), ControlNamed<TLabel>(LevelForm(), "Label2"),
+          ControlNamed<TLabel>(LevelForm(), "Label3"), ControlNamed<TLabel>(LevelForm(), "Label4"),
+          ControlNamed<TLabel>(LevelForm(), "Label5")}) {
         QCOMPARE(label->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(label->font().pixelSize(), 16);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
     }
-    QCOMPARE(LevelForm()->MainImage->geometry(), QRect(0, 0, 440, 248));
+    QCOMPARE(ControlNamed<TImage>(LevelForm(), "MainImage")->geometry(), QRect(0, 0, 440, 248));
     QCOMPARE(LabelsCutOff(LevelForm()), QStringList());
     // Escape does not leave the screen.
     QTest::keyClick(LevelForm(), Qt::Key_Escape);
@@ -198,22 +202,22 @@ void TestLevelScreen::hover() {
     QFETCH(QString, element);
     QFETCH(QString, description);
     LevelScreen screen;
-    Hover(LevelForm()->MainImage, QPoint(5, 5));
+    Hover(ControlNamed<TImage>(LevelForm(), "MainImage"), QPoint(5, 5));
     Hover(Element(element));
-    QCOMPARE(LevelForm()->Label2->text(), description);
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(LevelForm()->rect().contains(LevelForm()->Label2->geometry()));
-    Hover(LevelForm()->MainImage, QPoint(430, 10));
-    QCOMPARE(LevelForm()->Label2->text(), QString());
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(), description);
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
+    QVERIFY(LevelForm()->rect().contains(ControlNamed<TLabel>(LevelForm(), "Label2")->geometry()));
+    Hover(ControlNamed<TImage>(LevelForm(), "MainImage"), QPoint(430, 10));
+    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(), QString());
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
 }
 
 void TestLevelScreen::pointerBelongsToTheWindow() {
     LevelScreen screen;
     Hover(ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"));
-    Hover(LevelForm()->Label1); // passive text: nothing changes
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(LevelForm()->Label2->text(),
+    Hover(ControlNamed<TLabel>(LevelForm(), "Label1")); // passive text: nothing changes
+    QCOMPARE(PointerShape(), Qt::PointingHandCursor);
+    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(),
              QStringLiteral("Ich war schon in Toronto [für Fortgeschrittene]"));
 }
 
@@ -289,11 +293,11 @@ void TestLevelScreen::keyboardFocus() {
     QFETCH(QString, element);
     QFETCH(QString, description);
     LevelScreen screen;
-    Hover(LevelForm()->MainImage, QPoint(5, 5));
+    Hover(ControlNamed<TImage>(LevelForm(), "MainImage"), QPoint(5, 5));
     QVERIFY(!FocusFrame()->isVisible()); // until a key moves it
     Keys(keys);
-    QCOMPARE(LevelForm()->Label2->text(), description);
-    QCOMPARE(LevelForm()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(), description);
+    QCOMPARE(PointerShape(), Qt::ArrowCursor);
     QVERIFY(FocusFrame()->isVisible());
     const QRect frame = FocusFrame()->geometry();
     const QRect around = Element(element)->geometry();
@@ -409,7 +413,7 @@ void TestLevelScreen::focusFrameIsDrawn() {
 void TestLevelScreen::textLinkNeedsPressAndRelease() {
     LevelScreen screen;
     BrowserStandIn browser;
-    TLabel* link = LevelForm()->Label5; // "Highscore"
+    TLabel* link = ControlNamed<TLabel>(LevelForm(), "Label5"); // "Highscore"
     QSignalSpy clicks(link, &TLabel::clicked);
     QWindow* window = LevelForm()->windowHandle();
     const QPoint onLink = link->geometry().center();
@@ -428,7 +432,7 @@ void TestLevelScreen::textLinkNeedsPressAndRelease() {
 
 void TestLevelScreen::endeOnFirstScreenStartsNoGame() {
     TickCounter counter;
-    WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
+    WhenModal([](QWidget*) { Click(ControlNamed<TLabel>(LevelForm(), "Label3")); });
     QCOMPARE(RunProgram(*qApp), 0);
     QCOMPARE(counter.Ticks, 0); // not a single tick ran
     QVERIFY(Form() == nullptr);
@@ -440,7 +444,7 @@ void TestLevelScreen::endeOnLaterScreenEndsTheProgram() {
         Click(ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"));
         // A while into the first game, the next level choice: "Ende".
         QTimer::singleShot(100, [] {
-            WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
+            WhenModal([](QWidget*) { Click(ControlNamed<TLabel>(LevelForm(), "Label3")); });
             Form()->ReInitGame();
         });
     });

@@ -141,7 +141,7 @@ void TestMainWindow::captionAfterSecondLevelChoice() {
 void TestMainWindow::endeAtLaterChoiceChangesNothing() {
     GameFixture game(4);
     // "Ende" at the next level choice: the program ends, no game starts.
-    WhenModal([](QWidget*) { Click(LevelForm()->Label3); });
+    WhenModal([](QWidget*) { Click(ControlNamed<TLabel>(LevelForm(), "Label3")); });
     Form()->ReInitGame();
     QVERIFY(!Form()->isVisible());
     QCOMPARE(TheGame().Level().Number(), 4);

@@ -308,13 +308,12 @@ void TestPlayField::symbolsShareTheirPicture() {
     for (int i = 0; i < 5; ++i)
         SpawnSymbol(draws, 0, Kind2005, 100 * i);
     SpawnSymbol(draws, 0, Kind2002);
-    // One picture control per picture, drawn for every symbol that shows it,
-    // holding the catalogue's own copy.
-    const QList<TImage*> pictures = Form()->MainImage->findChildren<TImage*>();
-    QCOMPARE(pictures.size(), 2);
-    QVERIFY(std::all_of(pictures.begin(), pictures.end(),
-                        [](const TImage* picture) { return picture->isHidden(); }));
-    QCOMPARE(pictures.front()->Picture().constBits(),
+    // One picture per picture number, drawn for every symbol that shows it,
+    // holding the catalogue's own copy; no widget but the field itself.
+    const std::vector<const ShownPicture*> pictures = Form()->MainImage->Stamps();
+    QCOMPARE(pictures.size(), size_t(2));
+    QVERIFY(Form()->MainImage->findChildren<QWidget*>().isEmpty());
+    QCOMPARE(pictures.back()->Picture().constBits(),
              Pictures::ReadPicture(Pictures::BitmapPath(Pictures::CurrentLogo), "bmp").constBits());
 }
 

@@ -74,11 +74,12 @@ private:
             return;
         if (modal == GameOverForm()) {
             ++tally_.lossesAtLevel[size_t(std::clamp(TheGame().Level().Number(), 0, 4))];
-            GameOverForm()->OnlineCBOX->setChecked(false); // nothing is sent, no browser opens
-            Click(GameOverForm()->RetryImage);
+            ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")
+                ->setChecked(false); // nothing is sent, no browser opens
+            Click(ControlNamed<TImage>(GameOverForm(), "RetryImage"));
         } else if (modal == SuccessForm()) {
             ++tally_.wins;
-            Click(SuccessForm()->SydneyImage);
+            Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
         } else if (modal == LevelForm()) {
             TImage* const buttons[] = {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"),
                                        ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"),
@@ -387,8 +388,8 @@ void TestSoak::CheckInvariants() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(Form()->isVisible());
     // Every entry lies where the rules can put it, in its list's stacking
-    // order, and is one of its own; the widgets on the play field do not grow
-    // with the game: the field, and at most one per picture a symbol can show.
+    // order, and is one of its own; the field draws every piece itself, with
+    // no widget of its own for any.
     const QWidget* field = Form()->MainPanel;
     const int depth = Form()->MainImage->height();
     std::set<std::uint64_t> layers;
@@ -411,9 +412,7 @@ void TestSoak::CheckInvariants() {
         below = popup.Layer;
         QVERIFY2(layers.insert(popup.Layer).second, "a popup shares a layer");
     }
-    constexpr int SymbolPictures = 13; // the logos of every event, the doves, the car logo
-    QVERIFY2(field->findChildren<QWidget*>().size() <= 1 + SymbolPictures,
-             qPrintable(QString::number(field->findChildren<QWidget*>().size())));
+    QCOMPARE(field->findChildren<QWidget*>(), QList<QWidget*>{Form()->MainImage});
 
     QVERIFY2(TheGame().Lives() >= 0 && TheGame().Lives() <= Rules::MaxLives,
              qPrintable(QString::number(TheGame().Lives())));

@@ -249,7 +249,7 @@ void TestTick::winOnThe460thSymbol() {
         QCOMPARE(TheGame().FallingList().front().Top, older.Top);
         QCOMPARE(TheGame().PopupList().back().Top, 50); // nor rose
         QVERIFY(!Form()->Timer1->isActive());
-        Click(SuccessForm()->SydneyImage);
+        Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage"));
     });
     draws.Script({0, 0, Kind2005, 0});
     Form()->Timer1Timer();
@@ -264,7 +264,7 @@ void TestTick::endlessModeAfterWin() {
     Probe().SetLives(3);
     Probe().AddPopup(10, 50, 25);
     SpawnSymbol(draws, 0, Kind2005);
-    WhenModal([](QWidget*) { Click(SuccessForm()->SydneyImage); });
+    WhenModal([](QWidget*) { Click(ControlNamed<TImage>(SuccessForm(), "SydneyImage")); });
     draws.Script({0, 0, Kind2005, 0});
     Form()->Timer1Timer();
     QCOMPARE(TheGame().GoalLeft(), Rules::EndlessGoal);

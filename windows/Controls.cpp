@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -13,24 +14,18 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        leftPressed_ = true;
+    click_.Pressed(*event);
     event->accept();
 }
 
 void TLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const bool wasPressed = leftPressed_;
-    leftPressed_ = false;
-    if (wasPressed && rect().contains(event->position().toPoint()))
+    if (click_.Released(*event, rect()))
         emit clicked();
 }
 
 void TLabel::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-    emit mouseMoved();
+    event->accept(); // the screen's hover filter has seen it
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -135,10 +130,25 @@ void TScreen::OnReturnKey(std::function<void()> action) {
     returnAction_ = std::move(action);
 }
 
-void TScreen::ShowHandPointer() {
-    setCursor(Qt::PointingHandCursor);
+void TScreen::WatchHover(std::vector<HoverText> active, QWidget* background, QLabel* label) {
+    active_ = std::move(active);
+    background_ = background;
+    hoverLabel_ = label;
+    for (const HoverText& row : active_)
+        row.element->installEventFilter(this);
+    background_->installEventFilter(this);
 }
 
-void TScreen::ShowArrowPointer() {
-    setCursor(Qt::ArrowCursor);
+bool TScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseMove)
+        return QDialog::eventFilter(watched, event);
+    const auto row = std::find_if(active_.begin(), active_.end(),
+                                  [watched](const HoverText& r) { return r.element == watched; });
+    if (row != active_.end() || watched == background_) {
+        const bool over = row != active_.end();
+        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (hoverLabel_)
+            SetLabelText(*hoverLabel_, over ? row->text : QString());
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Small building blocks shared by the game's screens.
 
+#include "assets/LeftClick.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
+#include <vector>
 
 class QFont;
 
@@ -15,8 +18,7 @@ public:
     explicit TLabel(QWidget* parent = nullptr);
 
 signals:
-    void clicked();
-    void mouseMoved();
+    void clicked(); // left button pressed and released over the text
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -24,7 +26,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    bool leftPressed_ = false;
+    LeftClick click_;
 };
 
 // A one-line edit that selects its whole text whenever it gets the focus (by
@@ -96,11 +98,24 @@ protected:
     // Return and Enter do what `action` does: the screen's one way on.
     void OnReturnKey(std::function<void()> action);
 
-    // The pointer over the whole screen: the hand over an active element.
-    void ShowHandPointer();
-    void ShowArrowPointer();
+    // One active element of a screen and what its hover shows in the
+    // screen's hover label.
+    struct HoverText {
+        QWidget* element;
+        QString text;
+    };
+    // The screen's active elements, watched by one filter: a mouse move over
+    // one shows the hand over the whole screen and its text in `label`; a
+    // move over `background` brings back the arrow and empties the label.
+    // The pointer belongs to the screen, so it stays a hand over passive
+    // text until the mouse reaches the background. `label` may be null.
+    void WatchHover(std::vector<HoverText> active, QWidget* background, QLabel* label);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Frame frame_;
     std::function<void()> returnAction_;
+    std::vector<HoverText> active_;
+    QWidget* background_ = nullptr;
+    QLabel* hoverLabel_ = nullptr;
 };

@@ -57,18 +57,21 @@ std::optional<std::uint64_t> TPlayField::SymbolAt(QPoint point) const {
     return onTop->layer;
 }
 
-const TImage& TPlayField::Stamp(int picture) {
+const ShownPicture& TPlayField::Stamp(int picture) {
+    if (const auto known = stamps_.find(picture); known != stamps_.end())
+        return known->second;
+    // Stretched and keyed over a symbol's square, wherever a symbol shows it.
+    ShownPicture stamp(ShownPicture::Fit::Stretch, ShownPicture::Key::Transparent);
+    LoadBitmapResource(picture, stamp);
+    stamp.Prepare({Rules::SymbolSize, Rules::SymbolSize}, devicePixelRatioF());
+    return stamps_.emplace(picture, std::move(stamp)).first->second;
+}
+
+std::vector<const ShownPicture*> TPlayField::Stamps() const {
+    std::vector<const ShownPicture*> stamps;
     for (const auto& [number, stamp] : stamps_)
-        if (number == picture)
-            return *stamp;
-    // A picture control of a symbol's size that the field draws wherever a
-    // symbol shows that picture; it never shows itself.
-    auto* stamp = new TImage(this, {0, 0, Rules::SymbolSize, Rules::SymbolSize},
-                             TImage::Fit::Stretch, TImage::Key::Transparent);
-    stamp->hide();
-    LoadBitmapResource(picture, *stamp);
-    stamps_.emplace_back(picture, stamp);
-    return *stamp;
+        stamps.push_back(&stamp);
+    return stamps;
 }
 
 void TPlayField::Follow() {
@@ -183,12 +186,10 @@ void TPlayField::paintEvent(QPaintEvent* event) {
     wasBusy_ = damages_ > ManyDamages;
     damages_ = 0;
     spanned_ = QRect();
-    if (devicePixelRatioF() != drawnForRatio_) {
-        drawnForRatio_ = devicePixelRatioF();
-        for (const auto& stamp : stamps_)
-            stamp.second->FollowScreenDensity();
-    }
-    FollowScreenDensity();
+    // Moved to a screen of another density: every picture made anew for it.
+    for (auto& [number, stamp] : stamps_)
+        stamp.Prepare({Rules::SymbolSize, Rules::SymbolSize}, devicePixelRatioF());
+    const ShownPicture& background = Prepared();
 
     const QRect bounds = event->region().boundingRect();
     std::vector<const Piece*> shown;
@@ -203,7 +204,7 @@ void TPlayField::paintEvent(QPaintEvent* event) {
     for (const QRect& area : event->region()) {
         if (!picture.contains(area))
             FillAround(painter, area, picture);
-        Draw(painter, QPoint(), area);
+        background.Draw(painter, QPoint(), area);
         for (const Piece* piece : shown) {
             if (!area.intersects(piece->place))
                 continue;

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QRect>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // the last call.
     void Follow();
 
+    // The pictures the field draws its symbols with: one per picture number
+    // shown so far, shared by every symbol that shows it.
+    std::vector<const ShownPicture*> Stamps() const;
+
     // Shows `text` centred above the symbols; an empty text shows nothing.
     void SetNotice(const QString& text);
     const QString& Notice() const { return notice_; }
@@ -55,20 +60,19 @@ private:
     struct Piece {
         std::uint64_t layer;
         QRect place;
-        const TImage* picture; // or else a popup
+        const ShownPicture* picture; // or else a popup
         int value;
     };
     std::optional<HitTest::OnTop> PieceAt(QPoint point) const;
     void Damage(const QRect& place);
-    const TImage& Stamp(int picture); // the picture drawn for every symbol showing it
+    const ShownPicture& Stamp(int picture); // the picture drawn for every symbol showing it
 
     const Game& game_;
     QFont popupFont_;
-    std::vector<Piece> pieces_;                   // in stacking order, oldest first
-    std::vector<std::pair<int, TImage*>> stamps_; // one per picture number; never shown
+    std::vector<Piece> pieces_;          // in stacking order, oldest first
+    std::map<int, ShownPicture> stamps_; // by picture number; a symbol's place stays put
     QString notice_;
-    qreal drawnForRatio_ = 0; // the screen density of the last paint
-    int damages_ = 0;         // places damaged since the last paint
-    QRect spanned_;           // what they span together
-    bool wasBusy_ = false;    // many places were damaged before the last paint
+    int damages_ = 0;      // places damaged since the last paint
+    QRect spanned_;        // what they span together
+    bool wasBusy_ = false; // many places were damaged before the last paint
 };

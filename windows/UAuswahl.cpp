@@ -45,7 +45,10 @@ TAuswahlform::TAuswahlform(QWidget* parent)
     AddChoice(Label5, QStringLiteral("Zeige Online-Highscore"), [this] { Label5Click(); });
     AddChoice(Label4, QStringLiteral("Spielanleitung anzeigen"), [this] { Label4Click(); });
     AddChoice(Label3, QStringLiteral("Ich mach lieber was sinnvolles"), [this] { Label3Click(); });
-    connect(MainImage, &TImage::mouseMoved, this, &TAuswahlform::MainImageMouseMove);
+    std::vector<HoverText> hoverTexts;
+    for (const Choice& choice : choices_)
+        hoverTexts.push_back({choice.element, choice.description});
+    WatchHover(std::move(hoverTexts), MainImage, Label2);
 
     FormCreate();
 }
@@ -55,7 +58,6 @@ void TAuswahlform::AddChoice(Element* element, const QString& description,
                              std::function<void()> click) {
     choices_.push_back({element, description, click});
     connect(element, &Element::clicked, this, std::move(click));
-    connect(element, &Element::mouseMoved, this, [this, element] { Describe(element); });
 }
 
 void TAuswahlform::FormCreate() {
@@ -78,11 +80,6 @@ THilfeForm& TAuswahlform::HilfeForm() {
     return *hilfe_;
 }
 
-void TAuswahlform::Describe(const QWidget* element) {
-    SetLabelText(*Label2, ChoiceOf(element).description);
-    ShowHandPointer();
-}
-
 void TAuswahlform::Choose(Levels::Id level) {
     chosen_ = level;
     Finish(ModalResult::Next);
@@ -102,16 +99,6 @@ void TAuswahlform::Label4Click() {
 
 void TAuswahlform::Label5Click() {
     IgnoringFailures([this] { OpenHighscoreList(Levels::First, this); });
-}
-
-void TAuswahlform::MainImageMouseMove() {
-    SetLabelText(*Label2, QString());
-    ShowArrowPointer();
-}
-
-const TAuswahlform::Choice& TAuswahlform::ChoiceOf(const QWidget* element) const {
-    return *std::find_if(choices_.begin(), choices_.end(),
-                         [element](const Choice& choice) { return choice.element == element; });
 }
 
 void TAuswahlform::MoveFocus(int steps) {

@@ -27,13 +27,6 @@ public:
     // first use (start-up makes it right after this screen's first paint).
     THilfeForm& HilfeForm();
 
-    TImage* MainImage;
-    TLabel* Label1;
-    TLabel* Label2; // the hover description
-    TLabel* Label3; // "Ende"
-    TLabel* Label4; // "- ? -"
-    TLabel* Label5; // "Highscore"
-
     void Label3Click(); // "Ende"
     void Label4Click(); // the help screen
     void Label5Click(); // the highscore list in the browser
@@ -44,6 +37,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The controls, by the names the tests and the players' scripts find them by.
+    TImage* MainImage;
+    TLabel* Label1;
+    TLabel* Label2; // the hover description
+    TLabel* Label3; // "Ende"
+    TLabel* Label4; // "- ? -"
+    TLabel* Label5; // "Highscore"
+
     // One active element: what its hover says and what its click does.
     struct Choice {
         QWidget* element;
@@ -56,12 +57,9 @@ private:
     template <class Element>
     void AddChoice(Element* element, const QString& description, std::function<void()> click);
     void Choose(Levels::Id level);
-    void Describe(const QWidget* element); // hover over an active element
-    void MainImageMouseMove();
     // Moves the keyboard focus `steps` elements on (negative: back), wrapping;
     // from no focus at all, forward starts at the first, back at the last.
     void MoveFocus(int steps);
-    const Choice& ChoiceOf(const QWidget* element) const;
 
     std::vector<Choice> choices_; // in the order of the keyboard focus
     int focused_ = -1;            // index into choices_; -1 until a key moves it

@@ -58,8 +58,7 @@ TFormGameOver::TFormGameOver(QWidget* parent)
     setTabOrder(GemeindeEDIT, OnlineCBOX);
 
     connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
-    connect(RetryImage, &TImage::mouseMoved, this, &TFormGameOver::RetryImageMouseMove);
-    connect(MainImage, &TImage::mouseMoved, this, &TFormGameOver::MainImageMouseMove);
+    WatchHover({{RetryImage, QString()}}, MainImage, nullptr);
     OnReturnKey([this] { RetryImageClick(); });
 
     FormCreate();
@@ -108,12 +107,4 @@ void TFormGameOver::RetryImageClick() {
             ReportScoreNotSent(this);
     }
     Finish(ModalResult::Next);
-}
-
-void TFormGameOver::RetryImageMouseMove() {
-    ShowHandPointer();
-}
-
-void TFormGameOver::MainImageMouseMove() {
-    ShowArrowPointer();
 }

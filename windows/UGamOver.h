@@ -22,6 +22,13 @@ public:
 
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
+    void RetryImageClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls, by the names the tests and the players' scripts find them by.
     TImage* MainImage;
     TLabel* Label1;
     TImage* RetryImage;
@@ -32,14 +39,6 @@ public:
     TEdit* NameEDIT;
     QCheckBox* OnlineCBOX;
 
-    void RetryImageClick();
-    void RetryImageMouseMove();
-    void MainImageMouseMove();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void FormCreate();
     void FormShow();
 

@@ -17,8 +17,7 @@ TFormGeschafft::TFormGeschafft(QWidget* parent)
                    "Label3");
 
     connect(SydneyImage, &TImage::clicked, this, &TFormGeschafft::SydneyImageClick);
-    connect(SydneyImage, &TImage::mouseMoved, this, &TFormGeschafft::SydneyImageMouseMove);
-    connect(MainImage, &TImage::mouseMoved, this, &TFormGeschafft::MainImageMouseMove);
+    WatchHover({{SydneyImage, QStringLiteral("Auf nach Sydney!")}}, MainImage, Label2);
     OnReturnKey([this] { SydneyImageClick(); });
 
     FormCreate();
@@ -31,14 +30,4 @@ void TFormGeschafft::FormCreate() {
 
 void TFormGeschafft::SydneyImageClick() {
     Finish(ModalResult::Back);
-}
-
-void TFormGeschafft::SydneyImageMouseMove() {
-    SetLabelText(*Label2, QStringLiteral("Auf nach Sydney!"));
-    ShowHandPointer();
-}
-
-void TFormGeschafft::MainImageMouseMove() {
-    SetLabelText(*Label2, QString());
-    ShowArrowPointer();
 }

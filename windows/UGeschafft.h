@@ -11,16 +11,15 @@ class TFormGeschafft : public TScreen {
 public:
     explicit TFormGeschafft(QWidget* parent = nullptr);
 
+    void SydneyImageClick();
+
+private:
+    // The controls, by the names the tests and the players' scripts find them by.
     TImage* MainImage;
     TLabel* Label1;
     TLabel* Label2; // the hover text
     TImage* SydneyImage;
     TLabel* Label3;
 
-    void SydneyImageClick();
-    void SydneyImageMouseMove();
-    void MainImageMouseMove();
-
-private:
     void FormCreate();
 };

@@ -19,12 +19,12 @@ QString PointAtASymbol() {
     return QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
 }
 
-// The tags of the pictures that are no event logo.
+// What the description table knows the pictures that are no event logo by.
 constexpr int DovesTag = 1;
 constexpr int CarTag = 2;
 
 struct SymbolDescription {
-    int tag;
+    int tag;       // the picture's number, or one of the two above
     QString title; // Label1
     QString line1; // Label3
     QString line2; // Label4
@@ -150,13 +150,12 @@ void PaintMemo(QPlainTextEdit& memo, QRgb colour) {
     memo.setPalette(palette);
 }
 
-TImage* MakeIcon(QWidget* parent, int x, int y, int tag) {
+TImage* MakeIcon(QWidget* parent, int x, int y) {
     auto* icon =
         new TImage(parent, {x, y, 50, 50}, TImage::Fit::Proportional, TImage::Key::Transparent);
     // Shrunk to little more than half, copied pixels would break up the
     // years and outlines.
     icon->SetShrink(TImage::Shrink::Smooth);
-    icon->Tag = tag;
     return icon;
 }
 } // namespace
@@ -166,23 +165,22 @@ THilfeForm::THilfeForm(QWidget* parent)
     Panel1 = Named(MakePanel(this, {8, 8, 545, 169}), "Panel1");
     Memo1 = Named(MakeMemo(Panel1, Instructions()), "Memo1");
     constexpr int RowTop = 184;
-    Image2005 = Named(MakeIcon(this, 16, RowTop, 2005), "Image2005");
-    Image2002 = Named(MakeIcon(this, 68, RowTop, 2002), "Image2002");
-    Image2000 = Named(MakeIcon(this, 120, RowTop, 2000), "Image2000");
-    Image1997 = Named(MakeIcon(this, 172, RowTop, 1997), "Image1997");
-    Image1995 = Named(MakeIcon(this, 224, RowTop, 1995), "Image1995");
-    Image1993 = Named(MakeIcon(this, 276, RowTop, 1993), "Image1993");
-    Image1991 = Named(MakeIcon(this, 328, RowTop, 1991), "Image1991");
-    Image1989 = Named(MakeIcon(this, 380, RowTop, 1989), "Image1989");
-    Image1987 = Named(MakeIcon(this, 432, RowTop, 1987), "Image1987");
-    Image1985 = Named(MakeIcon(this, 484, RowTop, 1985), "Image1985");
+    Image2005 = Named(MakeIcon(this, 16, RowTop), "Image2005");
+    Image2002 = Named(MakeIcon(this, 68, RowTop), "Image2002");
+    Image2000 = Named(MakeIcon(this, 120, RowTop), "Image2000");
+    Image1997 = Named(MakeIcon(this, 172, RowTop), "Image1997");
+    Image1995 = Named(MakeIcon(this, 224, RowTop), "Image1995");
+    Image1993 = Named(MakeIcon(this, 276, RowTop), "Image1993");
+    Image1991 = Named(MakeIcon(this, 328, RowTop), "Image1991");
+    Image1989 = Named(MakeIcon(this, 380, RowTop), "Image1989");
+    Image1987 = Named(MakeIcon(this, 432, RowTop), "Image1987");
+    Image1985 = Named(MakeIcon(this, 484, RowTop), "Image1985");
     constexpr int BonusTop = 248;
-    ImageTaube = Named(MakeIcon(this, 16, BonusTop, DovesTag), "ImageTaube");
-    Image2006 = Named(MakeIcon(this, 68, BonusTop, Pictures::CarLogo), "Image2006");
+    ImageTaube = Named(MakeIcon(this, 16, BonusTop), "ImageTaube");
+    Image2006 = Named(MakeIcon(this, 68, BonusTop), "Image2006");
     AutoBild = Named(
         new TImage(this, {392, BonusTop, 138, 52}, TImage::Fit::Natural, TImage::Key::Transparent),
         "AutoBild");
-    AutoBild->Tag = CarTag;
     Label1 =
         Named(MakeLabel(this, PointAtASymbol(), {16, 312}, Style::SansSerif(16, true)), "Label1");
     Label3 = Named(MakeLabel(this, QString(), {16, 336}, Style::SansSerif(11)), "Label3");
@@ -190,11 +188,14 @@ THilfeForm::THilfeForm(QWidget* parent)
     Panel2 = Named(MakePanel(this, {8, 376, 545, 129}), "Panel2");
     Memo2 = Named(MakeMemo(Panel2, Credits()), "Memo2");
 
-    for (TImage* picture :
-         {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993, Image1991, Image1989,
-          Image1987, Image1985, ImageTaube, Image2006, AutoBild})
-        connect(picture, &TImage::mouseMoved, this,
-                [this, picture] { Image2005MouseMove(picture); });
+    // Each logo by its picture number, the doves and the car by their own.
+    symbols_ = {{Image2005, 2005}, {Image2002, 2002},      {Image2000, 2000},
+                {Image1997, 1997}, {Image1995, 1995},      {Image1993, 1993},
+                {Image1991, 1991}, {Image1989, 1989},      {Image1987, 1987},
+                {Image1985, 1985}, {ImageTaube, DovesTag}, {Image2006, Pictures::CarLogo},
+                {AutoBild, CarTag}};
+    for (const auto& [picture, tag] : symbols_)
+        picture->installEventFilter(this);
     // Read and done: Return closes the screen as Escape and its close button do.
     OnReturnKey([this] { reject(); });
 
@@ -205,19 +206,25 @@ void THilfeForm::FormCreate() {
     Style::PaintBackground(*this, Style::FieldBlue);
     PaintMemo(*Memo1, Style::FieldBlue);
     PaintMemo(*Memo2, Style::FieldBlue);
-    // Each logo's tag is its picture number.
-    for (TImage* icon : {Image2005, Image2002, Image2000, Image1997, Image1995, Image1993,
-                         Image1991, Image1989, Image1987, Image1985, Image2006})
-        LoadBitmapResource(icon->Tag, *icon);
+    for (const auto& [picture, tag] : symbols_)
+        if (tag != DovesTag && tag != CarTag)
+            LoadBitmapResource(tag, *picture);
     LoadBitmapResource(Pictures::FiveDoves, *ImageTaube);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
 }
 
-void THilfeForm::Image2005MouseMove(TImage* sender) {
+bool THilfeForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove)
+        for (const auto& [picture, tag] : symbols_)
+            if (picture == watched)
+                Describe(tag);
+    return TScreen::eventFilter(watched, event);
+}
+
+void THilfeForm::Describe(int tag) {
     const auto& table = SymbolDescriptions();
-    const auto row = std::find_if(table.begin(), table.end(), [sender](const SymbolDescription& d) {
-        return d.tag == sender->Tag;
-    });
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [tag](const SymbolDescription& d) { return d.tag == tag; });
     if (row == table.end())
         return;
     SetLabelText(*Label1, row->title);

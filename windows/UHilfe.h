@@ -4,6 +4,9 @@
 
 #include "windows/Controls.h"
 
+#include <utility>
+#include <vector>
+
 class QFrame;
 class QPlainTextEdit;
 class TImage;
@@ -13,6 +16,16 @@ class THilfeForm : public TScreen {
 public:
     explicit THilfeForm(QWidget* parent = nullptr);
 
+    // The background and both text boxes: back to the invitation to point.
+    void FormMouseMove();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Every symbol's picture: its description while the mouse moves over it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The controls, by the names the tests and the players' scripts find them by.
     QFrame* Panel1;
     QPlainTextEdit* Memo1; // the instructions
     TImage* Image2005;
@@ -34,14 +47,8 @@ public:
     QFrame* Panel2;
     QPlainTextEdit* Memo2; // the credits
 
-    // Every tagged picture: describes the symbol with the sender's tag.
-    void Image2005MouseMove(TImage* sender);
-    // The background and both text boxes: back to the invitation to point.
-    void FormMouseMove();
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-
-private:
     void FormCreate();
+    void Describe(int tag); // the row of the description table known by `tag`
+
+    std::vector<std::pair<TImage*, int>> symbols_; // each picture and its row's tag
 };

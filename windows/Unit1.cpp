@@ -31,8 +31,6 @@ constexpr int ScorePixelSize = 19;
 constexpr int CarTop = 48;
 constexpr int CarWidth = 138;
 constexpr int CarHeight = 52;
-constexpr char EscapeKey = 27;
-constexpr char BlankKey = ' ';
 } // namespace
 
 TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(screens)) {
@@ -138,13 +136,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    char key = 0;
-    const QString text = event->text();
-    if (event->key() == Qt::Key_Escape)
-        key = EscapeKey;
-    else if (text.size() == 1 && text.at(0).unicode() < 128)
-        key = static_cast<char>(text.at(0).unicode());
-    if (!FormKeyPress(key))
+    if (!FormKeyPress(static_cast<Qt::Key>(event->key())))
         QWidget::keyPressEvent(event);
 }
 
@@ -236,16 +228,16 @@ bool TForm1::ConfirmAbort() {
     return box.clickedButton() == yes;
 }
 
-bool TForm1::FormKeyPress(char key) {
+bool TForm1::FormKeyPress(Qt::Key key) {
     switch (key) {
-    case EscapeKey: // abort after confirmation
+    case Qt::Key_Escape: // abort after confirmation
         Timer1->stop();
         if (ConfirmAbort())
             ReInitGame();
         else
             RunGame();
         return true;
-    case BlankKey: // pause and resume
+    case Qt::Key_Space: // pause and resume
         if (Timer1->isActive())
             PauseGame();
         else

@@ -35,7 +35,7 @@ public:
 
     void Timer1Timer();
     // Escape and blank; false for a key the game does not handle.
-    bool FormKeyPress(char key);
+    bool FormKeyPress(Qt::Key key);
     // A press on the symbol of that layer.
     void IMAGEMouseDown(QPoint point, Qt::MouseButton button);
 
