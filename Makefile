@@ -126,6 +126,9 @@ fuzz: deps-test
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(FUZZ_DIR)/fuzz/answer_reader_fuzz -max_total_time=30 -dict=fuzz/answer.dict \
 	  -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus fuzz/corpus
+	mkdir -p $(FUZZ_DIR)/record-corpus
+	$(FUZZ_DIR)/fuzz/game_record_fuzz -max_total_time=20 \
+	  -artifact_prefix=$(FUZZ_DIR)/record- $(FUZZ_DIR)/record-corpus fuzz/record-corpus
 
 # Every C++ source of ours formatted as .clang-format says; nothing is changed.
 CXX_SOURCES = $(shell find . \( -path './build*' -o -path ./.git \) -prune -o \

@@ -124,8 +124,8 @@ void ProgramWindows::CreateMainWindow(Levels::Id level) {
     GameScreens screens;
     screens.ChooseLevel = [this] { return Auswahlform->ChooseLevel(); };
     screens.ShowSuccess = [this] { return FormGeschafft->Run(); };
-    screens.ShowGameOver = [this](Levels::Id lostAt, int score) {
-        return FormGameOver->Execute(lostAt, score);
+    screens.ShowGameOver = [this](Levels::Id lostAt, int score, const QByteArray& verlauf) {
+        return FormGameOver->Execute(lostAt, score, verlauf);
     };
     Form1 = std::make_unique<TForm1>(std::move(screens));
     Form1->StartGame(level);

@@ -8,6 +8,7 @@
 #include "assets/Pictures.h"
 
 #include <QPaintEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -144,7 +145,7 @@ void BM_Catch(benchmark::State& state) {
         IdleFor(IntervalMs);
 
         const auto start = Clock::now();
-        Form1->IMAGEMouseDown(picked, Qt::LeftButton);
+        Form1->IMAGEMouseDown({345, 245}, Qt::LeftButton);
         RunEventLoopOnce();
         const auto end = Clock::now();
 
@@ -345,7 +346,9 @@ void BM_EndlessGame(benchmark::State& state) {
                 RunEventLoopOnce();
             }
             if (tick % CatchEvery == 0 && !TheGame().FallingList().empty()) {
-                Form1->IMAGEMouseDown(TheGame().FallingList().back().Layer, Qt::LeftButton);
+                // The newest symbol's visible top row, where nothing lies over it.
+                const TBierFlasche& newest = TheGame().FallingList().back();
+                Form1->IMAGEMouseDown({newest.Left + 45, std::max(newest.Top, 0)}, Qt::LeftButton);
                 Form1->Timer1->stop();
                 RunEventLoopOnce();
                 ++catches;

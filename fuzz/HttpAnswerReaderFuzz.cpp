@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (reader.SetCookies().size() > THttpAnswerReader::MaxCookies)
         std::abort();
+    if (reader.BodyStart().size() > THttpAnswerReader::MaxKeptBody)
+        std::abort();
     for (const QByteArray& cookie : reader.SetCookies())
         if (cookie.size() > THttpAnswerReader::MaxLineLength)
             std::abort();

@@ -1,5 +1,7 @@
 #include "game/Game.h"
 
+#include "game/HitTest.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -31,6 +33,8 @@ int Game::CurrentPressure() const {
 // ---- The tick ------------------------------------------------------------
 
 bool Game::Tick() {
+    if (ticks_ < UINT32_MAX)
+        ++ticks_;
     if (!SpawnAndDrive())
         return false;
     // On an empty field nothing moves: the view need not look.
@@ -91,6 +95,7 @@ bool Game::LetSymbolsFall() {
         if (symbol.Points >= 0) { // it had to be caught
             --state_.Lives;
             if (state_.Lives < 0) {
+                record_.lostAtTick = ticks_;
                 emit symbolsMoved();
                 emit gameOver(false);
                 return false;
@@ -113,6 +118,17 @@ void Game::RaisePopups() {
 }
 
 // ---- Catching ------------------------------------------------------------
+
+bool Game::Press(QPoint point) {
+    if (!QRect(QPoint(0, 0), field_).contains(point))
+        return false;
+    const auto onTop = HitTest::PieceAt(state_.FallingList, state_.PopupList, point);
+    if (!onTop || !onTop->isSymbol || !Catch(onTop->layer))
+        return false;
+    if (record_.presses.size() < GameRecord::MaxPresses)
+        record_.presses.push_back({ticks_, point.x(), point.y()});
+    return true;
+}
 
 bool Game::Catch(std::uint64_t layer) {
     // Newest first, as the symbols lie on the field.
@@ -141,6 +157,14 @@ bool Game::Catch(std::uint64_t layer) {
 // ---- Game flow -----------------------------------------------------------
 
 void Game::Start(Levels::Id level) {
+    builtIn_.Randomize();
+    Start(level, builtIn_.CurrentSeed());
+}
+
+void Game::Start(Levels::Id level, std::uint32_t seed) {
+    builtIn_.Seed(seed);
+    ticks_ = 0;
+    record_ = {level.Number(), seed, field_.width(), field_.height(), {}, 0};
     GameState& s = state_;
     const Rules::LevelSettings settings = Rules::LevelTable(level);
     s.Level = level;

@@ -3,10 +3,12 @@
 // plain data. No widget and no clock; the main window shows it, feeds it the
 // player's presses and decides when it ticks.
 
+#include "game/GameRecord.h"
 #include "game/Random.h"
 #include "game/Rules.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <cstdint>
 #include <optional>
@@ -64,8 +66,11 @@ public:
     explicit Game(QSize field, QObject* parent = nullptr);
 
     // A new game at `level`: score, lives, progress and goal reset, the field
-    // and the popups empty, the level's settings applied.
+    // and the popups empty, the level's settings applied. The game's own
+    // generator starts from a new seed from the clock, or from `seed` to play
+    // a game again.
     void Start(Levels::Id level);
+    void Start(Levels::Id level, std::uint32_t seed);
 
     Levels::Id Level() const { return state_.Level; }
     int Score() const { return state_.Score; }
@@ -81,6 +86,13 @@ public:
     int CarLeft() const { return state_.CarLeft; }
     QSize Field() const { return field_; }
     const GameState& State() const { return state_; }
+    // Ticks run since the start, the one running counted.
+    std::uint32_t Ticks() const { return ticks_; }
+    // The game has ended with a symbol missed and no life left.
+    bool Lost() const { return state_.Lives < 0; }
+    // Enough to play this game again: its level, seed and field, every press
+    // that caught a symbol, and the tick it was lost at (0 while it runs).
+    const GameRecord::Record& Record() const { return record_; }
 
     // SpawnCount + SpeedBase - SlowDown: how fast and busy the game is now.
     int CurrentPressure() const;
@@ -90,8 +102,13 @@ public:
     // right there; false then.
     bool Tick();
 
+    // The player's press at `point` on the field: it catches the symbol on
+    // top there, unless a popup lies on top or nothing does (then false), and
+    // goes into the record.
+    bool Press(QPoint point);
+
     // The press on symbol `layer`: points, bonuses and a popup where it was.
-    // False when no such symbol is on the field.
+    // False when no such symbol is on the field. Not part of the record.
     bool Catch(std::uint64_t layer);
 
     // After a win: the car can never win again and the field is cleared.
@@ -125,6 +142,8 @@ private:
 
     GameState state_;
     QSize field_;
+    std::uint32_t ticks_ = 0;
+    GameRecord::Record record_;
     std::uint64_t nextLayer_ = 0;
     ClockSeededRandom builtIn_;
     RandomSource* chance_ = &builtIn_;

@@ -8,9 +8,13 @@ QRect SymbolRect(const TBierFlasche& symbol) {
     return {symbol.Left, symbol.Top, Rules::SymbolSize, Rules::SymbolSize};
 }
 
+QRect PopupRect(const TPunktAnzeige& popup) {
+    const auto characters = static_cast<int>(Rules::NumberText(popup.Value).size());
+    return {popup.Left, popup.Top, PopupCharacterWidth * characters, PopupHeight};
+}
+
 std::optional<OnTop> PieceAt(const std::vector<TBierFlasche>& falling,
-                             const std::vector<TPunktAnzeige>& popups, QPoint point,
-                             const PopupPlace& popupPlace) {
+                             const std::vector<TPunktAnzeige>& popups, QPoint point) {
     // Both lists in stacking order: walk them side by side from the newest.
     auto symbol = falling.rbegin();
     auto popup = popups.rbegin();
@@ -22,7 +26,7 @@ std::optional<OnTop> PieceAt(const std::vector<TBierFlasche>& falling,
                 return OnTop{symbol->Layer, true};
             ++symbol;
         } else {
-            if (popupPlace(*popup).contains(point))
+            if (PopupRect(*popup).contains(point))
                 return OnTop{popup->Layer, false};
             ++popup;
         }

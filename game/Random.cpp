@@ -3,12 +3,26 @@
 #include <chrono>
 
 void ClockSeededRandom::Randomize() {
-    generator_.seed(static_cast<std::mt19937::result_type>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    const auto bits = static_cast<std::uint64_t>(now);
+    Seed(static_cast<std::uint32_t>(bits ^ (bits >> 32)));
+}
+
+void ClockSeededRandom::Seed(std::uint32_t seed) {
+    seed_ = seed;
+    generator_.seed(seed);
 }
 
 int ClockSeededRandom::Next(int n) {
-    return std::uniform_int_distribution<int>(0, n - 1)(generator_);
+    // Each of the 2^32 outputs below the last whole multiple of n stands for
+    // one remainder as often as any other; outputs above it are drawn again.
+    const auto range = static_cast<std::uint64_t>(n);
+    const std::uint64_t limit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 32) % range;
+    for (;;) {
+        const std::uint64_t value = generator_() & 0xFFFFFFFFu;
+        if (value < limit)
+            return static_cast<int>(value % range);
+    }
 }
 
 int Draw(RandomSource& source, int n) {

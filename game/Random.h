@@ -2,6 +2,7 @@
 // The game's chance. Each game draws from a source of its own; tests hand it
 // a scripted source to decide every draw.
 
+#include <cstdint>
 #include <random>
 
 class RandomSource {
@@ -11,14 +12,21 @@ public:
     virtual int Next(int n) = 0;
 };
 
-// The built-in generator, seeded from the clock when asked.
+// The built-in generator. Its draws follow from its seed alone, the same with
+// every compiler and standard library, so a game can be played again from
+// its seed: mt19937's sequence is fixed by the C++ standard, and the mapping
+// to 0 <= r < n is ours (std::uniform_int_distribution's is not the same
+// everywhere).
 class ClockSeededRandom final : public RandomSource {
 public:
     void Randomize(); // a new seed from the clock
+    void Seed(std::uint32_t seed);
+    std::uint32_t CurrentSeed() const { return seed_; }
     int Next(int n) override;
 
 private:
-    std::mt19937 generator_{5489u};
+    std::uint32_t seed_ = std::mt19937::default_seed;
+    std::mt19937 generator_{seed_};
 };
 
 // 0 <= r < n from `source`. A range of 0 or less yields 0 without a draw, so a

@@ -24,8 +24,8 @@ private:
 } // namespace
 
 bool SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
-                 int score) {
-    return client.Post(level, name, gemeinde, score);
+                 int score, const QByteArray& verlauf) {
+    return client.Post(level, name, gemeinde, score, verlauf);
 }
 
 void OpenHighscoreList(int level, QWidget*) {

@@ -3,14 +3,17 @@
 // lost, open a level's list page in the browser. Neither reports a failure
 // itself; the sender learns whether the score arrived.
 
+#include <QByteArray>
+
 class QString;
 class QWidget;
 class THighscoreHttp;
 
 // Sends one score with the player's name and community through `client`;
-// true when the server took it (a 2xx answer).
+// true when the server took it (a 2xx answer). A server that checks scores
+// gets `verlauf`, the game's record, after it.
 bool SubmitScore(THighscoreHttp& client, int level, const QString& name, const QString& gemeinde,
-                 int score);
+                 int score, const QByteArray& verlauf = QByteArray());
 
 // Opens the list page of `level` in the player's browser, without waiting for
 // it. `owner` is the screen asking; the browser window is not tied to it.

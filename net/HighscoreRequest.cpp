@@ -2,6 +2,8 @@
 
 #include "common/Windows1252.h"
 
+#include <algorithm>
+
 #ifndef MORVANI_HIGHSCORE_BASE_URL
 #error "MORVANI_HIGHSCORE_BASE_URL comes from the build setting HIGHSCORE_BASE_URL"
 #endif
@@ -31,6 +33,8 @@ bool Escaped(unsigned char byte) {
 }
 
 constexpr char SubmissionPath[] = "/highscore/add_score.php";
+constexpr char RecordPath[] = "/highscore/add_record.php";
+constexpr QByteArrayView ReceiptField = "beleg=";
 constexpr char HexDigits[] = "0123456789ABCDEF";
 } // namespace
 
@@ -77,12 +81,13 @@ QByteArray FormBody(int level, const QString& name, const QString& gemeinde, int
            "&gemeinde=" + EncodeFormValue(gemeinde) + "&score=" + QByteArray::number(score);
 }
 
-QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
-                   const QByteArray& cookies) {
+namespace {
+QByteArray PostRequest(const char* path, const QByteArray& host, int port, const QByteArray& body,
+                       const QByteArray& cookies) {
     QByteArray hostHeader = host;
     if (port != DefaultHttpPort)
         hostHeader += ':' + QByteArray::number(port);
-    QByteArray request = QByteArray("POST ") + SubmissionPath + " HTTP/1.0\r\n";
+    QByteArray request = QByteArray("POST ") + path + " HTTP/1.0\r\n";
     request += "Connection: keep-alive\r\n";
     request += "Content-Type: application/x-www-form-urlencoded\r\n";
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -94,6 +99,37 @@ QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
         request += "Cookie: " + cookies + "\r\n";
     request += "\r\n" + body;
     return request;
+}
+
+bool IsLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+} // namespace
+
+QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
+                   const QByteArray& cookies) {
+    return PostRequest(SubmissionPath, host, port, body, cookies);
+}
+
+std::optional<QByteArray> ReceiptIn(QByteArrayView body) {
+    for (QByteArrayView rest = body; !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.startsWith(ReceiptField))
+            continue;
+        const QByteArrayView token = line.sliced(ReceiptField.size());
+        if (token.size() == ReceiptLength && std::all_of(token.begin(), token.end(), IsLowerHex))
+            return token.toByteArray();
+    }
+    return std::nullopt;
+}
+
+QByteArray RecordRequest(const QByteArray& host, int port, const QByteArray& receipt,
+                         const QByteArray& verlauf, const QByteArray& cookies) {
+    return PostRequest(RecordPath, host, port, "beleg=" + receipt + "&verlauf=" + verlauf, cookies);
 }
 
 } // namespace Highscore

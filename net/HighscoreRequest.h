@@ -1,9 +1,12 @@
 #pragma once
 // What the game sends to the highscore server, as plain functions: the two
-// addresses, the form body and the whole request, byte for byte.
+// addresses, the form body and the whole request, byte for byte; the receipt
+// a checking server answers with, and the record sent with it.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 // The highscore server, "http://host" or "http://host:port", no trailing
 // slash. Set when the game is built (HIGHSCORE_BASE_URL).
@@ -31,5 +34,16 @@ QByteArray FormBody(int level, const QString& name, const QString& gemeinde, int
 // value of the Cookie header; with none, no such header is sent.
 QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
                    const QByteArray& cookies = QByteArray());
+
+// A server that checks scores answers a stored one with a receipt, a line
+// "beleg=" and 32 lower-case hexadecimal digits in the answer's body; a
+// server of the plain protocol gives none, and hears nothing more.
+constexpr qsizetype ReceiptLength = 32;
+std::optional<QByteArray> ReceiptIn(QByteArrayView body);
+
+// The record of the game whose score got `receipt`, as the request that
+// follows the score's: the same head, to the record's address.
+QByteArray RecordRequest(const QByteArray& host, int port, const QByteArray& receipt,
+                         const QByteArray& verlauf, const QByteArray& cookies = QByteArray());
 
 } // namespace Highscore

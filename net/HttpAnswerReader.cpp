@@ -43,6 +43,7 @@ THttpAnswerReader::Outcome THttpAnswerReader::Feed(QByteArrayView bytes) {
         case Reading::ChunkData: {
             const quint64 used = std::min(bodyLeft_, static_cast<quint64>(bytes.size()));
             bodyLeft_ -= used;
+            KeepBody(bytes.first(static_cast<qsizetype>(used)));
             bytes = bytes.sliced(static_cast<qsizetype>(used));
             if (bodyLeft_ == 0) {
                 if (reading_ == Reading::BodyByLength)
@@ -53,6 +54,7 @@ THttpAnswerReader::Outcome THttpAnswerReader::Feed(QByteArrayView bytes) {
             break;
         }
         case Reading::BodyUntilClose:
+            KeepBody(bytes);
             bytes = QByteArrayView();
             break;
         default:
@@ -63,6 +65,12 @@ THttpAnswerReader::Outcome THttpAnswerReader::Feed(QByteArrayView bytes) {
         }
     }
     return outcome_;
+}
+
+void THttpAnswerReader::KeepBody(QByteArrayView bytes) {
+    const qsizetype room = MaxKeptBody - bodyStart_.size();
+    if (room > 0)
+        bodyStart_.append(bytes.first(std::min(room, bytes.size())));
 }
 
 THttpAnswerReader::Outcome THttpAnswerReader::EndOfAnswer() {

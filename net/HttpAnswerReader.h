@@ -1,8 +1,9 @@
 #pragma once
 // Reads the server's answer to a score submission as its bytes arrive and
-// decides whether the server took the score. The answer's body is counted and
-// thrown away, never stored; lines, header lines and kept cookies have caps, so
-// whatever the server sends, the reader's memory stays bounded.
+// decides whether the server took the score. Of the answer's body only its
+// first bytes are kept (where a server that checks scores puts its receipt),
+// the rest is counted and thrown away; lines, header lines and kept cookies
+// have caps, so whatever the server sends, the reader's memory stays bounded.
 //
 // Qt Core only and no sockets, so it can be driven by tests and a fuzzer.
 
@@ -18,7 +19,8 @@ public:
     // Header lines of the whole answer: of every head, interim ones (each
     // counting its status line too) and the trailer after a chunked body.
     static constexpr int MaxHeaderLines = 100;
-    static constexpr int MaxCookies = 32; // Set-Cookie values kept per exchange
+    static constexpr int MaxCookies = 32;         // Set-Cookie values kept per exchange
+    static constexpr qsizetype MaxKeptBody = 256; // bytes of the body kept
 
     // The next bytes from the server. Once decided, later bytes change nothing.
     Outcome Feed(QByteArrayView bytes);
@@ -29,6 +31,9 @@ public:
 
     // The Set-Cookie values of every answer head read to its end, in order.
     const QList<QByteArray>& SetCookies() const { return setCookies_; }
+    // The first MaxKeptBody bytes of the body, of a chunked one without its
+    // framing.
+    const QByteArray& BodyStart() const { return bodyStart_; }
 
 private:
     enum class Reading { // what comes next in the answer
@@ -49,6 +54,7 @@ private:
     void HeadRead();
     void ChunkSizeLineRead();
     bool CountHeaderLine(); // false, and failed, once there are too many
+    void KeepBody(QByteArrayView bytes);
     void Fail() { outcome_ = Outcome::Failure; }
     void Succeed() { outcome_ = Outcome::Success; }
 
@@ -69,4 +75,5 @@ private:
     QList<QByteArray> headCookies_;
 
     QList<QByteArray> setCookies_;
+    QByteArray bodyStart_;
 };

@@ -32,6 +32,8 @@ namespace {
 constexpr int LongestTimeoutMilliseconds = 10000;
 // Bytes taken from the socket at a time; the socket buffers no more than this.
 constexpr qint64 ReadPiece = 64 * 1024;
+// A record is sent at most this often.
+constexpr int RecordAttempts = 2;
 
 // The busy pointer while a score is on its way, back to normal on every path.
 class BusyPointer {
@@ -232,7 +234,8 @@ THighscoreHttp::THighscoreHttp(QObject* parent, QString baseUrl, int timeoutMill
       timeoutMilliseconds_(std::clamp(timeoutMilliseconds, 0, LongestTimeoutMilliseconds)),
       cookies_(new CookieJar(this)) {}
 
-bool THighscoreHttp::Post(int level, const QString& name, const QString& gemeinde, int score) {
+bool THighscoreHttp::Post(int level, const QString& name, const QString& gemeinde, int score,
+                          const QByteArray& verlauf) {
     const BusyPointer busy;
     const QDeadlineTimer deadline(timeoutMilliseconds_);
 
@@ -243,19 +246,42 @@ bool THighscoreHttp::Post(int level, const QString& name, const QString& gemeind
     QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']'; // an IPv6 address, bracketed as in the address
-    const QByteArray request =
-        Highscore::Request(host, port, Highscore::FormBody(level, name, gemeinde, score),
-                           CookieHeader(cookies_->cookiesForUrl(address)));
 
-    // Closed when this returns, whatever happened: no connection outlives its submission.
+    const std::optional<QByteArray> receipt =
+        Exchange(address, port,
+                 Highscore::Request(host, port, Highscore::FormBody(level, name, gemeinde, score),
+                                    CookieHeader(cookies_->cookiesForUrl(address))),
+                 deadline);
+    if (!receipt)
+        return false;
+    // The score is in; its record only lets the server check it. A record
+    // that does not arrive is tried once more, then left.
+    const std::optional<QByteArray> token = Highscore::ReceiptIn(*receipt);
+    if (token && !verlauf.isEmpty()) {
+        for (int attempt = 0; attempt < RecordAttempts && !deadline.hasExpired(); ++attempt) {
+            const QByteArray request = Highscore::RecordRequest(
+                host, port, *token, verlauf, CookieHeader(cookies_->cookiesForUrl(address)));
+            if (Exchange(address, port, request, deadline))
+                break;
+        }
+    }
+    return true;
+}
+
+std::optional<QByteArray> THighscoreHttp::Exchange(const QUrl& address, int port,
+                                                   const QByteArray& request,
+                                                   const QDeadlineTimer& deadline) {
+    // Closed when this returns, whatever happened: no connection outlives its request.
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.setReadBufferSize(ReadPiece);
     if (!Connect(socket, address.host(), port, deadline) || !Send(socket, request, deadline))
-        return false;
+        return std::nullopt;
     THttpAnswerReader answer;
     const bool taken = ReadAnswer(socket, answer, deadline) == THttpAnswerReader::Outcome::Success;
     for (const QByteArray& setCookie : answer.SetCookies())
         cookies_->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie), address);
-    return taken;
+    if (!taken)
+        return std::nullopt;
+    return answer.BodyStart();
 }

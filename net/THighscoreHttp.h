@@ -5,8 +5,13 @@
 
 #include "net/HighscoreRequest.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <optional>
+
+class QDeadlineTimer;
+class QUrl;
 
 class THighscoreHttp : public QObject {
     Q_OBJECT
@@ -25,10 +30,18 @@ public:
                             int timeoutMilliseconds = DefaultTimeoutMilliseconds);
 
     // Sends one score; true when the server took it (a 2xx answer, read to its
-    // end). Never reports anything itself, never follows a redirection.
-    bool Post(int level, const QString& name, const QString& gemeinde, int score);
+    // end). Never reports anything itself, never follows a redirection. Where
+    // the server answers with a receipt, `verlauf` (the game's record) follows
+    // within the same time; whether it arrives changes nothing here.
+    bool Post(int level, const QString& name, const QString& gemeinde, int score,
+              const QByteArray& verlauf = QByteArray());
 
 private:
+    // One request and its answer within `deadline`: the first bytes of the
+    // answer's body when the server took it (2xx), none otherwise.
+    std::optional<QByteArray> Exchange(const QUrl& address, int port, const QByteArray& request,
+                                       const QDeadlineTimer& deadline);
+
     QString baseUrl_;
     int timeoutMilliseconds_;
     // Cookies the server set, for this run only; sent back where they match.

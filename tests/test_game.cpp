@@ -153,6 +153,10 @@ void TestGame::pressLandsOnTheNewestPiece_data() {
     QTest::addRow("older symbol alone") << QPoint(10, 110) << 0;
     QTest::addRow("both symbols: the newer") << QPoint(70, 150) << 1;
     QTest::addRow("popup over both") << QPoint(85, 155) << 2;
+    // "25" takes two characters' width: 22 x 22.
+    QTest::addRow("popup's last pixel") << QPoint(101, 171) << 2;
+    QTest::addRow("right of the popup") << QPoint(102, 160) << 1;
+    QTest::addRow("below the popup") << QPoint(90, 172) << 1;
     QTest::addRow("newer symbol's last pixel") << QPoint(139, 189) << 1;
     QTest::addRow("beside them") << QPoint(140, 150) << -1;
     QTest::addRow("above them") << QPoint(60, 99) << -1;
@@ -172,9 +176,7 @@ void TestGame::pressLandsOnTheNewestPiece() {
     probe.AddPopup(80, 150, 25);
     const std::uint64_t layers[] = {game.FallingList()[0].Layer, game.FallingList()[1].Layer,
                                     game.PopupList()[0].Layer};
-    const auto onTop = HitTest::PieceAt(
-        game.FallingList(), game.PopupList(), press,
-        [](const TPunktAnzeige& popup) { return QRect(popup.Left, popup.Top, 30, 20); });
+    const auto onTop = HitTest::PieceAt(game.FallingList(), game.PopupList(), press);
     if (piece < 0) {
         QVERIFY(!onTop);
         return;

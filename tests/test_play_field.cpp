@@ -6,6 +6,8 @@
 
 #include "assets/Pictures.h"
 #include "assets/TImage.h"
+#include "common/Levels.h"
+#include "game/Rules.h"
 #include "windows/Unit1.h"
 
 #include <QLabel>
@@ -121,8 +123,9 @@ private slots:
     // A newer symbol lies over an older one and over an older popup; a popup
     // lies over the older symbols.
     void newestOnTop();
-    // The popup drawn by the field looks as the label draws itself, and a
-    // symbol as its picture control draws itself.
+    // A popup's box holds the lettering of every value a catch can show, and
+    // the popup drawn by the field looks as a label of that box draws itself;
+    // a symbol as its picture control draws itself.
     void popupLooksAsItsLabel();
     void symbolLooksAsItsPicture();
     // Symbols that show the same picture share it and its keyed form.
@@ -273,8 +276,21 @@ void TestPlayField::popupLooksAsItsLabel() {
     palette.setColor(QPalette::WindowText, field.PopupColour());
     own->setPalette(palette);
     own->setText(QString::number(popup.Value));
-    own->adjustSize();
-    QCOMPARE(own->size(), field.PopupRect(popup).size());
+    // The popup's box, which presses and the record know, holds the lettering
+    // of every value a catch can show...
+    for (int level = Levels::First; level <= Levels::Last; ++level)
+        for (int draw = 0; draw < Rules::DrawRange; ++draw)
+            for (const bool endless : {false, true}) {
+                const int points = Rules::SymbolForDraw(draw, level, endless).Points;
+                own->setText(QString::number(points));
+                own->adjustSize();
+                const QSize box = field.PopupRect({0, 0, 0, 1, points, 0}).size();
+                QVERIFY2(own->width() <= box.width() && own->height() <= box.height(),
+                         qPrintable(QString::number(points)));
+            }
+    // ...and shows it as a label of the box's size does.
+    own->setText(QString::number(popup.Value));
+    own->resize(field.PopupRect(popup).size());
     QCOMPARE(DifferencesFromItsOwnDrawing(
                  field.PopupRect(popup), [] { Probe().ClearPopups(); }, own),
              0);

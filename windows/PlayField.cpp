@@ -38,13 +38,8 @@ QRect TPlayField::SymbolRect(const TBierFlasche& symbol) {
     return HitTest::SymbolRect(symbol);
 }
 
-QRect TPlayField::PopupRect(const TPunktAnzeige& popup) const {
-    // As large as a label sized to the text.
-    const QSize text =
-        QFontMetrics(popupFont_)
-            .boundingRect(QRect(0, 0, 2000, 2000), PopupAlignment, Rules::NumberText(popup.Value))
-            .size();
-    return {QPoint(popup.Left, popup.Top), text};
+QRect TPlayField::PopupRect(const TPunktAnzeige& popup) {
+    return HitTest::PopupRect(popup);
 }
 
 QColor TPlayField::PopupColour() {
@@ -52,8 +47,7 @@ QColor TPlayField::PopupColour() {
 }
 
 std::optional<HitTest::OnTop> TPlayField::PieceAt(QPoint point) const {
-    return HitTest::PieceAt(game_.FallingList(), game_.PopupList(), point,
-                            [this](const TPunktAnzeige& popup) { return PopupRect(popup); });
+    return HitTest::PieceAt(game_.FallingList(), game_.PopupList(), point);
 }
 
 std::optional<std::uint64_t> TPlayField::SymbolAt(QPoint point) const {
@@ -156,13 +150,14 @@ void TPlayField::Damage(const QRect& place) {
 }
 
 void TPlayField::mousePressEvent(QMouseEvent* event) {
-    const auto onTop = PieceAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const auto onTop = PieceAt(point);
     if (!onTop) {
         TImage::mousePressEvent(event);
         return;
     }
     if (onTop->isSymbol)
-        emit symbolPressed(onTop->layer, event->button());
+        emit symbolPressed(point, event->button());
 }
 
 namespace {

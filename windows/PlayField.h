@@ -25,7 +25,7 @@ public:
 
     // Where a symbol or a popup lies on the field.
     static QRect SymbolRect(const TBierFlasche& symbol);
-    QRect PopupRect(const TPunktAnzeige& popup) const;
+    static QRect PopupRect(const TPunktAnzeige& popup);
     // The popups' lettering.
     const QFont& PopupFont() const { return popupFont_; }
     static QColor PopupColour();
@@ -48,8 +48,8 @@ public:
     QRect NoticeRect() const; // where it shows; empty without one
 
 signals:
-    // Any button on a symbol, also the second press of a double click.
-    void symbolPressed(std::uint64_t layer, Qt::MouseButton button);
+    // Any button at `point` on a symbol, also the second press of a double click.
+    void symbolPressed(QPoint point, Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

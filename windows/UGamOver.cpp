@@ -4,6 +4,7 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/EntryText.h"
+#include "game/GameReplay.h"
 #include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
 #include "windows/EntryValidator.h"
@@ -74,9 +75,10 @@ void TFormGameOver::FormCreate() {
     Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
-ModalResult TFormGameOver::Execute(Levels::Id level, int score) {
+ModalResult TFormGameOver::Execute(Levels::Id level, int score, const QByteArray& verlauf) {
     level_ = level.Number();
     score_ = score;
+    verlauf_ = verlauf;
     return Run();
 }
 
@@ -93,12 +95,12 @@ void TFormGameOver::FormShow() {
 
 void TFormGameOver::RetryImageClick() {
     if (OnlineCBOX->isChecked()) {
-        const int sent = score_ <= 0 ? 1 : score_; // the list never receives less than 1
+        const int sent = GameReplay::SentScore(score_);
         bool arrived = false;
         IgnoringFailures([this, sent, &arrived] {
             if (IdHTTP1)
-                arrived =
-                    SubmitScore(*IdHTTP1, level_, NameEDIT->text(), GemeindeEDIT->text(), sent);
+                arrived = SubmitScore(*IdHTTP1, level_, NameEDIT->text(), GemeindeEDIT->text(),
+                                      sent, verlauf_);
         });
         // The list only shows a score that arrived.
         if (arrived)

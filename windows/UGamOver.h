@@ -5,6 +5,8 @@
 #include "common/Levels.h"
 #include "windows/Controls.h"
 
+#include <QByteArray>
+
 class QCheckBox;
 class TImage;
 class THighscoreHttp;
@@ -16,7 +18,7 @@ public:
 
     // Shows the screen modally for a game lost at `level` with `score`, which
     // the retry button sends; returns its modal result.
-    ModalResult Execute(Levels::Id level, int score);
+    ModalResult Execute(Levels::Id level, int score, const QByteArray& verlauf = QByteArray());
 
     THighscoreHttp* IdHTTP1; // sends the score to the online highscore list
 
@@ -42,4 +44,5 @@ private:
 
     int level_ = 0;
     int score_ = 0;
+    QByteArray verlauf_;
 };

@@ -3,6 +3,7 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "game/GameRecord.h"
 #include "windows/Controls.h"
 
 #include <QCoreApplication>
@@ -186,9 +187,9 @@ void TForm1::Timer1Timer() {
 
 // ---- Catching ------------------------------------------------------------
 
-void TForm1::IMAGEMouseDown(std::uint64_t symbol, Qt::MouseButton) {
+void TForm1::IMAGEMouseDown(QPoint point, Qt::MouseButton) {
     Timer1->stop();
-    CurrentGame->Catch(symbol);
+    CurrentGame->Press(point);
     // A catch always leaves the game running, also out of a pause.
     RunGame();
 }
@@ -204,7 +205,12 @@ void TForm1::GameOver(bool won) {
         RunGame();
         return;
     }
-    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score()) == ModalResult::Next)
+    // A game too long for any server to check goes without its record.
+    const GameRecord::Record& record = CurrentGame->Record();
+    const QByteArray verlauf =
+        record.lostAtTick <= GameRecord::MaxTicks ? GameRecord::Encode(record) : QByteArray();
+    if (screens_.ShowGameOver(CurrentGame->Level(), CurrentGame->Score(), verlauf) ==
+        ModalResult::Next)
         ReInitGame();
 }
 

@@ -28,7 +28,7 @@ public:
     // Escape and blank; false for a key the game does not handle.
     bool FormKeyPress(Qt::Key key);
     // A press on the symbol of that layer.
-    void IMAGEMouseDown(std::uint64_t symbol, Qt::MouseButton button);
+    void IMAGEMouseDown(QPoint point, Qt::MouseButton button);
 
     // A new game at `level`: the level's caption, the window shown, the timer running.
     void StartGame(Levels::Id level);
