@@ -4,6 +4,7 @@
 #include "server/ListPages.h"
 #include "server/Log.h"
 #include "server/RateLimit.h"
+#include "server/StoreThreads.h"
 #include "server/Submission.h"
 
 #include <microhttpd.h>
@@ -17,10 +18,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <netdb.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -44,57 +46,6 @@ unsigned ListenBacklog() {
     return ok && most > 0 ? most : SOMAXCONN;
 }
 
-// A few threads that store submissions, each waiting for its commit.
-class StoreThreads {
-public:
-    explicit StoreThreads(int count) {
-        for (int i = 0; i < std::max(1, count); ++i)
-            threads_.emplace_back([this] { Serve(); });
-    }
-    // Does what was handed over, then ends.
-    ~StoreThreads() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ending_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-    StoreThreads(const StoreThreads&) = delete;
-    StoreThreads& operator=(const StoreThreads&) = delete;
-
-    void Post(std::function<void()> work) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            work_.push_back(std::move(work));
-        }
-        ready_.notify_one();
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return ending_ || !work_.empty(); });
-                if (work_.empty())
-                    return;
-                work = std::move(work_.front());
-                work_.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> work_;
-    bool ending_ = false;
-    std::vector<std::thread> threads_;
-};
-
 // What a connection knows between its requests.
 struct ConnectionState {
     // The current request must have arrived whole by the read time-out after this.
@@ -111,6 +62,28 @@ struct Request {
     bool storing = false;
     std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
 };
+
+// One call about a request: the connection it came on, where it stands, and
+// what its head asks for (libmicrohttpd keeps the texts until its answer).
+struct Exchange {
+    MHD_Connection* connection;
+    Request& request;
+    const char* method;
+    const char* version;
+    const char* url;
+};
+
+// What a route answers to: GET and HEAD read, POST sends.
+enum class Verb { Read, Send };
+
+std::optional<Verb> VerbOf(const char* method) {
+    if (std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
+        std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0)
+        return Verb::Read;
+    if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0)
+        return Verb::Send;
+    return std::nullopt;
+}
 
 std::string Header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
@@ -141,12 +114,6 @@ bool ContainsToken(std::string text, const char* token) {
     return text.find(token) != std::string::npos;
 }
 
-int LogoLevel(const std::string& path) {
-    for (int level = FirstLevel; level <= LastLevel; ++level)
-        if (path == LogoPath(level).toStdString())
-            return level;
-    return 0;
-}
 } // namespace
 
 class HttpServer::Http {
@@ -156,7 +123,7 @@ public:
           stores_(storage.StoresInBackground()
                       ? nullptr
                       : std::make_unique<StoreThreads>(settings.storeThreads)),
-          pages_(storage) {}
+          pages_(storage), routes_(MakeRoutes()) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -280,8 +247,10 @@ private:
             const ConnectionState* state = StateOf(connection);
             request->began = state ? state->requestBegan : Clock::now();
             *context = request;
-            return http->Begin(connection, *request, method, version, url);
+            Exchange exchange{connection, *request, method, version, url};
+            return http->Begin(exchange);
         }
+        Exchange exchange{connection, *request, method, version, url};
         if (request->answered) {
             *uploadSize = 0; // a refused body is not kept
             return MHD_YES;
@@ -293,34 +262,34 @@ private:
             // big or too slow (chunked, as its length was not known before)
             // ends its connection at once, nothing more of it read.
             if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
-                return http->Drop(*request, method, url, 413);
+                return http->Drop(exchange, 413);
             if (http->Late(*request))
-                return http->Drop(*request, method, url, 408);
+                return http->Drop(exchange, 408);
             request->body.append(upload, static_cast<qsizetype>(size));
             return MHD_YES;
         }
-        return http->Serve(connection, *request, method, version, url);
+        return http->Serve(exchange);
     }
 
     // The head has arrived: what it asks for may be refused before any body.
-    MHD_Result Begin(MHD_Connection* connection, Request& request, const char* method,
-                     const char* version, const char* url) {
+    MHD_Result Begin(Exchange& exchange) {
+        MHD_Connection* connection = exchange.connection;
         int refused = 0;
         const bool chunked = HasHeader(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
         const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
-        if (Late(request))
+        if (Late(exchange.request))
             refused = 408;
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
             refused = 415; // nothing is inflated here
         else if (chunked && length)
             refused = 400;
-        else if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
+        else if (std::strcmp(exchange.method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
             refused = 411;
         else if (length && std::atoll(Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH).c_str()) >
                                BodyLimitBytes)
             refused = 413;
         if (refused)
-            return Refuse(connection, request, method, version, url, refused);
+            return Refuse(exchange, refused);
         return MHD_YES;
     }
 
@@ -328,8 +297,7 @@ private:
         return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
     }
 
-    MHD_Result Refuse(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url, int status) {
+    MHD_Result Refuse(Exchange& exchange, int status) {
         const char* text = "bad request";
         switch (status) {
         case 408:
@@ -347,62 +315,89 @@ private:
         default:
             break;
         }
-        return Answer(connection, request, method, version, url, status, text);
+        return Answer(exchange, status, text);
+    }
+
+    // A path, what it answers to, and who answers it.
+    struct Route {
+        Verb verb;
+        std::string path;
+        std::function<MHD_Result(Exchange&)> serve;
+    };
+
+    std::vector<Route> MakeRoutes() {
+        std::vector<Route> routes = {
+            {Verb::Send, "/highscore/add_score.php",
+             [this](Exchange& exchange) { return Submit(exchange); }},
+            {Verb::Read, "/html/highscore.php",
+             [this](Exchange& exchange) { return ServeListPage(exchange); }},
+            {Verb::Read, "/healthz", [this](Exchange& exchange) { return ServeHealth(exchange); }},
+        };
+        for (const Levels::Level& level : Levels::All)
+            routes.push_back({Verb::Read, LogoPath(level.number).toStdString(),
+                              [this, number = level.number](Exchange& exchange) {
+                                  return ServeLogo(exchange, number);
+                              }});
+        return routes;
     }
 
     // The whole request has arrived.
-    MHD_Result Serve(MHD_Connection* connection, Request& request, const char* method,
-                     const char* version, const char* url) {
-        const std::string path = url;
-        const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
-                         std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
-        if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && path == "/highscore/add_score.php")
-            return Submit(connection, request, method, version, url);
-        if (get && path == "/html/highscore.php") {
-            const char* s = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "s");
-            const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-            const auto page = pages_.Page(level);
-            if (!page)
-                return Answer(connection, request, method, version, url, 503,
-                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                             "erreichbar. Bitte später noch einmal.")
-                                  .toUtf8());
-            return Answer(connection, request, method, version, url, 200, *page, Html);
-        }
-        if (const int level = get ? LogoLevel(path) : 0)
-            return Answer(connection, request, method, version, url, 200, LogoPng(level),
-                          "image/png", "max-age=86400");
-        if (get && path == "/healthz") {
-            if (storage_.Answers())
-                return Answer(connection, request, method, version, url, 200, "OK");
-            return Answer(connection, request, method, version, url, 503,
-                          "the database does not answer");
-        }
-        return Answer(connection, request, method, version, url, 404, "not found");
+    MHD_Result Serve(Exchange& exchange) {
+        const std::optional<Verb> verb = VerbOf(exchange.method);
+        const auto route =
+            std::find_if(routes_.begin(), routes_.end(), [&exchange, verb](const Route& route) {
+                return route.verb == verb && route.path == exchange.url;
+            });
+        if (route == routes_.end())
+            return Answer(exchange, 404, "not found");
+        return route->serve(exchange);
     }
 
-    MHD_Result Submit(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url) {
+    MHD_Result ServeListPage(Exchange& exchange) {
+        const char* s =
+            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "s");
+        const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
+        const auto page = pages_.Page(level);
+        if (!page)
+            return Answer(exchange, 503,
+                          QStringLiteral("Die Highscore-Liste ist gerade nicht "
+                                         "erreichbar. Bitte später noch einmal.")
+                              .toUtf8());
+        return Answer(exchange, 200, *page, Html);
+    }
+
+    MHD_Result ServeLogo(Exchange& exchange, int level) {
+        return Answer(exchange, 200, LogoPng(level), "image/png", "max-age=86400");
+    }
+
+    MHD_Result ServeHealth(Exchange& exchange) {
+        if (storage_.Answers())
+            return Answer(exchange, 200, "OK");
+        return Answer(exchange, 503, "the database does not answer");
+    }
+
+    MHD_Result Submit(Exchange& exchange) {
+        Request& request = exchange.request;
         if (request.storing) { // back from the storage
             if (request.stored == 1)
-                return Answer(connection, request, method, version, url, 200, "OK");
-            return Answer(connection, request, method, version, url, 503,
+                return Answer(exchange, 200, "OK");
+            return Answer(exchange, 503,
                           "the highscore list cannot take scores now, try again later");
         }
-        if (!rateLimit_.Allow(ClientOf(connection)))
-            return Answer(connection, request, method, version, url, 429,
+        if (!rateLimit_.Allow(ClientOf(exchange.connection)))
+            return Answer(exchange, 429,
                           "too many submissions from this address, try again in a minute");
         const auto parsed = ParseSubmission(request.body);
         if (const auto* reason = std::get_if<QString>(&parsed))
-            return Answer(connection, request, method, version, url, 400, reason->toUtf8());
+            return Answer(exchange, 400, reason->toUtf8());
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_)
-                return Answer(connection, request, method, version, url, 503,
-                              "the server is stopping, try again later");
+                return Answer(exchange, 503, "the server is stopping, try again later");
             ++storing_;
         }
         request.storing = true;
+        MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
         auto store = [this, connection, waiting, submission = std::get<Submission>(parsed)] {
@@ -427,23 +422,22 @@ private:
         return PeerAddress(connection);
     }
 
-    MHD_Result Drop(Request& request, const char* method, const char* url, int status) {
-        request.answered = true;
-        Log(request, method, url, status);
+    MHD_Result Drop(Exchange& exchange, int status) {
+        exchange.request.answered = true;
+        Log(exchange, status);
         return MHD_NO;
     }
 
-    static void Log(const Request& request, const char* method, const char* url, int status) {
-        const auto taken =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - request.began);
-        LogLine(RequestLogLine(QString::fromLatin1(method), QString::fromUtf8(url), status,
-                               taken.count()));
+    static void Log(const Exchange& exchange, int status) {
+        const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::now() - exchange.request.began);
+        LogLine(RequestLogLine(QString::fromLatin1(exchange.method),
+                               QString::fromUtf8(exchange.url), status, taken.count()));
     }
 
-    MHD_Result Answer(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url, int status, const QByteArray& body,
+    MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
                       const char* type = PlainText, const char* cacheControl = nullptr) {
-        request.answered = true;
+        exchange.request.answered = true;
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);
@@ -456,13 +450,14 @@ private:
         // a refused request, whose rest would look like the next one.
         const bool refused =
             status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
-        if (refused || std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 ||
-            ContainsToken(Header(connection, MHD_HTTP_HEADER_CONNECTION), "close") || Stopping())
+        if (refused || std::strcmp(exchange.version, MHD_HTTP_VERSION_1_1) != 0 ||
+            ContainsToken(Header(exchange.connection, MHD_HTTP_HEADER_CONNECTION), "close") ||
+            Stopping())
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         const MHD_Result queued =
-            MHD_queue_response(connection, static_cast<unsigned>(status), response);
+            MHD_queue_response(exchange.connection, static_cast<unsigned>(status), response);
         MHD_destroy_response(response);
-        Log(request, method, url, status);
+        Log(exchange, status);
         return queued;
     }
 
@@ -476,6 +471,7 @@ private:
     RateLimit rateLimit_;
     std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
     ListPages pages_;
+    const std::vector<Route> routes_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -4,12 +4,14 @@
 // own from this Storage, opened when it first needs one and opened again after
 // it was lost. Every database error is logged as one line.
 
+#include "server/DatabaseAddress.h"
+#include "server/EntryStatements.h"
 #include "server/Migrations.h"
+#include "server/Sql.h"
 #include "server/Submission.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlError>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -18,24 +20,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <variant>
 
 namespace HighscoreServer {
 
-struct DatabaseAddress {
-    enum class Kind { Sqlite, Postgresql };
-    Kind kind = Kind::Sqlite;
-    QString path; // SQLite: the file
-    QString user, password, host, name;
-    int port = 5432;
-
-    // For messages: never the password.
-    QString Shown() const;
-};
-
-// "sqlite:PATH" or "postgresql://USER:PASSWORD@HOST:PORT/NAME" (port optional),
-// or a one-line reason why not.
-std::variant<DatabaseAddress, QString> ParseDatabaseAddress(const QString& url);
+class SqliteWriter;
 
 struct Entry {
     qint64 id = 0;
@@ -51,21 +39,17 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    // Opens the database on this thread, creates the tables on first use and
-    // runs the migrations a database of an earlier version lacks. An empty
-    // text when it is ready, else why not; a file that holds another
-    // program's tables, or a schema_version that is not one whole number, is
-    // refused before anything is written to it.
+    // Opens the database on this thread and brings its tables to this
+    // program's version (see Schema.h). An empty text when it is ready, else
+    // why not.
     QString Prepare();
 
     // Told once whether the entry was committed (false when the database did
     // not take it).
     using Stored = std::function<void(bool stored)>;
     // Whether Add(submission, at, stored) returns before the entry is stored:
-    // on SQLite every submission waiting at that moment is stored in one
-    // statement by one writer thread, which then tells each; SQLite lets one
-    // connection write at a time, and many connections waiting for it in turn
-    // take far longer. PostgreSQL stores on the calling thread.
+    // on SQLite one writer thread stores the waiting submissions in batches
+    // (see SqliteWriter.h). PostgreSQL stores on the calling thread.
     bool StoresInBackground() const;
     // Hands the entry over; `stored` is called on the writer thread once it
     // is committed or refused, or on this thread before Add returns when the
@@ -92,15 +76,13 @@ public:
     static constexpr int SchemaVersion = LatestSchemaVersion;
 
 private:
-    struct Writer;
-    template <class Work> bool Attempt(Work&& work, QString* unlogged = nullptr);
+    bool Attempt(const SqlWork& work, QString* unlogged = nullptr);
     QString Connection();
-    void Write();
     void Record(bool stored);
-    void Checkpoint(const char* mode);
+    Dialect DialectOf() const;
 
     DatabaseAddress address_;
-    std::unique_ptr<Writer> writer_;
+    std::unique_ptr<SqliteWriter> writer_; // SQLite only
     std::atomic<bool> lastStoreFailed_{false};
     std::atomic<quint64> changes_{0};
     std::atomic<quint64> seenChanges_{0}; // commits by others, as seen on SQLite

@@ -182,8 +182,10 @@ int main(int argc, char* argv[]) {
     settings.connectionsPerAddress =
         Number(options, QStringLiteral("connections-per-address"), 0, 1000000);
     settings.trustProxy = options.isSet(QStringLiteral("trust-proxy"));
-    const int listLevel =
-        options.isSet(QStringLiteral("list")) ? Number(options, QStringLiteral("list"), 1, 4) : 0;
+    const int listLevel = options.isSet(QStringLiteral("list"))
+                              ? Number(options, QStringLiteral("list"), HighscoreServer::FirstLevel,
+                                       HighscoreServer::LastLevel)
+                              : 0;
 
     const HighscoreServer::DatabaseAddress address = Database(options);
     HighscoreServer::Storage storage(address);

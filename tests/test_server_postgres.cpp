@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QUrl>
 #include <atomic>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -92,8 +93,31 @@ private slots:
     void newEntryShowsOnEveryInstance();
 
 private:
+    // A fresh database of the throwaway PostgreSQL, its address in
+    // `database`, and each of `servers` started on it with `arguments`;
+    // false with the reason given to the test log.
+    bool ServeFreshDatabase(QString& database,
+                            std::initializer_list<HighscoreServerProcess*> servers,
+                            const QStringList& arguments = {});
+
     ThrowawayPostgres postgres_;
 };
+
+bool TestServerPostgres::ServeFreshDatabase(QString& database,
+                                            std::initializer_list<HighscoreServerProcess*> servers,
+                                            const QStringList& arguments) {
+    database = postgres_.NewDatabase();
+    if (database.isEmpty()) {
+        qWarning("%s", qPrintable(postgres_.Problem()));
+        return false;
+    }
+    for (HighscoreServerProcess* server : servers)
+        if (!server->Start(QStringList{QStringLiteral("--database"), database} + arguments)) {
+            qWarning("%s", server->Log().constData());
+            return false;
+        }
+    return true;
+}
 
 void TestServerPostgres::initTestCase() {
     QVERIFY2(postgres_.Create(), qPrintable(postgres_.Problem()));
@@ -104,12 +128,10 @@ void TestServerPostgres::cleanupTestCase() {
 }
 
 void TestServerPostgres::nothingLostUnderLoad() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
-                           QStringLiteral("0")}),
-             server.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&server},
+                               {QStringLiteral("--rate-limit"), QStringLiteral("0")}));
     std::vector<int> statuses(500, 0);
     std::atomic<int> next{0};
     std::vector<std::thread> clients;
@@ -139,11 +161,9 @@ void TestServerPostgres::databaseGoneAndBack_data() {
 
 void TestServerPostgres::databaseGoneAndBack() {
     QFETCH(QStringList, threads);
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + threads),
-             server.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&server}, threads));
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1))), 200);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
 
@@ -169,12 +189,10 @@ void TestServerPostgres::databaseGoneAndBack() {
 }
 
 void TestServerPostgres::lockHeldFromOutside() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
-                           QStringLiteral("0")}),
-             server.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&server},
+                               {QStringLiteral("--rate-limit"), QStringLiteral("0")}));
     int taken = 0;
     taken += StatusFor(server.Port(), SubmissionRequest(Body(10))) == 200;
     {
@@ -201,11 +219,9 @@ void TestServerPostgres::lockHeldFromOutside() {
 }
 
 void TestServerPostgres::newEntryShowsOnEveryInstance() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess first, second;
-    QVERIFY2(first.Start({QStringLiteral("--database"), database}), first.Log().constData());
-    QVERIFY2(second.Start({QStringLiteral("--database"), database}), second.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&first, &second}));
     const auto rows = [](HighscoreServerProcess& server) {
         const auto answer = HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=3"));
         return answer ? static_cast<int>(BodyOf(*answer).count("<tr><td class=\"n\">")) : -1;
