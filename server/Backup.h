@@ -3,7 +3,7 @@
 // the server goes on storing submissions: SQLite's VACUUM INTO reads one
 // snapshot (WAL lets the writer go on meanwhile) and writes it to a new file.
 
-#include "server/Storage.h"
+#include "server/DatabaseAddress.h"
 
 #include <QString>
 

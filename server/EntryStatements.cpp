@@ -1,12 +1,14 @@
 #include "server/EntryStatements.h"
 
+#include <QVariant>
+
 namespace HighscoreServer {
 
 QString InsertStatement(size_t rows) {
     QString statement = QStringLiteral("INSERT INTO entries (level, name, community, score, "
-                                       "submitted_at) VALUES (?, ?, ?, ?, ?)");
+                                       "submitted_at, hidden_reason) VALUES (?, ?, ?, ?, ?, ?)");
     for (size_t more = 1; more < rows; ++more)
-        statement += QStringLiteral(", (?, ?, ?, ?, ?)");
+        statement += QStringLiteral(", (?, ?, ?, ?, ?, ?)");
     return statement;
 }
 
@@ -18,6 +20,9 @@ QSqlError Insert(QSqlQuery& query, const std::vector<NewEntry>& entries) {
         query.bindValue(position++, entry.submission.community);
         query.bindValue(position++, entry.submission.score);
         query.bindValue(position++, entry.submittedAt.toSecsSinceEpoch());
+        query.bindValue(position++, entry.hiddenReason.isEmpty()
+                                        ? QVariant(QMetaType(QMetaType::QString))
+                                        : QVariant(entry.hiddenReason));
     }
     if (!query.exec())
         return query.lastError();

@@ -16,6 +16,9 @@ namespace HighscoreServer {
 struct NewEntry {
     Submission submission;
     QDateTime submittedAt; // UTC
+    // Why it is kept off the lists until a maker has looked at it (a blocked
+    // word); empty for an entry listed at once.
+    QString hiddenReason;
 };
 
 // One statement for `rows` entries (at most one a waiting submission, well

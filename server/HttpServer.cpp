@@ -1,8 +1,10 @@
 #include "server/HttpServer.h"
 
+#include "server/ListJson.h"
 #include "server/ListPage.h"
 #include "server/ListPages.h"
 #include "server/Log.h"
+#include "server/Metrics.h"
 #include "server/RateLimit.h"
 #include "server/StoreThreads.h"
 #include "server/Submission.h"
@@ -19,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <netdb.h>
 #include <optional>
@@ -26,6 +29,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace HighscoreServer {
@@ -61,6 +65,7 @@ struct Request {
     // `stored` is set.
     bool storing = false;
     std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
+    bool hidden = false;         // stored hidden, for a blocked word
 };
 
 // One call about a request: the connection it came on, where it stands, and
@@ -108,6 +113,22 @@ std::string PeerAddress(MHD_Connection* connection) {
     return host.data();
 }
 
+// Whether the peer is this machine itself: 127.0.0.0/8 or ::1, also written
+// as IPv6 (::ffff:127.x.y.z).
+bool IsLoopback(const std::string& address) {
+    return address == "::1" || address.rfind("127.", 0) == 0 ||
+           address.rfind("::ffff:127.", 0) == 0;
+}
+
+// Compares without stopping at the first difference, so the time taken says
+// nothing about how much of a token was right.
+bool SameSecret(const QByteArray& a, const QByteArray& b) {
+    unsigned char differ = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return differ == 0;
+}
+
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -123,7 +144,7 @@ public:
           stores_(storage.StoresInBackground()
                       ? nullptr
                       : std::make_unique<StoreThreads>(settings.storeThreads)),
-          pages_(storage), routes_(MakeRoutes()) {}
+          pages_(storage, settings.timeZone), routes_(MakeRoutes()) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -201,11 +222,14 @@ private:
         daemon_ = nullptr;
     }
 
-    static void ConnectionChanged(void*, MHD_Connection*, void** state,
+    static void ConnectionChanged(void* self, MHD_Connection*, void** state,
                                   MHD_ConnectionNotificationCode code) {
+        auto* http = static_cast<Http*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            ++http->connectionsOpen_;
             *state = new ConnectionState;
         } else {
+            --http->connectionsOpen_;
             delete static_cast<ConnectionState*>(*state);
             *state = nullptr;
         }
@@ -332,6 +356,7 @@ private:
             {Verb::Read, "/html/highscore.php",
              [this](Exchange& exchange) { return ServeListPage(exchange); }},
             {Verb::Read, "/healthz", [this](Exchange& exchange) { return ServeHealth(exchange); }},
+            {Verb::Read, "/metrics", [this](Exchange& exchange) { return ServeMetrics(exchange); }},
         };
         for (const Levels::Level& level : Levels::All)
             routes.push_back({Verb::Read, LogoPath(level.number).toStdString(),
@@ -357,7 +382,21 @@ private:
         const char* s =
             MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "s");
         const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-        const auto page = pages_.Page(level);
+        const char* zeit =
+            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "zeit");
+        const Period period = PeriodOf(QString::fromUtf8(zeit ? zeit : ""));
+        const char* format =
+            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "format");
+        const bool json = format && std::strcmp(format, "json") == 0;
+        const Clock::time_point began = Clock::now();
+        const auto page =
+            pages_.Page(level, period, json ? ListPages::Format::Json : ListPages::Format::Html);
+        metrics_.ObservePage(Clock::now() - began);
+        if (page && json)
+            // Read-only data, for any meeting's page to show.
+            return Answer(
+                exchange, 200, *page, JsonContentType, nullptr,
+                {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
         if (!page)
             return Answer(exchange, 503,
                           QStringLiteral("Die Highscore-Liste ist gerade nicht "
@@ -370,6 +409,30 @@ private:
         return Answer(exchange, 200, LogoPng(level), "image/png", "max-age=86400");
     }
 
+    MHD_Result ServeMetrics(Exchange& exchange) {
+        if (!settings_.metricsToken.isEmpty()) {
+            const QByteArray sent =
+                QByteArray::fromStdString(Header(exchange.connection, "Authorization"));
+            if (!SameSecret(sent, "Bearer " + settings_.metricsToken))
+                return Answer(exchange, 401, "the metrics need their bearer token", PlainText,
+                              nullptr, {{"WWW-Authenticate", "Bearer"}});
+        } else if (!IsLoopback(PeerAddress(exchange.connection)) ||
+                   HasHeader(exchange.connection, "X-Real-IP") ||
+                   HasHeader(exchange.connection, "X-Forwarded-For")) {
+            return Answer(exchange, 403, "the metrics are answered to this machine only");
+        }
+        MetricLevels levels;
+        levels.connectionsOpen = connectionsOpen_.load();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            levels.submissionsStoring = storing_;
+        }
+        levels.storeQueue = stores_ ? static_cast<qint64>(stores_->Waiting()) : 0;
+        levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
+        levels.databaseErrors = static_cast<qint64>(storage_.Errors());
+        return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
+    }
+
     MHD_Result ServeHealth(Exchange& exchange) {
         if (storage_.Answers())
             return Answer(exchange, 200, "OK");
@@ -379,33 +442,50 @@ private:
     MHD_Result Submit(Exchange& exchange) {
         Request& request = exchange.request;
         if (request.storing) { // back from the storage
-            if (request.stored == 1)
+            if (request.stored == 1) {
+                metrics_.CountStored(request.hidden);
                 return Answer(exchange, 200, "OK");
+            }
+            metrics_.CountRefused("database");
             return Answer(exchange, 503,
                           "the highscore list cannot take scores now, try again later");
         }
-        if (!rateLimit_.Allow(ClientOf(exchange.connection)))
+        if (!rateLimit_.Allow(ClientOf(exchange.connection))) {
+            metrics_.CountRefused("rate_limited");
             return Answer(exchange, 429,
                           "too many submissions from this address, try again in a minute");
+        }
         const auto parsed = ParseSubmission(request.body);
-        if (const auto* reason = std::get_if<QString>(&parsed))
+        if (const auto* reason = std::get_if<QString>(&parsed)) {
+            metrics_.CountRefused("malformed");
             return Answer(exchange, 400, reason->toUtf8());
+        }
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_)
+            if (stopping_) {
+                metrics_.CountRefused("stopping");
                 return Answer(exchange, 503, "the server is stopping, try again later");
+            }
             ++storing_;
         }
+        const Submission& submission = std::get<Submission>(parsed);
+        const QString blocked = settings_.blockedWords.Match(submission.name, submission.community);
+        const QString hiddenReason =
+            blocked.isEmpty() ? QString() : QStringLiteral("blocked word \"%1\"").arg(blocked);
+        request.hidden = !hiddenReason.isEmpty();
         request.storing = true;
         MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
-        auto store = [this, connection, waiting, submission = std::get<Submission>(parsed)] {
-            storage_.Add(submission, QDateTime::currentDateTimeUtc(),
-                         [connection, waiting](bool stored) {
-                             waiting->stored = stored ? 1 : 0;
-                             MHD_resume_connection(connection);
-                         });
+        auto store = [this, connection, waiting, submission, hiddenReason, handed = Clock::now()] {
+            storage_.Add(
+                submission, QDateTime::currentDateTimeUtc(),
+                [this, connection, waiting, handed](bool stored) {
+                    metrics_.ObserveStore(Clock::now() - handed);
+                    waiting->stored = stored ? 1 : 0;
+                    MHD_resume_connection(connection);
+                },
+                hiddenReason);
         };
         // A database that stores in the background tells when it is done;
         // one that stores on the calling thread gets a store thread.
@@ -428,15 +508,20 @@ private:
         return MHD_NO;
     }
 
-    static void Log(const Exchange& exchange, int status) {
+    void Log(const Exchange& exchange, int status) {
+        metrics_.CountRequest(
+            Metrics::RouteOf(QString::fromLatin1(exchange.method), QString::fromUtf8(exchange.url)),
+            status);
         const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
             Clock::now() - exchange.request.began);
         LogLine(RequestLogLine(QString::fromLatin1(exchange.method),
                                QString::fromUtf8(exchange.url), status, taken.count()));
     }
 
+    using Headers = std::initializer_list<std::pair<const char*, const char*>>;
     MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
-                      const char* type = PlainText, const char* cacheControl = nullptr) {
+                      const char* type = PlainText, const char* cacheControl = nullptr,
+                      Headers headers = {}) {
         exchange.request.answered = true;
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
@@ -446,6 +531,8 @@ private:
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
         if (cacheControl)
             MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cacheControl);
+        for (const auto& [name, value] : headers)
+            MHD_add_response_header(response, name, value);
         // HTTP/1.0 ends after its answer, whatever its Connection says; so does
         // a refused request, whose rest would look like the next one.
         const bool refused =
@@ -471,6 +558,8 @@ private:
     RateLimit rateLimit_;
     std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
     ListPages pages_;
+    Metrics metrics_;
+    std::atomic<qint64> connectionsOpen_{0};
     const std::vector<Route> routes_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;

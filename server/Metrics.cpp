@@ -1,7 +1,5 @@
 #include "server/Metrics.h"
 
-#include <QRegularExpression>
-
 namespace HighscoreServer {
 
 namespace {
@@ -63,8 +61,8 @@ QByteArray Metrics::RouteOf(const QString& method, const QString& path) {
         return "submit";
     if (get && path == QLatin1String("/html/highscore.php"))
         return "list";
-    static const QRegularExpression logo(QStringLiteral("^/html/logo_[0-9]+\\.png$"));
-    if (get && logo.match(path).hasMatch())
+    if (get && path.startsWith(QLatin1String("/html/logo_")) &&
+        path.endsWith(QLatin1String(".png")))
         return "logo";
     if (get && path == QLatin1String("/healthz"))
         return "healthz";

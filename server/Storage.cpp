@@ -122,14 +122,18 @@ bool Storage::Attempt(const SqlWork& work, QString* unlogged) {
             return true;
         if (sqlite || fresh || !MayBeLostConnection(error))
             break;
-        if (!unlogged)
+        if (!unlogged) {
+            ++errors_;
             LogLine(QStringLiteral("database error, connecting again: ") + DriverText(error));
+        }
         db.close();
     }
     if (unlogged)
         *unlogged = DriverText(error);
-    else
+    else {
+        ++errors_;
         LogLine(QStringLiteral("database error: ") + DriverText(error));
+    }
     return false;
 }
 
@@ -146,7 +150,8 @@ bool Storage::StoresInBackground() const {
     return address_.kind == DatabaseAddress::Kind::Sqlite;
 }
 
-void Storage::Add(const Submission& submission, const QDateTime& submittedAt, Stored stored) {
+void Storage::Add(const Submission& submission, const QDateTime& submittedAt, Stored stored,
+                  const QString& hiddenReason) {
     if (!StoresInBackground()) {
         // PostgreSQL takes many writers at once (several servers may share
         // it): each worker writes on its own connection.
@@ -154,13 +159,13 @@ void Storage::Add(const Submission& submission, const QDateTime& submittedAt, St
             QSqlQuery query(db);
             if (!query.prepare(InsertStatement(1)))
                 return query.lastError();
-            return Insert(query, {{submission, submittedAt}});
+            return Insert(query, {{submission, submittedAt, hiddenReason}});
         });
         Record(done);
         stored(done);
         return;
     }
-    writer_->Add({submission, submittedAt}, std::move(stored));
+    writer_->Add({submission, submittedAt, hiddenReason}, std::move(stored));
 }
 
 bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
@@ -199,17 +204,22 @@ quint64 Storage::Changes() {
     return changes_ + seenChanges_;
 }
 
-std::optional<QList<Entry>> Storage::Best(int level, int limit) {
+std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime& since) {
     QList<Entry> entries;
     const bool read = Attempt([&](QSqlDatabase& db) {
         entries.clear();
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        // A period's beginning can be found along the index by time.
         if (!query.prepare(
-                QStringLiteral("SELECT id, name, community, score, submitted_at FROM entries "
-                               "WHERE level = ? ORDER BY score DESC, id LIMIT ?")))
+                QStringLiteral("SELECT id, name, community, score, submitted_at FROM "
+                               "entries WHERE level = ? AND hidden_reason IS NULL") +
+                (since.isValid() ? QStringLiteral(" AND submitted_at >= ?") : QString()) +
+                QStringLiteral(" ORDER BY score DESC, id LIMIT ?")))
             return query.lastError();
         query.addBindValue(level);
+        if (since.isValid())
+            query.addBindValue(since.toSecsSinceEpoch());
         query.addBindValue(limit);
         if (!query.exec())
             return query.lastError();
@@ -239,22 +249,23 @@ bool Storage::Answers() {
     });
 }
 
-std::optional<bool> Storage::Remove(qint64 id) {
-    bool removed = false;
-    const bool done = Attempt([&](QSqlDatabase& db) {
-        QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("DELETE FROM entries WHERE id = ?")))
-            return query.lastError();
-        query.addBindValue(id);
-        if (!query.exec())
-            return query.lastError();
-        removed = query.numRowsAffected() > 0;
+bool Storage::Transact(const SqlWork& work) {
+    const bool done = Attempt([&work](QSqlDatabase& db) {
+        if (!db.transaction())
+            return db.lastError();
+        if (const QSqlError error = work(db); Failed(error)) {
+            db.rollback();
+            return error;
+        }
+        if (!db.commit()) {
+            const QSqlError error = db.lastError();
+            db.rollback();
+            return error;
+        }
         return QSqlError();
     });
     ++changes_;
-    if (!done)
-        return std::nullopt;
-    return removed;
+    return done;
 }
 
 } // namespace HighscoreServer

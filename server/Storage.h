@@ -54,24 +54,31 @@ public:
     // Hands the entry over; `stored` is called on the writer thread once it
     // is committed or refused, or on this thread before Add returns when the
     // database does not store in the background.
-    void Add(const Submission& submission, const QDateTime& submittedAt, Stored stored);
+    // With a `hiddenReason` the entry is stored hidden (a blocked word).
+    void Add(const Submission& submission, const QDateTime& submittedAt, Stored stored,
+             const QString& hiddenReason = QString());
     // Returns once the entry is committed; false when the database did not
     // take it.
     bool Add(const Submission& submission, const QDateTime& submittedAt);
-    // The best `limit` entries of `level`, equal scores the earlier first; none
-    // when the database does not answer.
-    std::optional<QList<Entry>> Best(int level, int limit);
+    // The best `limit` entries of `level` submitted at `since` or later (all
+    // when it is not given), equal scores the earlier first, hidden ones left
+    // out; none when the database does not answer.
+    std::optional<QList<Entry>> Best(int level, int limit, const QDateTime& since = QDateTime());
     // Whether it takes submissions now: false while the last store failed
     // (until one succeeds), and when the entries cannot be read or no write
     // can be made (a read-only file, a read-only PostgreSQL, a lock held).
     bool Answers();
-    // Whether there was such an entry; none when the database does not answer.
-    std::optional<bool> Remove(qint64 id);
+    // Runs `work` in one transaction on this thread's connection, committed
+    // when it succeeds; false when it failed (and that was logged). Counts as
+    // a change of the entries.
+    bool Transact(const SqlWork& work);
     // Moves whenever the entries may have changed: with every store and
     // removal this Storage tried, and on SQLite with every commit by another
     // connection (another process's --remove) that this thread's connection
     // has seen since it last asked.
     quint64 Changes();
+    // Database errors logged so far.
+    quint64 Errors() const { return errors_.load(); }
 
     static constexpr int SchemaVersion = LatestSchemaVersion;
 
@@ -85,6 +92,7 @@ private:
     std::unique_ptr<SqliteWriter> writer_; // SQLite only
     std::atomic<bool> lastStoreFailed_{false};
     std::atomic<quint64> changes_{0};
+    std::atomic<quint64> errors_{0};
     std::atomic<quint64> seenChanges_{0}; // commits by others, as seen on SQLite
     // This Storage's connections, one a thread, by their Qt Sql names.
     const int id_;

@@ -42,4 +42,9 @@ void StoreThreads::Serve() {
     }
 }
 
+size_t StoreThreads::Waiting() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return work_.size();
+}
+
 } // namespace HighscoreServer

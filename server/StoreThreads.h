@@ -21,6 +21,8 @@ public:
 
     // From any thread; `work` runs on one of the store threads.
     void Post(std::function<void()> work);
+    // Work handed over that no thread has taken yet.
+    size_t Waiting();
 
 private:
     void Serve();
