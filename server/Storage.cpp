@@ -20,6 +20,10 @@ constexpr int PostgresqlConnectSeconds = 3;
 // held by someone else: a worker is never held much past these.
 constexpr int PostgresqlStatementMilliseconds = 3000;
 constexpr int PostgresqlLockMilliseconds = 2000;
+// A period of a level with at most this many entries is read along the
+// index by time and sorted; one with more along the rank's index, where the
+// hundredth of them comes after about 100 / this many of the level's rows.
+constexpr int FewInAPeriod = 5000;
 // A log that starts again is cut back to this size.
 constexpr qint64 JournalSizeLimitBytes = 1024 * 1024;
 
@@ -206,19 +210,40 @@ quint64 Storage::Changes() {
 
 std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime& since) {
     QList<Entry> entries;
+    const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
+    const bool period = since.isValid();
     const bool read = Attempt([&](QSqlDatabase& db) {
         entries.clear();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        // A period's beginning can be found along the index by time.
-        if (!query.prepare(
-                QStringLiteral("SELECT id, name, community, score, submitted_at FROM "
-                               "entries WHERE level = ? AND hidden_reason IS NULL") +
-                (since.isValid() ? QStringLiteral(" AND submitted_at >= ?") : QString()) +
-                QStringLiteral(" ORDER BY score DESC, id LIMIT ?")))
+        // Which index finds a period's best sooner depends on how many
+        // entries the period holds, which SQLite cannot guess (PostgreSQL's
+        // statistics tell it): a few, and they are found by time and sorted;
+        // many, and the rank's order meets a hundred of them soon.
+        QString index;
+        if (period && sqlite) {
+            if (!query.prepare(QStringLiteral(
+                    "SELECT count(*) FROM (SELECT 1 FROM entries INDEXED BY entries_by_time "
+                    "WHERE level = ? AND submitted_at >= ? LIMIT ?)")))
+                return query.lastError();
+            query.addBindValue(level);
+            query.addBindValue(since.toSecsSinceEpoch());
+            query.addBindValue(FewInAPeriod + 1);
+            if (!query.exec() || !query.next())
+                return query.lastError();
+            index = query.value(0).toInt() <= FewInAPeriod
+                        ? QStringLiteral(" INDEXED BY entries_by_time")
+                        : QStringLiteral(" INDEXED BY entries_by_rank");
+            query.finish();
+        }
+        if (!query.prepare(QStringLiteral("SELECT id, name, community, score, submitted_at FROM "
+                                          "entries") +
+                           index + QStringLiteral(" WHERE level = ? AND hidden_reason IS NULL") +
+                           (period ? QStringLiteral(" AND submitted_at >= ?") : QString()) +
+                           QStringLiteral(" ORDER BY score DESC, id LIMIT ?")))
             return query.lastError();
         query.addBindValue(level);
-        if (since.isValid())
+        if (period)
             query.addBindValue(since.toSecsSinceEpoch());
         query.addBindValue(limit);
         if (!query.exec())

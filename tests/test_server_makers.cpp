@@ -75,7 +75,8 @@ QString CurrentUser() {
 }
 
 // Runs `statements` on a connection of the test's own to `database` (an
-// address as --database takes it), each with its values.
+// address as --database takes it), each with its values; "BEGIN" and
+// "COMMIT" as the connection's transaction.
 bool Exec(const QString& database,
           const std::vector<std::pair<QString, QVariantList>>& statements) {
     const QString name = QStringLiteral("the test's own");
@@ -97,6 +98,10 @@ bool Exec(const QString& database,
         for (const auto& [statement, values] : statements) {
             if (!done)
                 break;
+            if (statement == QLatin1String("BEGIN") || statement == QLatin1String("COMMIT")) {
+                done = statement == QLatin1String("BEGIN") ? db.transaction() : db.commit();
+                continue;
+            }
             QSqlQuery query(db);
             done = query.prepare(statement);
             for (const QVariant& value : values)
@@ -146,6 +151,10 @@ private slots:
     // those of its period only, on the page and in the JSON.
     void periods_data();
     void periods();
+    // A board whose period holds thousands of entries, and one with few, each
+    // beside better entries from before: its best hundred, in order.
+    void busyPeriods_data();
+    void busyPeriods();
     // The JSON's head and fields; a level or period the address does not
     // know gives level 1 of all time, as the page does.
     void json();
@@ -461,6 +470,53 @@ void TestServerMakers::periods() {
                         QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY2(bad.err.contains("--time-zone"), bad.err.constData());
+}
+
+void TestServerMakers::busyPeriods_data() {
+    AddBackends();
+}
+
+void TestServerMakers::busyPeriods() {
+    QFETCH(QString, backend);
+    const QString database = FreshDatabase(backend);
+    QVERIFY(!database.isEmpty());
+    QCOMPARE(Tool(database, {QStringLiteral("--list"), QStringLiteral("1")}).exitCode, 0);
+    const auto [zone, named] = ZoneAwayFromMidnight();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 day = QDateTime(now.toTimeZone(zone).date(), QTime(0, 0), zone).toSecsSinceEpoch();
+    const qint64 at = std::min(now.toSecsSinceEpoch(), day + 1);
+    // Level 1: 8000 entries today, scores 1 to 8000 in a scrambled order, and
+    // 200 better ones of yesterday. Level 2: 50 today among 8000 of yesterday.
+    std::vector<std::pair<QString, QVariantList>> inserts;
+    const QString insert = QStringLiteral("INSERT INTO entries (level, name, community, score, "
+                                          "submitted_at) VALUES (?, ?, 'G', ?, ?)");
+    for (int i = 0; i < 8000; ++i) {
+        const int score = 1 + (i * 7919) % 8000;
+        inserts.push_back({insert, {1, QStringLiteral("Heute%1").arg(score), score, at}});
+        inserts.push_back({insert, {2, QStringLiteral("Gestern%1").arg(i), 100000 + i, day - 1}});
+    }
+    for (int i = 0; i < 200; ++i)
+        inserts.push_back({insert, {1, QStringLiteral("Alt%1").arg(i), 9000 + i, day - 1}});
+    for (int i = 0; i < 50; ++i)
+        inserts.push_back({insert, {2, QStringLiteral("Neu%1").arg(i), 1 + i, at}});
+    // One transaction, not 16,250.
+    inserts.insert(inserts.begin(), {QStringLiteral("BEGIN"), {}});
+    inserts.push_back({QStringLiteral("COMMIT"), {}});
+    QVERIFY(Exec(database, inserts));
+    QStringList arguments{QStringLiteral("--database"), database};
+    if (named)
+        arguments << QStringLiteral("--time-zone") << QString::fromLatin1(zone.id());
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(arguments), server.Log().constData());
+    QStringList busy, few;
+    for (int score = 8000; score > 7900; --score)
+        busy << QStringLiteral("Heute%1").arg(score);
+    for (int i = 49; i >= 0; --i)
+        few << QStringLiteral("Neu%1").arg(i);
+    QCOMPARE(JsonNames(server.Port(), "s=1&zeit=tag"), busy);
+    QCOMPARE(JsonNames(server.Port(), "s=2&zeit=tag"), few);
+    QCOMPARE(JsonNames(server.Port(), "s=1").value(0), QStringLiteral("Alt199"));
+    QCOMPARE(server.Stop(), 0);
 }
 
 void TestServerMakers::json() {
