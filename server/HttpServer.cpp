@@ -400,12 +400,13 @@ private:
         MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
-        auto store = [this, connection, waiting, submission = std::get<Submission>(parsed)] {
-            storage_.Add(submission, QDateTime::currentDateTimeUtc(),
-                         [connection, waiting](bool stored) {
-                             waiting->stored = stored ? 1 : 0;
-                             MHD_resume_connection(connection);
-                         });
+        NewEntry entry{NewSubmissionId(), std::get<Submission>(parsed),
+                       QDateTime::currentDateTimeUtc()};
+        auto store = [this, connection, waiting, entry = std::move(entry)] {
+            storage_.Add(entry, [connection, waiting](bool stored) {
+                waiting->stored = stored ? 1 : 0;
+                MHD_resume_connection(connection);
+            });
         };
         // A database that stores in the background tells when it is done;
         // one that stores on the calling thread gets a store thread.

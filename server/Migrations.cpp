@@ -24,6 +24,14 @@ QStringList Migration(int version, Dialect dialect) {
             QStringLiteral("CREATE INDEX entries_by_rank ON entries (level, score DESC, id)"),
         };
     }
+    case 2:
+        // Each submission's own id, kept once: an entry sent again after its
+        // commit's answer was lost is not stored twice. Entries of before
+        // have none.
+        return {
+            QStringLiteral("ALTER TABLE entries ADD COLUMN submission_id TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX entries_by_submission ON entries (submission_id)"),
+        };
     default:
         return {};
     }
