@@ -153,8 +153,7 @@ void PostgresProxy::Serve() {
                 Pair& pair = pairs.emplace_back();
                 pair.client = client;
                 pair.server = server;
-            }
-            else if (client >= 0)
+            } else if (client >= 0)
                 ::close(client);
         }
         size_t index = 1;
