@@ -477,15 +477,14 @@ private:
         MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
-        auto store = [this, connection, waiting, submission, hiddenReason, handed = Clock::now()] {
-            storage_.Add(
-                submission, QDateTime::currentDateTimeUtc(),
-                [this, connection, waiting, handed](bool stored) {
-                    metrics_.ObserveStore(Clock::now() - handed);
-                    waiting->stored = stored ? 1 : 0;
-                    MHD_resume_connection(connection);
-                },
-                hiddenReason);
+        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
+                       hiddenReason};
+        auto store = [this, connection, waiting, entry = std::move(entry), handed = Clock::now()] {
+            storage_.Add(entry, [this, connection, waiting, handed](bool stored) {
+                metrics_.ObserveStore(Clock::now() - handed);
+                waiting->stored = stored ? 1 : 0;
+                MHD_resume_connection(connection);
+            });
         };
         // A database that stores in the background tells when it is done;
         // one that stores on the calling thread gets a store thread.

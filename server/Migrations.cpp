@@ -24,7 +24,15 @@ QStringList Migration(int version, Dialect dialect) {
             QStringLiteral("CREATE INDEX entries_by_rank ON entries (level, score DESC, id)"),
         };
     }
-    case 2: {
+    case 2:
+        // Each submission's own id, kept once: an entry sent again after its
+        // commit's answer was lost is not stored twice. Entries of before
+        // have none.
+        return {
+            QStringLiteral("ALTER TABLE entries ADD COLUMN submission_id TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX entries_by_submission ON entries (submission_id)"),
+        };
+    case 3: {
         // Moderation: an entry is hidden (on no list, kept for review) while
         // it has a reason; every moderation step is written to the audit with
         // who took it. Entries hidden on arrival (a blocked word) are written

@@ -154,29 +154,40 @@ bool Storage::StoresInBackground() const {
     return address_.kind == DatabaseAddress::Kind::Sqlite;
 }
 
-void Storage::Add(const Submission& submission, const QDateTime& submittedAt, Stored stored,
-                  const QString& hiddenReason) {
+void Storage::Add(NewEntry entry, Stored stored) {
     if (!StoresInBackground()) {
         // PostgreSQL takes many writers at once (several servers may share
-        // it): each worker writes on its own connection.
+        // it): each worker writes on its own connection. When the connection
+        // is lost before the answer, the entry may be committed all the same:
+        // on the new connection its id is looked for before it is sent again.
+        bool sent = false;
         const bool done = Attempt([&](QSqlDatabase& db) {
+            if (sent) {
+                bool held = false;
+                if (const QSqlError error = HoldsSubmission(db, entry.id, held); Failed(error))
+                    return error;
+                if (held)
+                    return QSqlError();
+            }
+            sent = true;
             QSqlQuery query(db);
             if (!query.prepare(InsertStatement(1)))
                 return query.lastError();
-            return Insert(query, {{submission, submittedAt, hiddenReason}});
+            return Insert(query, {entry});
         });
         Record(done);
         stored(done);
         return;
     }
-    writer_->Add({submission, submittedAt, hiddenReason}, std::move(stored));
+    writer_->Add(std::move(entry), std::move(stored));
 }
 
 bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
     // The writer may still hold the promise when this thread has its answer.
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> stored = answer->get_future();
-    Add(submission, submittedAt, [answer](bool done) { answer->set_value(done); });
+    Add({NewSubmissionId(), submission, submittedAt, QString()},
+        [answer](bool done) { answer->set_value(done); });
     return stored.get();
 }
 

@@ -54,11 +54,11 @@ public:
     // Hands the entry over; `stored` is called on the writer thread once it
     // is committed or refused, or on this thread before Add returns when the
     // database does not store in the background.
-    // With a `hiddenReason` the entry is stored hidden (a blocked word).
-    void Add(const Submission& submission, const QDateTime& submittedAt, Stored stored,
-             const QString& hiddenReason = QString());
-    // Returns once the entry is committed; false when the database did not
-    // take it.
+    // An entry whose id is stored already counts as stored, and is kept once.
+    // One with a hiddenReason is stored hidden (a blocked word).
+    void Add(NewEntry entry, Stored stored);
+    // Returns once the entry (with an id of its own) is committed; false
+    // when the database did not take it.
     bool Add(const Submission& submission, const QDateTime& submittedAt);
     // The best `limit` entries of `level` submitted at `since` or later (all
     // when it is not given), equal scores the earlier first, hidden ones left

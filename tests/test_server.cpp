@@ -804,10 +804,10 @@ void TestServer::newerSchemaIsRefused() {
     const ProgramRun run = RunHighscoreProgram(
         database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains(QByteArray(
-                 QByteArray("schema version ") +
-                 QByteArray::number(HighscoreServer::LatestSchemaVersion + 1) + " is newer")),
-             run.err.constData());
+    const QByteArray refusal = "schema version " +
+                               QByteArray::number(HighscoreServer::LatestSchemaVersion + 1) +
+                               " is newer";
+    QVERIFY2(run.err.contains(refusal), run.err.constData());
 }
 
 void TestServer::helpAndVersion() {

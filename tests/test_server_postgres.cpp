@@ -3,6 +3,7 @@
 // that goes away and comes back, a lock held from outside, and several
 // instances on one database.
 
+#include "PostgresProxy.h"
 #include "ServerTestSupport.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,13 @@ constexpr int AnswerMilliseconds = 20000;
 int StatusFor(int port, const QByteArray& request) {
     const auto answer = HttpExchange(port, request, AnswerMilliseconds);
     return answer ? StatusOf(*answer) : -1;
+}
+
+// The same database, reached through another port on this machine.
+QString Through(const QString& database, int port) {
+    QUrl url(database);
+    url.setPort(port);
+    return url.toString();
 }
 
 int Stored(const QString& database, int level) {
@@ -88,6 +96,9 @@ private slots:
     // database error is logged without the player's name; once it is given
     // back everything works as before, and every 200 was stored.
     void lockHeldFromOutside();
+    // The connection cut right after each commit's answer: every submission
+    // answered 200 and stored once, none twice.
+    void storedOnceWhenTheCommitsAnswerIsLost();
     // Two instances on one database: a new entry taken by one shows on the
     // other's list page within two seconds, and on its own at once.
     void newEntryShowsOnEveryInstance();
@@ -216,6 +227,28 @@ void TestServerPostgres::lockHeldFromOutside() {
     QVERIFY2(log.contains("database error: ") && log.contains("lock timeout"), log.constData());
     QVERIFY(!log.contains("Geheimname"));
     QCOMPARE(Stored(database, 3), taken);
+}
+
+void TestServerPostgres::storedOnceWhenTheCommitsAnswerIsLost() {
+    const QString database = postgres_.NewDatabase();
+    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    // The tables made beforehand: through the proxy go the submissions alone.
+    QCOMPARE(Stored(database, 3), 0);
+    PostgresProxy proxy(postgres_.Port());
+    QVERIFY(proxy.Port() > 0);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Through(database, proxy.Port()),
+                           QStringLiteral("--rate-limit"), QStringLiteral("0")}),
+             server.Log().constData());
+    proxy.CutAfterInsert(true);
+    constexpr int Submissions = 20;
+    int answeredStored = 0;
+    for (int i = 0; i < Submissions; ++i)
+        answeredStored += StatusFor(server.Port(), SubmissionRequest(Body(100 + i))) == 200;
+    QCOMPARE(proxy.Cuts(), Submissions);
+    QCOMPARE(answeredStored, Submissions);
+    QCOMPARE(Stored(database, 3), Submissions);
+    QCOMPARE(server.Stop(), 0);
 }
 
 void TestServerPostgres::newEntryShowsOnEveryInstance() {
