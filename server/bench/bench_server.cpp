@@ -424,11 +424,12 @@ int main(int argc, char** argv) {
                     db.setPassword(address.password());
                     db.setDatabaseName(address.path().mid(1));
                 },
-                QStringLiteral("INSERT INTO entries (level, name, community, score, submitted_at) "
-                               "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
-                               "1 + (i * 7919) % 1000003, "
-                               "CAST(extract(epoch FROM now()) AS BIGINT) - ((i * 7907) % 31536000) "
-                               "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
+                QStringLiteral(
+                    "INSERT INTO entries (level, name, community, score, submitted_at) "
+                    "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
+                    "1 + (i * 7919) % 1000003, "
+                    "CAST(extract(epoch FROM now()) AS BIGINT) - ((i * 7907) % 31536000) "
+                    "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
     } else {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Problem()));
     }
