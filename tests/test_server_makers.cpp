@@ -157,9 +157,11 @@ private slots:
     void busyPeriods();
     // The JSON's head and fields; a level or period the address does not
     // know gives level 1 of all time, as the page does.
+    void json_data();
     void json();
     // Counters and histograms move with the requests made; the page is
     // answered to this machine only, or with its bearer token.
+    void metrics_data();
     void metrics();
     // A backup while 8 clients submit without pause: a fresh server on the
     // copy lists every entry answered 200 before the backup began. It never
@@ -519,8 +521,14 @@ void TestServerMakers::busyPeriods() {
     QCOMPARE(server.Stop(), 0);
 }
 
+void TestServerMakers::json_data() {
+    AddBackends();
+}
+
 void TestServerMakers::json() {
-    const QString database = FreshDatabase(QStringLiteral("sqlite"));
+    QFETCH(QString, backend);
+    const QString database = FreshDatabase(backend);
+    QVERIFY(!database.isEmpty());
     HighscoreServerProcess server;
     QVERIFY2(server.Start({QStringLiteral("--database"), database}), server.Log().constData());
     const int port = server.Port();
@@ -558,8 +566,14 @@ void TestServerMakers::json() {
     QCOMPARE(server.Stop(), 0);
 }
 
+void TestServerMakers::metrics_data() {
+    AddBackends();
+}
+
 void TestServerMakers::metrics() {
-    const QString database = FreshDatabase(QStringLiteral("sqlite"));
+    QFETCH(QString, backend);
+    const QString database = FreshDatabase(backend);
+    QVERIFY(!database.isEmpty());
     HighscoreServerProcess server;
     QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
                            QStringLiteral("2")}),
