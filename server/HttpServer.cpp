@@ -1,9 +1,12 @@
 #include "server/HttpServer.h"
 
+#include "server/ListJson.h"
 #include "server/ListPage.h"
 #include "server/ListPages.h"
 #include "server/Log.h"
+#include "server/Metrics.h"
 #include "server/RateLimit.h"
+#include "server/StoreThreads.h"
 #include "server/Submission.h"
 
 #include <microhttpd.h>
@@ -17,13 +20,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <netdb.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace HighscoreServer {
@@ -44,57 +50,6 @@ unsigned ListenBacklog() {
     return ok && most > 0 ? most : SOMAXCONN;
 }
 
-// A few threads that store submissions, each waiting for its commit.
-class StoreThreads {
-public:
-    explicit StoreThreads(int count) {
-        for (int i = 0; i < std::max(1, count); ++i)
-            threads_.emplace_back([this] { Serve(); });
-    }
-    // Does what was handed over, then ends.
-    ~StoreThreads() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ending_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-    StoreThreads(const StoreThreads&) = delete;
-    StoreThreads& operator=(const StoreThreads&) = delete;
-
-    void Post(std::function<void()> work) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            work_.push_back(std::move(work));
-        }
-        ready_.notify_one();
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return ending_ || !work_.empty(); });
-                if (work_.empty())
-                    return;
-                work = std::move(work_.front());
-                work_.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> work_;
-    bool ending_ = false;
-    std::vector<std::thread> threads_;
-};
-
 // What a connection knows between its requests.
 struct ConnectionState {
     // The current request must have arrived whole by the read time-out after this.
@@ -110,7 +65,30 @@ struct Request {
     // `stored` is set.
     bool storing = false;
     std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
+    bool hidden = false;         // stored hidden, for a blocked word
 };
+
+// One call about a request: the connection it came on, where it stands, and
+// what its head asks for (libmicrohttpd keeps the texts until its answer).
+struct Exchange {
+    MHD_Connection* connection;
+    Request& request;
+    const char* method;
+    const char* version;
+    const char* url;
+};
+
+// What a route answers to: GET and HEAD read, POST sends.
+enum class Verb { Read, Send };
+
+std::optional<Verb> VerbOf(const char* method) {
+    if (std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
+        std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0)
+        return Verb::Read;
+    if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0)
+        return Verb::Send;
+    return std::nullopt;
+}
 
 std::string Header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
@@ -135,18 +113,28 @@ std::string PeerAddress(MHD_Connection* connection) {
     return host.data();
 }
 
+// Whether the peer is this machine itself: 127.0.0.0/8 or ::1, also written
+// as IPv6 (::ffff:127.x.y.z).
+bool IsLoopback(const std::string& address) {
+    return address == "::1" || address.rfind("127.", 0) == 0 ||
+           address.rfind("::ffff:127.", 0) == 0;
+}
+
+// Compares without stopping at the first difference, so the time taken says
+// nothing about how much of a token was right.
+bool SameSecret(const QByteArray& a, const QByteArray& b) {
+    unsigned char differ = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return differ == 0;
+}
+
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text.find(token) != std::string::npos;
 }
 
-int LogoLevel(const std::string& path) {
-    for (int level = FirstLevel; level <= LastLevel; ++level)
-        if (path == LogoPath(level).toStdString())
-            return level;
-    return 0;
-}
 } // namespace
 
 class HttpServer::Http {
@@ -156,7 +144,7 @@ public:
           stores_(storage.StoresInBackground()
                       ? nullptr
                       : std::make_unique<StoreThreads>(settings.storeThreads)),
-          pages_(storage) {}
+          pages_(storage, settings.timeZone), routes_(MakeRoutes()) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -234,11 +222,14 @@ private:
         daemon_ = nullptr;
     }
 
-    static void ConnectionChanged(void*, MHD_Connection*, void** state,
+    static void ConnectionChanged(void* self, MHD_Connection*, void** state,
                                   MHD_ConnectionNotificationCode code) {
+        auto* http = static_cast<Http*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            ++http->connectionsOpen_;
             *state = new ConnectionState;
         } else {
+            --http->connectionsOpen_;
             delete static_cast<ConnectionState*>(*state);
             *state = nullptr;
         }
@@ -280,8 +271,10 @@ private:
             const ConnectionState* state = StateOf(connection);
             request->began = state ? state->requestBegan : Clock::now();
             *context = request;
-            return http->Begin(connection, *request, method, version, url);
+            Exchange exchange{connection, *request, method, version, url};
+            return http->Begin(exchange);
         }
+        Exchange exchange{connection, *request, method, version, url};
         if (request->answered) {
             *uploadSize = 0; // a refused body is not kept
             return MHD_YES;
@@ -293,34 +286,34 @@ private:
             // big or too slow (chunked, as its length was not known before)
             // ends its connection at once, nothing more of it read.
             if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
-                return http->Drop(*request, method, url, 413);
+                return http->Drop(exchange, 413);
             if (http->Late(*request))
-                return http->Drop(*request, method, url, 408);
+                return http->Drop(exchange, 408);
             request->body.append(upload, static_cast<qsizetype>(size));
             return MHD_YES;
         }
-        return http->Serve(connection, *request, method, version, url);
+        return http->Serve(exchange);
     }
 
     // The head has arrived: what it asks for may be refused before any body.
-    MHD_Result Begin(MHD_Connection* connection, Request& request, const char* method,
-                     const char* version, const char* url) {
+    MHD_Result Begin(Exchange& exchange) {
+        MHD_Connection* connection = exchange.connection;
         int refused = 0;
         const bool chunked = HasHeader(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
         const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
-        if (Late(request))
+        if (Late(exchange.request))
             refused = 408;
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
             refused = 415; // nothing is inflated here
         else if (chunked && length)
             refused = 400;
-        else if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
+        else if (std::strcmp(exchange.method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
             refused = 411;
         else if (length && std::atoll(Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH).c_str()) >
                                BodyLimitBytes)
             refused = 413;
         if (refused)
-            return Refuse(connection, request, method, version, url, refused);
+            return Refuse(exchange, refused);
         return MHD_YES;
     }
 
@@ -328,8 +321,7 @@ private:
         return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
     }
 
-    MHD_Result Refuse(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url, int status) {
+    MHD_Result Refuse(Exchange& exchange, int status) {
         const char* text = "bad request";
         switch (status) {
         case 408:
@@ -347,70 +339,152 @@ private:
         default:
             break;
         }
-        return Answer(connection, request, method, version, url, status, text);
+        return Answer(exchange, status, text);
+    }
+
+    // A path, what it answers to, and who answers it.
+    struct Route {
+        Verb verb;
+        std::string path;
+        std::function<MHD_Result(Exchange&)> serve;
+    };
+
+    std::vector<Route> MakeRoutes() {
+        std::vector<Route> routes = {
+            {Verb::Send, "/highscore/add_score.php",
+             [this](Exchange& exchange) { return Submit(exchange); }},
+            {Verb::Read, "/html/highscore.php",
+             [this](Exchange& exchange) { return ServeListPage(exchange); }},
+            {Verb::Read, "/healthz", [this](Exchange& exchange) { return ServeHealth(exchange); }},
+            {Verb::Read, "/metrics", [this](Exchange& exchange) { return ServeMetrics(exchange); }},
+        };
+        for (const Levels::Level& level : Levels::All)
+            routes.push_back({Verb::Read, LogoPath(level.number).toStdString(),
+                              [this, number = level.number](Exchange& exchange) {
+                                  return ServeLogo(exchange, number);
+                              }});
+        return routes;
     }
 
     // The whole request has arrived.
-    MHD_Result Serve(MHD_Connection* connection, Request& request, const char* method,
-                     const char* version, const char* url) {
-        const std::string path = url;
-        const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
-                         std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
-        if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && path == "/highscore/add_score.php")
-            return Submit(connection, request, method, version, url);
-        if (get && path == "/html/highscore.php") {
-            const char* s = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "s");
-            const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-            const auto page = pages_.Page(level);
-            if (!page)
-                return Answer(connection, request, method, version, url, 503,
-                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                             "erreichbar. Bitte später noch einmal.")
-                                  .toUtf8());
-            return Answer(connection, request, method, version, url, 200, *page, Html);
-        }
-        if (const int level = get ? LogoLevel(path) : 0)
-            return Answer(connection, request, method, version, url, 200, LogoPng(level),
-                          "image/png", "max-age=86400");
-        if (get && path == "/healthz") {
-            if (storage_.Answers())
-                return Answer(connection, request, method, version, url, 200, "OK");
-            return Answer(connection, request, method, version, url, 503,
-                          "the database does not answer");
-        }
-        return Answer(connection, request, method, version, url, 404, "not found");
+    MHD_Result Serve(Exchange& exchange) {
+        const std::optional<Verb> verb = VerbOf(exchange.method);
+        const auto route =
+            std::find_if(routes_.begin(), routes_.end(), [&exchange, verb](const Route& route) {
+                return route.verb == verb && route.path == exchange.url;
+            });
+        if (route == routes_.end())
+            return Answer(exchange, 404, "not found");
+        return route->serve(exchange);
     }
 
-    MHD_Result Submit(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url) {
-        if (request.storing) { // back from the storage
-            if (request.stored == 1)
-                return Answer(connection, request, method, version, url, 200, "OK");
-            return Answer(connection, request, method, version, url, 503,
-                          "the highscore list cannot take scores now, try again later");
+    MHD_Result ServeListPage(Exchange& exchange) {
+        const char* s =
+            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "s");
+        const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
+        const char* zeit =
+            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "zeit");
+        const Period period = PeriodOf(QString::fromUtf8(zeit ? zeit : ""));
+        const char* format =
+            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "format");
+        const bool json = format && std::strcmp(format, "json") == 0;
+        const Clock::time_point began = Clock::now();
+        const auto page =
+            pages_.Page(level, period, json ? ListPages::Format::Json : ListPages::Format::Html);
+        metrics_.ObservePage(Clock::now() - began);
+        if (page && json)
+            // Read-only data, for any meeting's page to show.
+            return Answer(
+                exchange, 200, *page, JsonContentType, nullptr,
+                {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
+        if (!page)
+            return Answer(exchange, 503,
+                          QStringLiteral("Die Highscore-Liste ist gerade nicht "
+                                         "erreichbar. Bitte später noch einmal.")
+                              .toUtf8());
+        return Answer(exchange, 200, *page, Html);
+    }
+
+    MHD_Result ServeLogo(Exchange& exchange, int level) {
+        return Answer(exchange, 200, LogoPng(level), "image/png", "max-age=86400");
+    }
+
+    MHD_Result ServeMetrics(Exchange& exchange) {
+        if (!settings_.metricsToken.isEmpty()) {
+            const QByteArray sent =
+                QByteArray::fromStdString(Header(exchange.connection, "Authorization"));
+            if (!SameSecret(sent, "Bearer " + settings_.metricsToken))
+                return Answer(exchange, 401, "the metrics need their bearer token", PlainText,
+                              nullptr, {{"WWW-Authenticate", "Bearer"}});
+        } else if (!IsLoopback(PeerAddress(exchange.connection)) ||
+                   HasHeader(exchange.connection, "X-Real-IP") ||
+                   HasHeader(exchange.connection, "X-Forwarded-For")) {
+            return Answer(exchange, 403, "the metrics are answered to this machine only");
         }
-        if (!rateLimit_.Allow(ClientOf(connection)))
-            return Answer(connection, request, method, version, url, 429,
-                          "too many submissions from this address, try again in a minute");
-        const auto parsed = ParseSubmission(request.body);
-        if (const auto* reason = std::get_if<QString>(&parsed))
-            return Answer(connection, request, method, version, url, 400, reason->toUtf8());
+        MetricLevels levels;
+        levels.connectionsOpen = connectionsOpen_.load();
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_)
-                return Answer(connection, request, method, version, url, 503,
-                              "the server is stopping, try again later");
+            levels.submissionsStoring = storing_;
+        }
+        levels.storeQueue = stores_ ? static_cast<qint64>(stores_->Waiting()) : 0;
+        levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
+        levels.databaseErrors = static_cast<qint64>(storage_.Errors());
+        return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
+    }
+
+    MHD_Result ServeHealth(Exchange& exchange) {
+        if (storage_.Answers())
+            return Answer(exchange, 200, "OK");
+        return Answer(exchange, 503, "the database does not answer");
+    }
+
+    MHD_Result Submit(Exchange& exchange) {
+        Request& request = exchange.request;
+        if (request.storing) { // back from the storage
+            if (request.stored == 1) {
+                metrics_.CountStored(request.hidden);
+                return Answer(exchange, 200, "OK");
+            }
+            metrics_.CountRefused("database");
+            return Answer(exchange, 503,
+                          "the highscore list cannot take scores now, try again later");
+        }
+        if (!rateLimit_.Allow(ClientOf(exchange.connection))) {
+            metrics_.CountRefused("rate_limited");
+            return Answer(exchange, 429,
+                          "too many submissions from this address, try again in a minute");
+        }
+        const auto parsed = ParseSubmission(request.body);
+        if (const auto* reason = std::get_if<QString>(&parsed)) {
+            metrics_.CountRefused("malformed");
+            return Answer(exchange, 400, reason->toUtf8());
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                metrics_.CountRefused("stopping");
+                return Answer(exchange, 503, "the server is stopping, try again later");
+            }
             ++storing_;
         }
+        const Submission& submission = std::get<Submission>(parsed);
+        const QString blocked = settings_.blockedWords.Match(submission.name, submission.community);
+        const QString hiddenReason =
+            blocked.isEmpty() ? QString() : QStringLiteral("blocked word \"%1\"").arg(blocked);
+        request.hidden = !hiddenReason.isEmpty();
         request.storing = true;
+        MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
-        auto store = [this, connection, waiting, submission = std::get<Submission>(parsed)] {
-            storage_.Add(submission, QDateTime::currentDateTimeUtc(),
-                         [connection, waiting](bool stored) {
-                             waiting->stored = stored ? 1 : 0;
-                             MHD_resume_connection(connection);
-                         });
+        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
+                       hiddenReason};
+        auto store = [this, connection, waiting, entry = std::move(entry), handed = Clock::now()] {
+            storage_.Add(entry, [this, connection, waiting, handed](bool stored) {
+                metrics_.ObserveStore(Clock::now() - handed);
+                waiting->stored = stored ? 1 : 0;
+                MHD_resume_connection(connection);
+            });
         };
         // A database that stores in the background tells when it is done;
         // one that stores on the calling thread gets a store thread.
@@ -427,23 +501,27 @@ private:
         return PeerAddress(connection);
     }
 
-    MHD_Result Drop(Request& request, const char* method, const char* url, int status) {
-        request.answered = true;
-        Log(request, method, url, status);
+    MHD_Result Drop(Exchange& exchange, int status) {
+        exchange.request.answered = true;
+        Log(exchange, status);
         return MHD_NO;
     }
 
-    static void Log(const Request& request, const char* method, const char* url, int status) {
-        const auto taken =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - request.began);
-        LogLine(RequestLogLine(QString::fromLatin1(method), QString::fromUtf8(url), status,
-                               taken.count()));
+    void Log(const Exchange& exchange, int status) {
+        metrics_.CountRequest(
+            Metrics::RouteOf(QString::fromLatin1(exchange.method), QString::fromUtf8(exchange.url)),
+            status);
+        const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::now() - exchange.request.began);
+        LogLine(RequestLogLine(QString::fromLatin1(exchange.method),
+                               QString::fromUtf8(exchange.url), status, taken.count()));
     }
 
-    MHD_Result Answer(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url, int status, const QByteArray& body,
-                      const char* type = PlainText, const char* cacheControl = nullptr) {
-        request.answered = true;
+    using Headers = std::initializer_list<std::pair<const char*, const char*>>;
+    MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
+                      const char* type = PlainText, const char* cacheControl = nullptr,
+                      Headers headers = {}) {
+        exchange.request.answered = true;
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);
@@ -452,17 +530,20 @@ private:
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
         if (cacheControl)
             MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cacheControl);
+        for (const auto& [name, value] : headers)
+            MHD_add_response_header(response, name, value);
         // HTTP/1.0 ends after its answer, whatever its Connection says; so does
         // a refused request, whose rest would look like the next one.
         const bool refused =
             status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
-        if (refused || std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 ||
-            ContainsToken(Header(connection, MHD_HTTP_HEADER_CONNECTION), "close") || Stopping())
+        if (refused || std::strcmp(exchange.version, MHD_HTTP_VERSION_1_1) != 0 ||
+            ContainsToken(Header(exchange.connection, MHD_HTTP_HEADER_CONNECTION), "close") ||
+            Stopping())
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         const MHD_Result queued =
-            MHD_queue_response(connection, static_cast<unsigned>(status), response);
+            MHD_queue_response(exchange.connection, static_cast<unsigned>(status), response);
         MHD_destroy_response(response);
-        Log(request, method, url, status);
+        Log(exchange, status);
         return queued;
     }
 
@@ -476,6 +557,9 @@ private:
     RateLimit rateLimit_;
     std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
     ListPages pages_;
+    Metrics metrics_;
+    std::atomic<qint64> connectionsOpen_{0};
+    const std::vector<Route> routes_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;

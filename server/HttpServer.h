@@ -2,9 +2,13 @@
 // The highscore server's HTTP side: the submission, the list page, the
 // logos and the health check, on GNU libmicrohttpd's epoll threads.
 
+#include "server/BlockedWords.h"
+#include "server/Periods.h"
 #include "server/Storage.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QTimeZone>
 #include <memory>
 #include <optional>
 
@@ -36,6 +40,15 @@ struct ServerSettings {
     int connectionsPerAddress = 128;
     // What one connection may take for its request head and buffers.
     int connectionMemoryBytes = 32 * 1024;
+    // A submission whose name or community holds one of these is stored
+    // hidden, for a maker to look at.
+    BlockedWords blockedWords;
+    // The calendar of the boards of a day, a week and a month, and of the
+    // dates on the lists.
+    QTimeZone timeZone{QByteArray(DefaultTimeZone)};
+    // Empty: /metrics is answered to this machine only (a peer on loopback,
+    // not through a proxy). Else to whoever sends it as a bearer token.
+    QByteArray metricsToken;
 };
 
 class HttpServer {

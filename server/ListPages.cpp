@@ -1,8 +1,10 @@
 #include "server/ListPages.h"
 
+#include "server/ListJson.h"
 #include "server/ListPage.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace HighscoreServer {
 
@@ -14,14 +16,21 @@ bool Same(const QList<Entry>& a, const QList<Entry>& b) {
                x.submission.community == y.submission.community && x.submittedAt == y.submittedAt;
     });
 }
+
+size_t IndexOf(Period period) {
+    return static_cast<size_t>(std::find(Periods.begin(), Periods.end(), period) - Periods.begin());
+}
 } // namespace
 
-ListPages::ListPages(Storage& storage) : storage_(storage) {}
+ListPages::ListPages(Storage& storage, const QTimeZone& zone) : storage_(storage), zone_(zone) {}
 
-std::optional<QByteArray> ListPages::Page(int level) {
+std::optional<QByteArray> ListPages::Page(int level, Period period, Format format) {
     if (level < FirstLevel || level > LastLevel)
         return std::nullopt;
-    Cached& cached = levels_[static_cast<size_t>(level - FirstLevel)];
+    Cached& cached = lists_[static_cast<size_t>(level - FirstLevel)][IndexOf(period)];
+    const auto wanted = [format](const Cached& list) {
+        return format == Format::Json ? list.json : list.page;
+    };
     const quint64 changes = storage_.Changes();
     const Clock::time_point now = Clock::now();
     std::unique_lock<std::mutex> lock(cached.mutex);
@@ -29,11 +38,13 @@ std::optional<QByteArray> ListPages::Page(int level) {
     // the others hand out the page as it was.
     if (cached.valid && cached.changes == changes &&
         (cached.checking || now - cached.checkedAt < CheckEvery))
-        return cached.page;
+        return wanted(cached);
     cached.checking = true;
     lock.unlock();
-    const auto best = storage_.Best(level, ListLength);
     const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
+    const auto best =
+        storage_.Best(level, ListLength,
+                      period == Period::All ? QDateTime() : PeriodStart(period, nowUtc, zone_));
     lock.lock();
     cached.checking = false;
     if (!best) {
@@ -46,9 +57,11 @@ std::optional<QByteArray> ListPages::Page(int level) {
         marked.push_back(IsNew(entry, nowUtc));
     // A thread that read before a later change does not put back the older list.
     if (cached.valid && changes < cached.changes)
-        return ListPage(level, *best, nowUtc);
+        return format == Format::Json ? ListJson(level, period, *best, zone_)
+                                      : ListPage(level, *best, nowUtc, period, zone_);
     if (!cached.valid || !Same(cached.entries, *best) || cached.marked != marked) {
-        cached.page = ListPage(level, *best, nowUtc);
+        cached.page = ListPage(level, *best, nowUtc, period, zone_);
+        cached.json = ListJson(level, period, *best, zone_);
         cached.entries = *best;
         cached.marked = std::move(marked);
         ++renders_;
@@ -56,7 +69,7 @@ std::optional<QByteArray> ListPages::Page(int level) {
     cached.valid = true;
     cached.changes = changes;
     cached.checkedAt = now;
-    return cached.page;
+    return wanted(cached);
 }
 
 } // namespace HighscoreServer

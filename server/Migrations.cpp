@@ -24,6 +24,50 @@ QStringList Migration(int version, Dialect dialect) {
             QStringLiteral("CREATE INDEX entries_by_rank ON entries (level, score DESC, id)"),
         };
     }
+    case 2:
+        // Each submission's own id, kept once: an entry sent again after its
+        // commit's answer was lost is not stored twice. Entries of before
+        // have none.
+        return {
+            QStringLiteral("ALTER TABLE entries ADD COLUMN submission_id TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX entries_by_submission ON entries (submission_id)"),
+        };
+    case 3: {
+        // Moderation: an entry is hidden (on no list, kept for review) while
+        // it has a reason; every moderation step is written to the audit with
+        // who took it. Entries hidden on arrival (a blocked word) are written
+        // there by the database itself. The index serves the boards of a day,
+        // a week and a month.
+        const QString id =
+            dialect == Dialect::Sqlite
+                ? QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
+                : QStringLiteral("id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+        const QString audit =
+            QStringLiteral("INSERT INTO audit (at, action, entry_id, entries, reason, os_user) "
+                           "VALUES (NEW.submitted_at, 'hide', NEW.id, 1, NEW.hidden_reason, "
+                           "'%1')")
+                .arg(QLatin1String(ServerAuditUser));
+        QStringList statements{
+            QStringLiteral("ALTER TABLE entries ADD COLUMN hidden_reason TEXT"),
+            QStringLiteral("CREATE TABLE audit (") + id +
+                QStringLiteral(", at BIGINT NOT NULL, action TEXT NOT NULL, entry_id BIGINT,"
+                               " entries INTEGER NOT NULL, reason TEXT NOT NULL,"
+                               " os_user TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX entries_by_time ON entries (level, submitted_at)"),
+        };
+        if (dialect == Dialect::Sqlite)
+            statements << QStringLiteral("CREATE TRIGGER entries_hidden_on_arrival AFTER INSERT "
+                                         "ON entries WHEN NEW.hidden_reason IS NOT NULL BEGIN ") +
+                              audit + QStringLiteral("; END");
+        else
+            statements << QStringLiteral("CREATE FUNCTION audit_hidden_on_arrival() RETURNS "
+                                         "trigger LANGUAGE plpgsql AS $$ BEGIN ") +
+                              audit + QStringLiteral("; RETURN NULL; END $$")
+                       << QStringLiteral("CREATE TRIGGER entries_hidden_on_arrival AFTER INSERT "
+                                         "ON entries FOR EACH ROW WHEN (NEW.hidden_reason IS NOT "
+                                         "NULL) EXECUTE FUNCTION audit_hidden_on_arrival()");
+        return statements;
+    }
     default:
         return {};
     }

@@ -19,6 +19,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MORVANI_HIGHSCORE_PROGRAM
 #error "MORVANI_HIGHSCORE_PROGRAM names the built server program"
@@ -225,6 +226,41 @@ bool ThrowawayPostgres::Stop() {
     return Run({PostgresBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"),
                 folder_->filePath(QStringLiteral("data")), QStringLiteral("-w"),
                 QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+// The postmaster, named in its pid file, and every process it started.
+bool ThrowawayPostgres::SignalAll(int signal) {
+    QFile pidFile(folder_->filePath(QStringLiteral("data/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        problem_ = QStringLiteral("no postmaster.pid");
+        return false;
+    }
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    std::vector<qint64> processes{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, not ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == postmaster)
+            processes.push_back(entry.toLongLong());
+    }
+    for (const qint64 pid : processes)
+        if (::kill(static_cast<pid_t>(pid), signal) != 0) {
+            problem_ = QStringLiteral("cannot signal process %1").arg(pid);
+            return false;
+        }
+    return true;
+}
+
+bool ThrowawayPostgres::Freeze() {
+    return SignalAll(SIGSTOP);
+}
+
+bool ThrowawayPostgres::Thaw() {
+    return SignalAll(SIGCONT);
 }
 
 QString ThrowawayPostgres::Password() {

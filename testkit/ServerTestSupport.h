@@ -71,6 +71,10 @@ public:
     bool Create();
     bool Start();
     bool Stop();
+    // Every process of the cluster stopped by SIGSTOP (the kernel still
+    // takes connections and bytes for it, nothing answers), and let go on.
+    bool Freeze();
+    bool Thaw();
     QString Problem() const { return problem_; }
     int Port() const { return port_; }
 
@@ -82,6 +86,7 @@ public:
 
 private:
     bool Run(const QStringList& command, int timeoutMilliseconds = 60000);
+    bool SignalAll(int signal);
 
     std::unique_ptr<QTemporaryDir> folder_;
     QString problem_;

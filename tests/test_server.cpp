@@ -6,6 +6,7 @@
 #include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
 #include "server/HttpServer.h"
+#include "server/Migrations.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -795,14 +796,18 @@ void TestServer::newerSchemaIsRefused() {
         db.setDatabaseName(folder_->filePath(QStringLiteral("highscore.sqlite")));
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 2")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = %1")
+                               .arg(HighscoreServer::LatestSchemaVersion + 1)));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("later"));
     const ProgramRun run = RunHighscoreProgram(
         database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains("schema version 2 is newer"), run.err.constData());
+    const QByteArray refusal = "schema version " +
+                               QByteArray::number(HighscoreServer::LatestSchemaVersion + 1) +
+                               " is newer";
+    QVERIFY2(run.err.contains(refusal), run.err.constData());
 }
 
 void TestServer::helpAndVersion() {

@@ -3,6 +3,7 @@
 // that goes away and comes back, a lock held from outside, and several
 // instances on one database.
 
+#include "PostgresProxy.h"
 #include "ServerTestSupport.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 #include <atomic>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,13 @@ constexpr int AnswerMilliseconds = 20000;
 int StatusFor(int port, const QByteArray& request) {
     const auto answer = HttpExchange(port, request, AnswerMilliseconds);
     return answer ? StatusOf(*answer) : -1;
+}
+
+// The same database, reached through another port on this machine.
+QString Through(const QString& database, int port) {
+    QUrl url(database);
+    url.setPort(port);
+    return url.toString();
 }
 
 int Stored(const QString& database, int level) {
@@ -87,13 +96,39 @@ private slots:
     // database error is logged without the player's name; once it is given
     // back everything works as before, and every 200 was stored.
     void lockHeldFromOutside();
+    // The connection cut right after each commit's answer: every submission
+    // answered 200 and stored once, none twice.
+    void storedOnceWhenTheCommitsAnswerIsLost();
     // Two instances on one database: a new entry taken by one shows on the
     // other's list page within two seconds, and on its own at once.
     void newEntryShowsOnEveryInstance();
 
 private:
+    // A fresh database of the throwaway PostgreSQL, its address in
+    // `database`, and each of `servers` started on it with `arguments`;
+    // false with the reason given to the test log.
+    bool ServeFreshDatabase(QString& database,
+                            std::initializer_list<HighscoreServerProcess*> servers,
+                            const QStringList& arguments = {});
+
     ThrowawayPostgres postgres_;
 };
+
+bool TestServerPostgres::ServeFreshDatabase(QString& database,
+                                            std::initializer_list<HighscoreServerProcess*> servers,
+                                            const QStringList& arguments) {
+    database = postgres_.NewDatabase();
+    if (database.isEmpty()) {
+        qWarning("%s", qPrintable(postgres_.Problem()));
+        return false;
+    }
+    for (HighscoreServerProcess* server : servers)
+        if (!server->Start(QStringList{QStringLiteral("--database"), database} + arguments)) {
+            qWarning("%s", server->Log().constData());
+            return false;
+        }
+    return true;
+}
 
 void TestServerPostgres::initTestCase() {
     QVERIFY2(postgres_.Create(), qPrintable(postgres_.Problem()));
@@ -104,12 +139,10 @@ void TestServerPostgres::cleanupTestCase() {
 }
 
 void TestServerPostgres::nothingLostUnderLoad() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
-                           QStringLiteral("0")}),
-             server.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&server},
+                               {QStringLiteral("--rate-limit"), QStringLiteral("0")}));
     std::vector<int> statuses(500, 0);
     std::atomic<int> next{0};
     std::vector<std::thread> clients;
@@ -139,11 +172,9 @@ void TestServerPostgres::databaseGoneAndBack_data() {
 
 void TestServerPostgres::databaseGoneAndBack() {
     QFETCH(QStringList, threads);
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + threads),
-             server.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&server}, threads));
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1))), 200);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
 
@@ -169,12 +200,10 @@ void TestServerPostgres::databaseGoneAndBack() {
 }
 
 void TestServerPostgres::lockHeldFromOutside() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QString database;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
-                           QStringLiteral("0")}),
-             server.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&server},
+                               {QStringLiteral("--rate-limit"), QStringLiteral("0")}));
     int taken = 0;
     taken += StatusFor(server.Port(), SubmissionRequest(Body(10))) == 200;
     {
@@ -200,12 +229,32 @@ void TestServerPostgres::lockHeldFromOutside() {
     QCOMPARE(Stored(database, 3), taken);
 }
 
-void TestServerPostgres::newEntryShowsOnEveryInstance() {
+void TestServerPostgres::storedOnceWhenTheCommitsAnswerIsLost() {
     const QString database = postgres_.NewDatabase();
     QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    // The tables made beforehand: through the proxy go the submissions alone.
+    QCOMPARE(Stored(database, 3), 0);
+    PostgresProxy proxy(postgres_.Port());
+    QVERIFY(proxy.Port() > 0);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Through(database, proxy.Port()),
+                           QStringLiteral("--rate-limit"), QStringLiteral("0")}),
+             server.Log().constData());
+    proxy.CutAfterInsert(true);
+    constexpr int Submissions = 20;
+    int answeredStored = 0;
+    for (int i = 0; i < Submissions; ++i)
+        answeredStored += StatusFor(server.Port(), SubmissionRequest(Body(100 + i))) == 200;
+    QCOMPARE(proxy.Cuts(), Submissions);
+    QCOMPARE(answeredStored, Submissions);
+    QCOMPARE(Stored(database, 3), Submissions);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServerPostgres::newEntryShowsOnEveryInstance() {
+    QString database;
     HighscoreServerProcess first, second;
-    QVERIFY2(first.Start({QStringLiteral("--database"), database}), first.Log().constData());
-    QVERIFY2(second.Start({QStringLiteral("--database"), database}), second.Log().constData());
+    QVERIFY(ServeFreshDatabase(database, {&first, &second}));
     const auto rows = [](HighscoreServerProcess& server) {
         const auto answer = HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=3"));
         return answer ? static_cast<int>(BodyOf(*answer).count("<tr><td class=\"n\">")) : -1;

@@ -78,6 +78,16 @@ const QByteArray Submission = "POST /highscore/add_score.php HTTP/1.0\r\nContent
                               QByteArray::number(SubmissionBody.size()) + "\r\n\r\n" +
                               SubmissionBody;
 const QByteArray ListPageRequest = "GET /html/highscore.php?s=1 HTTP/1.0\r\n\r\n";
+// The boards of a period ("" for all time), each measured beside all time.
+const char* const PeriodQueries[] = {"", "&zeit=tag", "&zeit=woche", "&zeit=monat"};
+const char* const PeriodNames[] = {"all", "tag", "woche", "monat"};
+// Pages fetched each right after a submission, so that each is read from
+// the table and rendered anew rather than taken from the cache.
+constexpr int FreshListPageFetches = 200;
+
+QByteArray ListPageRequestFor(const char* query) {
+    return "GET /html/highscore.php?s=1" + QByteArray(query) + " HTTP/1.0\r\n\r\n";
+}
 
 struct Backend {
     std::string name;
@@ -98,13 +108,18 @@ void Submissions(benchmark::State& state, int port) {
         state.SkipWithError("some submissions were not answered 200");
 }
 
-void ListPage(benchmark::State& state, int port) {
+// The latency of one list page; with `fresh`, each after a submission,
+// which is not timed.
+void ListPage(benchmark::State& state, int port, const QByteArray& request = ListPageRequest,
+              bool fresh = false) {
     std::vector<double> milliseconds;
     milliseconds.reserve(ListPageFetches);
     bool failed = false;
     for (auto _ : state) {
+        if (fresh)
+            failed |= !Post(port);
         const auto start = std::chrono::steady_clock::now();
-        failed |= HttpStatus(port, ListPageRequest) != 200;
+        failed |= HttpStatus(port, request) != 200;
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -286,6 +301,24 @@ void Register(const Backend& backend, double submitSeconds) {
         ->Iterations(ListPageFetches)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    // The boards of a period beside all time, from the cache and read anew.
+    // (The ceiling has no periods.)
+    for (size_t i = 0; backend.name != "ok-ceiling" && i < std::size(PeriodQueries); ++i) {
+        const QByteArray request = ListPageRequestFor(PeriodQueries[i]);
+        const std::string suffix = backend.name + "-" + PeriodNames[i];
+        benchmark::RegisterBenchmark(
+            ("period_page/" + suffix).c_str(),
+            [port, request](benchmark::State& state) { ListPage(state, port, request); })
+            ->Iterations(ListPageFetches)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("fresh_page/" + suffix).c_str(),
+            [port, request](benchmark::State& state) { ListPage(state, port, request, true); })
+            ->Iterations(FreshListPageFetches)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark(("list_pages/" + backend.name).c_str(),
                                  [port](benchmark::State& state) { ListPages(state, port); })
         ->Threads(SubmittingClients)
@@ -316,6 +349,19 @@ void PrintSummary(const std::map<std::string, double>& figures) {
     std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list pages >= 50 %% of "
                 "the ceiling, list page p99 <= 20 ms with %d entries\n",
                 TableEntries);
+    std::printf("\n%-18s %13s %13s %13s %13s\n", "level 1, board", "cached median", "cached p99",
+                "read median", "read p99");
+    for (const char* name : {"sqlite", "postgresql"})
+        for (const char* period : PeriodNames) {
+            const std::string suffix = std::string(name) + "-" + period;
+            std::printf("%-18s %10.2f ms %10.2f ms %10.2f ms %10.2f ms\n", suffix.c_str(),
+                        figure("period_page/" + suffix + ":median_ms"),
+                        figure("period_page/" + suffix + ":p99_ms"),
+                        figure("fresh_page/" + suffix + ":median_ms"),
+                        figure("fresh_page/" + suffix + ":p99_ms"));
+        }
+    std::printf("read: each page right after a submission, so read from the table and "
+                "rendered anew\n");
 }
 
 } // namespace
@@ -355,7 +401,7 @@ int main(int argc, char** argv) {
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                 "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
                 "1 + (i * 7919) % 1000003, "
-                "CAST(strftime('%s', 'now') AS INTEGER) - (i % 31536000) "
+                "CAST(strftime('%s', 'now') AS INTEGER) - ((i * 7907) % 31536000) "
                 "FROM n"));
 
     ThrowawayPostgres postgres;
@@ -378,11 +424,12 @@ int main(int argc, char** argv) {
                     db.setPassword(address.password());
                     db.setDatabaseName(address.path().mid(1));
                 },
-                QStringLiteral("INSERT INTO entries (level, name, community, score, submitted_at) "
-                               "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
-                               "1 + (i * 7919) % 1000003, "
-                               "CAST(extract(epoch FROM now()) AS BIGINT) - (i % 31536000) "
-                               "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
+                QStringLiteral(
+                    "INSERT INTO entries (level, name, community, score, submitted_at) "
+                    "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
+                    "1 + (i * 7919) % 1000003, "
+                    "CAST(extract(epoch FROM now()) AS BIGINT) - ((i * 7907) % 31536000) "
+                    "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
     } else {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Problem()));
     }

@@ -183,7 +183,9 @@ big=$(head -c 5000 /dev/zero | tr '\0' 'x')
 submit "stufe=highscore_1&name=$big&gemeinde=x&score=1"
 [ "$status" = 413 ] || fail "a 5000-byte body answered '$status', not 413"
 grep -qF "add_score.php 413" "$work/server.log" && fail "nginx passed the 5000-byte body on to the server"
-for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x; do
+# The metrics are the operators' own: never passed on from outside.
+for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x \
+  /metrics /metrics/ '/metrics?x=1'; do
   get "$path"
   [ "$status" = 404 ] || fail "$path answered '$status', not 404"
   served_by_server "$path" && fail "nginx passed $path on to the server"
@@ -205,6 +207,12 @@ for range in 'bytes=0-9' 'bytes=0-0,2-2,4-4,6-6'; do
   [ "$body" = "$whole" ] || fail "the list page with Range: $range is not the whole page"
   grep -qi '^content-range:' <<<"$headers" && fail "the list page with Range: $range has a Content-Range"
 done
+
+# The list as JSON for other pages, with the header that lets them read it.
+get '/html/highscore.php?s=1&format=json'
+[ "$status" = 200 ] || fail "the JSON list through nginx answered '$status', not 200"
+grep -qix 'access-control-allow-origin: \*' <<<"$headers" || fail "the JSON list lacks its CORS header"
+grep -qF '"entries":[' <<<"$body" || fail "the JSON list through nginx has no entries"
 
 exchange "GET /highscore/add_score.php HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n'
 [ "$status" = 403 ] || fail "GET on the submission address answered '$status', not 403"

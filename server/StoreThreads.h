@@ -1,0 +1,37 @@
+#pragma once
+// A few threads that do the database's work for the HTTP threads, each
+// waiting for its answer, while the connections they serve rest.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace HighscoreServer {
+
+class StoreThreads {
+public:
+    explicit StoreThreads(int count);
+    // Does what was handed over, then ends.
+    ~StoreThreads();
+    StoreThreads(const StoreThreads&) = delete;
+    StoreThreads& operator=(const StoreThreads&) = delete;
+
+    // From any thread; `work` runs on one of the store threads.
+    void Post(std::function<void()> work);
+    // Work handed over that no thread has taken yet.
+    size_t Waiting();
+
+private:
+    void Serve();
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> work_;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace HighscoreServer
