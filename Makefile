@@ -137,7 +137,8 @@ format-check: deps-test
 	clang-format --dry-run -Werror $(CXX_SOURCES)
 
 # Dependencies point one way: app -> windows -> {game, net, assets}, common
-# at the bottom; the server beside them on common/. Each layer's library
+# at the bottom; the server beside them on game/ (to play records again) and
+# common/. Each layer's library
 # sees only the folders of the layers it links, so an include that points up
 # or across does not compile; the layer tests try one for every pair and expect the
 # compiler not to find it. An include that climbs out of its folder ("../")

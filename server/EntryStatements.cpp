@@ -14,11 +14,11 @@ QString NewSubmissionId() {
 }
 
 QString InsertStatement(size_t rows) {
-    QString statement =
-        QStringLiteral("INSERT INTO entries (submission_id, level, name, community, score, "
-                       "submitted_at, hidden_reason) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    QString statement = QStringLiteral(
+        "INSERT INTO entries (submission_id, level, name, community, score, "
+        "submitted_at, hidden_reason, receipt_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (size_t more = 1; more < rows; ++more)
-        statement += QStringLiteral(", (?, ?, ?, ?, ?, ?, ?)");
+        statement += QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
     return statement + QStringLiteral(" ON CONFLICT (submission_id) DO NOTHING");
 }
 
@@ -46,6 +46,9 @@ QSqlError Insert(QSqlQuery& query, const std::vector<NewEntry>& entries) {
         query.bindValue(position++, entry.hiddenReason.isEmpty()
                                         ? QVariant(QMetaType(QMetaType::QString))
                                         : QVariant(entry.hiddenReason));
+        query.bindValue(position++, entry.receiptHash.isEmpty()
+                                        ? QVariant(QMetaType(QMetaType::QString))
+                                        : QVariant(QString::fromLatin1(entry.receiptHash)));
     }
     if (!query.exec())
         return query.lastError();

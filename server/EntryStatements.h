@@ -22,6 +22,9 @@ struct NewEntry {
     // Why it is kept off the lists until a maker has looked at it (a blocked
     // word); empty for an entry listed at once.
     QString hiddenReason;
+    // The hash of the receipt its record is sent with (ReceiptHash); empty
+    // for an entry that gets none.
+    QByteArray receiptHash;
 };
 
 // A new submission id: 128 random bits from the system's source, as hex.

@@ -6,10 +6,13 @@
 #include "server/Log.h"
 #include "server/Metrics.h"
 #include "server/RateLimit.h"
+#include "server/RecordCheck.h"
 #include "server/StoreThreads.h"
 #include "server/Submission.h"
 
 #include <microhttpd.h>
+
+#include "game/GameRecord.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,6 +31,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -66,7 +70,15 @@ struct Request {
     bool storing = false;
     std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
     bool hidden = false;         // stored hidden, for a blocked word
+    QByteArray receipt;          // given with the stored submission
+    // A record's request: what it is answered once its connection resumes.
+    int status = 0;
+    QByteArray reply;
+    // The largest body taken for this request's path.
+    qsizetype bodyLimit = BodyLimitBytes;
 };
+
+constexpr char RecordPath[] = "/highscore/add_record.php";
 
 // One call about a request: the connection it came on, where it stands, and
 // what its head asks for (libmicrohttpd keeps the texts until its answer).
@@ -144,7 +156,8 @@ public:
           stores_(storage.StoresInBackground()
                       ? nullptr
                       : std::make_unique<StoreThreads>(settings.storeThreads)),
-          pages_(storage, settings.timeZone), routes_(MakeRoutes()) {}
+          replays_(std::make_unique<StoreThreads>(settings.replayThreads)),
+          pages_(storage, settings.timeZone, settings.listed), routes_(MakeRoutes()) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -285,7 +298,7 @@ private:
             // No answer can be given before a body has arrived whole: one too
             // big or too slow (chunked, as its length was not known before)
             // ends its connection at once, nothing more of it read.
-            if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
+            if (request->body.size() + static_cast<qsizetype>(size) > request->bodyLimit)
                 return http->Drop(exchange, 413);
             if (http->Late(*request))
                 return http->Drop(exchange, 408);
@@ -301,6 +314,8 @@ private:
         int refused = 0;
         const bool chunked = HasHeader(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
         const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        if (std::strcmp(exchange.url, RecordPath) == 0)
+            exchange.request.bodyLimit = RecordBodyLimitBytes;
         if (Late(exchange.request))
             refused = 408;
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
@@ -310,7 +325,7 @@ private:
         else if (std::strcmp(exchange.method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
             refused = 411;
         else if (length && std::atoll(Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH).c_str()) >
-                               BodyLimitBytes)
+                               exchange.request.bodyLimit)
             refused = 413;
         if (refused)
             return Refuse(exchange, refused);
@@ -331,8 +346,9 @@ private:
             text = "a submission needs a Content-Length";
             break;
         case 413:
-            text = "the body is larger than 4096 bytes";
-            break;
+            return Answer(exchange, status,
+                          QByteArrayLiteral("the body is larger than ") +
+                              QByteArray::number(exchange.request.bodyLimit) + " bytes");
         case 415:
             text = "no Content-Encoding is taken";
             break;
@@ -353,6 +369,7 @@ private:
         std::vector<Route> routes = {
             {Verb::Send, "/highscore/add_score.php",
              [this](Exchange& exchange) { return Submit(exchange); }},
+            {Verb::Send, RecordPath, [this](Exchange& exchange) { return SubmitRecord(exchange); }},
             {Verb::Read, "/html/highscore.php",
              [this](Exchange& exchange) { return ServeListPage(exchange); }},
             {Verb::Read, "/healthz", [this](Exchange& exchange) { return ServeHealth(exchange); }},
@@ -444,7 +461,7 @@ private:
         if (request.storing) { // back from the storage
             if (request.stored == 1) {
                 metrics_.CountStored(request.hidden);
-                return Answer(exchange, 200, "OK");
+                return Answer(exchange, 200, "OK\nbeleg=" + request.receipt + "\n");
             }
             metrics_.CountRefused("database");
             return Answer(exchange, 503,
@@ -473,12 +490,13 @@ private:
         const QString hiddenReason =
             blocked.isEmpty() ? QString() : QStringLiteral("blocked word \"%1\"").arg(blocked);
         request.hidden = !hiddenReason.isEmpty();
+        request.receipt = NewReceipt();
         request.storing = true;
         MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
         Request* waiting = &request;
-        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
-                       hiddenReason};
+        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(), hiddenReason,
+                       ReceiptHash(request.receipt)};
         auto store = [this, connection, waiting, entry = std::move(entry), handed = Clock::now()] {
             storage_.Add(entry, [this, connection, waiting, handed](bool stored) {
                 metrics_.ObserveStore(Clock::now() - handed);
@@ -493,6 +511,69 @@ private:
         else
             store();
         return MHD_YES;
+    }
+
+    // A game's record after its score: decoded, its receipt taken and the
+    // game played again on the replay threads, while the connection rests.
+    MHD_Result SubmitRecord(Exchange& exchange) {
+        Request& request = exchange.request;
+        if (request.storing) // back from the replay
+            return Answer(exchange, request.status, request.reply);
+        if (!rateLimit_.Allow(ClientOf(exchange.connection)))
+            return Answer(exchange, 429,
+                          "too many submissions from this address, try again in a minute");
+        auto parsed = ParseRecordRequest(request.body);
+        if (const auto* reason = std::get_if<QString>(&parsed))
+            return Answer(exchange, 400, reason->toUtf8());
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return Answer(exchange, 503, "the server is stopping, try again later");
+            ++storing_;
+        }
+        request.storing = true;
+        request.body.clear();
+        MHD_Connection* connection = exchange.connection;
+        MHD_suspend_connection(connection);
+        Request* waiting = &request;
+        auto check = [this, connection, waiting,
+                      sent = std::get<RecordRequest>(std::move(parsed))] {
+            std::tie(waiting->status, waiting->reply) = CheckRecordOf(sent);
+            MHD_resume_connection(connection);
+        };
+        if (!replays_->Offer(std::move(check), static_cast<size_t>(settings_.replayQueue))) {
+            request.status = 503;
+            request.reply = "too many records wait to be checked, try again later";
+            MHD_resume_connection(connection);
+        }
+        return MHD_YES;
+    }
+
+    // On a replay thread: the answer to a record and its receipt.
+    std::pair<int, QByteArray> CheckRecordOf(const RecordRequest& sent) {
+        const GameRecord::Decoded decoded = GameRecord::Decode(sent.record);
+        if (!decoded.record)
+            return {422, decoded.refusal};
+        const std::optional<Receipt> receipt =
+            storage_.UseReceipt(ReceiptHash(sent.receipt), QDateTime::currentDateTimeUtc(),
+                                settings_.receiptValidSeconds);
+        if (!receipt)
+            return {503, "the highscore list cannot take records now, try again later"};
+        switch (receipt->state) {
+        case Receipt::State::Unknown:
+            return {404, "no score was answered with this receipt"};
+        case Receipt::State::Used:
+            return {410, "this receipt has been used already"};
+        case Receipt::State::Expired:
+            return {410, "this receipt has expired"};
+        case Receipt::State::Open:
+            break;
+        }
+        if (const char* mismatch = CheckRecord(*decoded.record, receipt->level, receipt->score))
+            return {422, mismatch};
+        if (!storage_.MarkVerified(receipt->entryId))
+            return {503, "the highscore list cannot take records now, try again later"};
+        return {200, "OK"};
     }
 
     std::string ClientOf(MHD_Connection* connection) const {
@@ -556,6 +637,7 @@ private:
     const ServerSettings settings_;
     RateLimit rateLimit_;
     std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
+    std::unique_ptr<StoreThreads> replays_;
     ListPages pages_;
     Metrics metrics_;
     std::atomic<qint64> connectionsOpen_{0};

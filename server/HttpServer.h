@@ -14,7 +14,8 @@
 
 namespace HighscoreServer {
 
-// A bigger submission body is refused with 413, chunked or not.
+// A bigger submission body is refused with 413, chunked or not. A record's
+// body has its own bound (RecordBodyLimitBytes).
 constexpr int BodyLimitBytes = 4096;
 
 struct ServerSettings {
@@ -49,6 +50,15 @@ struct ServerSettings {
     // Empty: /metrics is answered to this machine only (a peer on loopback,
     // not through a proxy). Else to whoever sends it as a bearer token.
     QByteArray metricsToken;
+    // Threads that play records again, and how many records may wait for
+    // them (503 beyond); none of them is an HTTP or a store thread.
+    int replayThreads = 2;
+    int replayQueue = 16;
+    // How long after its score a record is taken (410 after).
+    int receiptValidSeconds = 10 * 60;
+    // Which entries the list pages show: verified ones, or all with the
+    // unverified ones marked.
+    Listed listed = Listed::Verified;
 };
 
 class HttpServer {

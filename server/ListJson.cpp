@@ -54,8 +54,7 @@ QByteArray ListJson(int level, Period period, const QList<Entry>& best, const QT
             {QStringLiteral("community"), entry.submission.community},
             {QStringLiteral("score"), entry.submission.score},
             {QStringLiteral("submitted"), entry.submittedAt.toTimeZone(zone).toString(Qt::ISODate)},
-            // No entry is checked against a record of its game yet.
-            {QStringLiteral("verified"), false},
+            {QStringLiteral("verified"), entry.verified},
         });
     const QJsonObject list{
         {QStringLiteral("level"), level},

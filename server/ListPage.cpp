@@ -44,6 +44,8 @@ constexpr char Style[] =
     "tbody tr:nth-child(odd){background:#ffffff80}"
     ".neu{display:inline-block;margin-left:.4em;padding:0 .35em;border-radius:.3em;"
     "background:#b3001b;color:#fff;font-size:.8em;font-weight:bold}"
+    ".ungeprueft{display:inline-block;margin-left:.4em;padding:0 .35em;border-radius:.3em;"
+    "border:1px solid #555;color:#333;font-size:.8em}"
     "@media (max-width:36em){"
     "body{padding:.5em}h1{font-size:1.3em}header img{width:60px;height:60px}"
     "thead{display:none}"
@@ -142,6 +144,8 @@ QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now, P
                 QStringLiteral("</td><td>") +
                 entry.submittedAt.toTimeZone(zone).toString(QStringLiteral("dd.MM.yyyy")) +
                 (IsNew(entry, now) ? QStringLiteral("<span class=\"neu\">neu</span>") : QString()) +
+                (entry.verified ? QString()
+                                : QStringLiteral("<span class=\"ungeprueft\">ungeprüft</span>")) +
                 QStringLiteral("</td></tr>\n");
         page += QStringLiteral("</tbody>\n</table>\n");
     }

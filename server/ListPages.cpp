@@ -13,7 +13,8 @@ bool Same(const QList<Entry>& a, const QList<Entry>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Entry& x, const Entry& y) {
         return x.id == y.id && x.submission.score == y.submission.score &&
                x.submission.name == y.submission.name &&
-               x.submission.community == y.submission.community && x.submittedAt == y.submittedAt;
+               x.submission.community == y.submission.community && x.submittedAt == y.submittedAt &&
+               x.verified == y.verified;
     });
 }
 
@@ -22,7 +23,8 @@ size_t IndexOf(Period period) {
 }
 } // namespace
 
-ListPages::ListPages(Storage& storage, const QTimeZone& zone) : storage_(storage), zone_(zone) {}
+ListPages::ListPages(Storage& storage, const QTimeZone& zone, Listed listed)
+    : storage_(storage), zone_(zone), listed_(listed) {}
 
 std::optional<QByteArray> ListPages::Page(int level, Period period, Format format) {
     if (level < FirstLevel || level > LastLevel)
@@ -42,9 +44,9 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     cached.checking = true;
     lock.unlock();
     const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
-    const auto best =
-        storage_.Best(level, ListLength,
-                      period == Period::All ? QDateTime() : PeriodStart(period, nowUtc, zone_));
+    const auto best = storage_.Best(
+        level, ListLength, period == Period::All ? QDateTime() : PeriodStart(period, nowUtc, zone_),
+        listed_);
     lock.lock();
     cached.checking = false;
     if (!best) {

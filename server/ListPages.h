@@ -29,8 +29,10 @@ public:
     static constexpr std::chrono::milliseconds CheckEvery{1000};
 
     // Periods and dates by the calendar of `zone`.
+    // The entries `listed` only.
     explicit ListPages(Storage& storage,
-                       const QTimeZone& zone = QTimeZone(QByteArray(DefaultTimeZone)));
+                       const QTimeZone& zone = QTimeZone(QByteArray(DefaultTimeZone)),
+                       Listed listed = Listed::Verified);
 
     enum class Format { Html, Json };
     // The page of `level` (FirstLevel to LastLevel, as ListedLevel gives it)
@@ -54,6 +56,7 @@ private:
 
     Storage& storage_;
     const QTimeZone zone_;
+    const Listed listed_;
     // By level, then by period.
     std::array<std::array<Cached, Periods.size()>, Levels::All.size()> lists_;
     std::atomic<quint64> renders_{0};

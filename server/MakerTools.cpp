@@ -66,15 +66,21 @@ Outcome List(const QCommandLineParser& options, Storage& storage) {
                                     found.entry.submission.community, found.reason);
         return outcome;
     }
-    const auto entries = storage.Best(level, std::numeric_limits<int>::max());
+    // As the list page shows them, or with --all every entry; an unverified
+    // one is marked at the end of its line.
+    const bool all = options.isSet(QStringLiteral("all")) ||
+                     options.value(QStringLiteral("unverified")) == QLatin1String("show");
+    const auto entries = storage.Best(level, std::numeric_limits<int>::max(), QDateTime(),
+                                      all ? Listed::All : Listed::Verified);
     if (!entries)
         return NoAnswer();
     for (const Entry& entry : *entries)
         outcome.out +=
-            QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+            QStringLiteral("%1\t%2\t%3\t%4\t%5%6\n")
                 .arg(entry.id)
                 .arg(entry.submission.score)
-                .arg(Shown(entry.submittedAt), entry.submission.name, entry.submission.community);
+                .arg(Shown(entry.submittedAt), entry.submission.name, entry.submission.community,
+                     entry.verified ? QString() : QStringLiteral("\tungeprüft"));
     return outcome;
 }
 
@@ -153,6 +159,8 @@ QList<QCommandLineOption> Options() {
                         "entries (of every level, as --list --hidden)."),
          QStringLiteral("LEVEL")},
         {QStringLiteral("hidden"), QStringLiteral("With --list: the hidden entries.")},
+        {QStringLiteral("all"),
+         QStringLiteral("With --list: the unverified entries too, marked \"ungeprüft\".")},
         {QStringLiteral("hide"),
          QStringLiteral("Keep an entry, but on no list, until --unhide (needs --reason)."),
          QStringLiteral("ID")},

@@ -59,6 +59,8 @@ QByteArray Metrics::RouteOf(const QString& method, const QString& path) {
     const bool get = method == QLatin1String("GET") || method == QLatin1String("HEAD");
     if (method == QLatin1String("POST") && path == QLatin1String("/highscore/add_score.php"))
         return "submit";
+    if (method == QLatin1String("POST") && path == QLatin1String("/highscore/add_record.php"))
+        return "record";
     if (get && path == QLatin1String("/html/highscore.php"))
         return "list";
     if (get && path.startsWith(QLatin1String("/html/logo_")) &&

@@ -68,6 +68,18 @@ QStringList Migration(int version, Dialect dialect) {
                                          "NULL) EXECUTE FUNCTION audit_hidden_on_arrival()");
         return statements;
     }
+    case 4:
+        // Entries proven by a record of their game: every entry of before is
+        // unverified. A stored submission gets a receipt for its record, kept
+        // as its hash only; it is good once, for a while after the entry's
+        // time.
+        return {
+            QStringLiteral("ALTER TABLE entries ADD COLUMN verified INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE entries ADD COLUMN receipt_hash TEXT"),
+            QStringLiteral(
+                "ALTER TABLE entries ADD COLUMN receipt_used INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("CREATE UNIQUE INDEX entries_by_receipt ON entries (receipt_hash)"),
+        };
     default:
         return {};
     }

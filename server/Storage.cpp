@@ -186,7 +186,7 @@ bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
     // The writer may still hold the promise when this thread has its answer.
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> stored = answer->get_future();
-    Add({NewSubmissionId(), submission, submittedAt, QString()},
+    Add({NewSubmissionId(), submission, submittedAt, QString(), QByteArray()},
         [answer](bool done) { answer->set_value(done); });
     return stored.get();
 }
@@ -219,7 +219,8 @@ quint64 Storage::Changes() {
     return changes_ + seenChanges_;
 }
 
-std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime& since) {
+std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime& since,
+                                          Listed listed) {
     QList<Entry> entries;
     const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
     const bool period = since.isValid();
@@ -247,11 +248,13 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
                         : QStringLiteral(" INDEXED BY entries_by_rank");
             query.finish();
         }
-        if (!query.prepare(QStringLiteral("SELECT id, name, community, score, submitted_at FROM "
-                                          "entries") +
-                           index + QStringLiteral(" WHERE level = ? AND hidden_reason IS NULL") +
-                           (period ? QStringLiteral(" AND submitted_at >= ?") : QString()) +
-                           QStringLiteral(" ORDER BY score DESC, id LIMIT ?")))
+        if (!query.prepare(
+                QStringLiteral("SELECT id, name, community, score, submitted_at, "
+                               "verified FROM entries") +
+                index + QStringLiteral(" WHERE level = ? AND hidden_reason IS NULL") +
+                (listed == Listed::Verified ? QStringLiteral(" AND verified = 1") : QString()) +
+                (period ? QStringLiteral(" AND submitted_at >= ?") : QString()) +
+                QStringLiteral(" ORDER BY score DESC, id LIMIT ?")))
             return query.lastError();
         query.addBindValue(level);
         if (period)
@@ -265,6 +268,7 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
             entry.submission = {level, query.value(1).toString(), query.value(2).toString(),
                                 query.value(3).toInt()};
             entry.submittedAt = QDateTime::fromSecsSinceEpoch(query.value(4).toLongLong(), Qt::UTC);
+            entry.verified = query.value(5).toInt() == 1;
             entries.append(entry);
         }
         return query.lastError();
@@ -272,6 +276,61 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
     if (!read)
         return std::nullopt;
     return entries;
+}
+
+std::optional<Receipt> Storage::UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                           int validSeconds) {
+    Receipt receipt;
+    const bool done = Transact([&](QSqlDatabase& db) {
+        receipt = Receipt();
+        // The write first: it waits for the write lock as any writer does, and
+        // whoever sends the same receipt at the same moment finds it used.
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("UPDATE entries SET receipt_used = 1 WHERE "
+                                          "receipt_hash = ? AND receipt_used = 0 AND "
+                                          "submitted_at >= ?")))
+            return query.lastError();
+        query.addBindValue(QString::fromLatin1(receiptHash));
+        query.addBindValue(now.toSecsSinceEpoch() - validSeconds);
+        if (!query.exec())
+            return query.lastError();
+        const bool taken = query.numRowsAffected() == 1;
+        query.finish();
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT id, level, score, receipt_used FROM entries "
+                                          "WHERE receipt_hash = ?")))
+            return query.lastError();
+        query.addBindValue(QString::fromLatin1(receiptHash));
+        if (!query.exec())
+            return query.lastError();
+        if (!query.next())
+            return query.lastError();
+        if (taken) {
+            receipt.state = Receipt::State::Open;
+            receipt.entryId = query.value(0).toLongLong();
+            receipt.level = query.value(1).toInt();
+            receipt.score = query.value(2).toInt();
+        } else {
+            receipt.state =
+                query.value(3).toInt() != 0 ? Receipt::State::Used : Receipt::State::Expired;
+        }
+        return QSqlError();
+    });
+    if (!done)
+        return std::nullopt;
+    return receipt;
+}
+
+bool Storage::MarkVerified(qint64 entryId) {
+    return Transact([entryId](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("UPDATE entries SET verified = 1 WHERE id = ?")))
+            return query.lastError();
+        query.addBindValue(entryId);
+        if (!query.exec())
+            return query.lastError();
+        return QSqlError();
+    });
 }
 
 bool Storage::Answers() {

@@ -29,6 +29,20 @@ struct Entry {
     qint64 id = 0;
     Submission submission;
     QDateTime submittedAt; // UTC
+    bool verified = false; // its score was seen earned by a record of its game
+};
+
+// Which entries a list shows: those proven by their game's record, or all.
+enum class Listed { Verified, All };
+
+// What a receipt sent with a record finds.
+struct Receipt {
+    enum class State { Open, Unknown, Used, Expired };
+    State state = State::Unknown;
+    // The entry it was given for, when it is open.
+    qint64 entryId = 0;
+    int level = 0;
+    int score = 0;
 };
 
 class Storage {
@@ -62,8 +76,18 @@ public:
     bool Add(const Submission& submission, const QDateTime& submittedAt);
     // The best `limit` entries of `level` submitted at `since` or later (all
     // when it is not given), equal scores the earlier first, hidden ones left
-    // out; none when the database does not answer.
-    std::optional<QList<Entry>> Best(int level, int limit, const QDateTime& since = QDateTime());
+    // out, unverified ones too unless `listed` is All; none when the database
+    // does not answer.
+    std::optional<QList<Entry>> Best(int level, int limit, const QDateTime& since = QDateTime(),
+                                     Listed listed = Listed::Verified);
+    // Takes the receipt of hash `receiptHash` for one record: an open one,
+    // given within `validSeconds` before `now`, is used from now on. None
+    // when the database does not answer.
+    std::optional<Receipt> UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                      int validSeconds);
+    // Marks the entry as proven by its record; false when the database did
+    // not take it.
+    bool MarkVerified(qint64 entryId);
     // Whether it takes submissions now: false while the last store failed
     // (until one succeeds), and when the entries cannot be read or no write
     // can be made (a read-only file, a read-only PostgreSQL, a lock held).

@@ -27,6 +27,17 @@ void StoreThreads::Post(std::function<void()> work) {
     ready_.notify_one();
 }
 
+bool StoreThreads::Offer(std::function<void()> work, size_t mostWaiting) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (work_.size() >= mostWaiting)
+            return false;
+        work_.push_back(std::move(work));
+    }
+    ready_.notify_one();
+    return true;
+}
+
 void StoreThreads::Serve() {
     for (;;) {
         std::function<void()> work;

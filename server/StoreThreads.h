@@ -1,6 +1,7 @@
 #pragma once
-// A few threads that do the database's work for the HTTP threads, each
-// waiting for its answer, while the connections they serve rest.
+// A few threads that do slow work for the HTTP threads (the database's, each
+// waiting for its answer; the replay of a game's record), while the
+// connections they serve rest.
 
 #include <condition_variable>
 #include <deque>
@@ -21,6 +22,9 @@ public:
 
     // From any thread; `work` runs on one of the store threads.
     void Post(std::function<void()> work);
+    // The same, unless `mostWaiting` pieces of work wait already: false then,
+    // and `work` is dropped.
+    bool Offer(std::function<void()> work, size_t mostWaiting);
     // Work handed over that no thread has taken yet.
     size_t Waiting();
 

@@ -145,6 +145,20 @@ int main(int argc, char* argv[]) {
                         "the environment's MORVANI_METRICS_TOKEN; without one, to this machine "
                         "only)."),
          QStringLiteral("TOKEN")},
+        {QStringLiteral("unverified"),
+         QStringLiteral("hide: the lists show only entries whose game's record was played "
+                        "again and earned the score; show: the others too, marked "
+                        "\"ungeprüft\"."),
+         QStringLiteral("hide|show"), QStringLiteral("hide")},
+        {QStringLiteral("replay-threads"),
+         QStringLiteral("Threads that play games' records again."), QStringLiteral("N"),
+         QString::number(defaults.replayThreads)},
+        {QStringLiteral("replay-queue"),
+         QStringLiteral("Records that may wait for those threads; more are answered 503."),
+         QStringLiteral("N"), QString::number(defaults.replayQueue)},
+        {QStringLiteral("receipt-valid"),
+         QStringLiteral("Seconds after its score that a game's record is taken."),
+         QStringLiteral("SECONDS"), QString::number(defaults.receiptValidSeconds)},
     });
     options.addOptions(HighscoreServer::MakerTools::Options());
     if (!options.parse(QCoreApplication::arguments()))
@@ -183,6 +197,14 @@ int main(int argc, char* argv[]) {
             Fail(*why);
         settings.blockedWords = std::get<HighscoreServer::BlockedWords>(std::move(words));
     }
+    const QString unverified = options.value(QStringLiteral("unverified"));
+    if (unverified != QLatin1String("hide") && unverified != QLatin1String("show"))
+        Fail(QStringLiteral("--unverified must be hide or show, not \"%1\"").arg(unverified));
+    settings.listed = unverified == QLatin1String("show") ? HighscoreServer::Listed::All
+                                                          : HighscoreServer::Listed::Verified;
+    settings.replayThreads = Number(options, QStringLiteral("replay-threads"), 1, 1024);
+    settings.replayQueue = Number(options, QStringLiteral("replay-queue"), 0, 1000000);
+    settings.receiptValidSeconds = Number(options, QStringLiteral("receipt-valid"), 0, 86400);
     settings.metricsToken =
         ValueOrEnvironment(options, QStringLiteral("metrics-token"), "MORVANI_METRICS_TOKEN")
             .toUtf8();

@@ -39,6 +39,12 @@ QString HighscoreProgram() {
     return QStringLiteral(MORVANI_HIGHSCORE_PROGRAM);
 }
 
+QStringList WithUnverifiedShown(const QStringList& arguments) {
+    if (arguments.contains(QStringLiteral("--unverified")))
+        return arguments;
+    return QStringList(arguments) << QStringLiteral("--unverified") << QStringLiteral("show");
+}
+
 HighscoreServerProcess::~HighscoreServerProcess() {
     if (Running())
         Stop();
@@ -57,8 +63,9 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
                 ::_exit(127);
         });
     }
-    process_->start(HighscoreProgram(), QStringList(arguments) << QStringLiteral("--listen")
-                                                               << QStringLiteral("127.0.0.1:0"));
+    process_->start(HighscoreProgram(), WithUnverifiedShown(arguments)
+                                            << QStringLiteral("--listen")
+                                            << QStringLiteral("127.0.0.1:0"));
     if (!process_->waitForStarted(StartMilliseconds))
         return false;
     static const QRegularExpression listening(
@@ -127,7 +134,7 @@ QByteArray HighscoreServerProcess::Log() {
 
 ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMilliseconds) {
     QProcess process;
-    process.start(HighscoreProgram(), arguments);
+    process.start(HighscoreProgram(), WithUnverifiedShown(arguments));
     ProgramRun run;
     if (!process.waitForFinished(timeoutMilliseconds)) {
         process.kill();

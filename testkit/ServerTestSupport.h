@@ -16,6 +16,12 @@
 // The program under test, as built.
 QString HighscoreProgram();
 
+// Most tests of the server send scores without a game's record: they run it
+// with the unverified entries listed (marked), unless they name
+// --unverified themselves. HighscoreServerProcess::Start and
+// RunHighscoreProgram pass every argument through this.
+QStringList WithUnverifiedShown(const QStringList& arguments);
+
 // The real server program. Start() adds "--listen 127.0.0.1:0" and waits for
 // its line "morvani-highscore: listening on http://127.0.0.1:PORT".
 class HighscoreServerProcess {

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -211,15 +212,17 @@ void TestServer::answers_data() {
     QTest::addColumn<QByteArray>("body"); // empty: not compared
     QTest::addColumn<QByteArray>("type");
     const QByteArray plain = "text/plain; charset=utf-8";
+    // A stored submission's answer: "OK" and a receipt of its own.
+    const QByteArray Stored = "OK\nbeleg=";
     // clang-format off
-    QTest::newRow("submission") << SubmissionRequest(GameBody(1, "A", 5)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("submission") << SubmissionRequest(GameBody(1, "A", 5)) << 200 << Stored << plain;
     QTest::newRow("submission over HTTP/1.1") << QByteArray("POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
                                                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 47\r\n\r\n") + GameBody(3, "Anna", 17)
-                                              << 200 << QByteArray("OK") << plain;
+                                              << 200 << Stored << plain;
     QTest::newRow("HTTP/1.0 closes even when asked to keep alive") << QByteArray("GET /healthz HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n") << 200 << QByteArray("OK") << plain;
     QTest::newRow("malformed submission") << SubmissionRequest(GameBody(5, "A", 5)) << 400
                                           << QByteArray("stufe must be highscore_1 to highscore_4") << plain;
-    QTest::newRow("body of 4096 bytes") << SubmissionRequest(GameBody(1, QByteArray(4096 - GameBody(1, "", 5).size(), 'n'), 5)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("body of 4096 bytes") << SubmissionRequest(GameBody(1, QByteArray(4096 - GameBody(1, "", 5).size(), 'n'), 5)) << 200 << Stored << plain;
     QTest::newRow("body over 4 KiB") << SubmissionRequest(GameBody(1, QByteArray(4097 - GameBody(1, "", 5).size(), 'n'), 5)) << 413 << QByteArray() << plain;
     QTest::newRow("list page") << GetRequest("/html/highscore.php?s=4") << 200 << QByteArray() << QByteArray("text/html; charset=utf-8");
     QTest::newRow("list page, no level") << GetRequest("/html/highscore.php") << 200 << QByteArray() << QByteArray("text/html; charset=utf-8");
@@ -233,7 +236,7 @@ void TestServer::answers_data() {
     QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400 << QByteArray() << QByteArray();
     const QByteArray body = GameBody(1, "A", 5);
     const QByteArray length = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    QTest::newRow("chunked submission") << SubmissionWith("Transfer-Encoding: chunked\r\n", Chunked(body)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("chunked submission") << SubmissionWith("Transfer-Encoding: chunked\r\n", Chunked(body)) << 200 << Stored << plain;
     QTest::newRow("gzip body") << SubmissionWith(length + "Content-Encoding: gzip\r\n", body) << 415 << QByteArray() << plain;
     QTest::newRow("br body of 216 bytes") << SubmissionWith("Content-Length: 216\r\nContent-Encoding: br\r\n", QByteArray(216, '\xff')) << 415 << QByteArray() << plain;
     QTest::newRow("identity is an encoding too") << SubmissionWith(length + "Content-Encoding: identity\r\n", body) << 415 << QByteArray() << plain;
@@ -262,7 +265,12 @@ void TestServer::answers() {
                  .constData());
     QCOMPARE(StatusOf(*answer), status);
     const QByteArray received = BodyOf(*answer);
-    if (!body.isEmpty())
+    if (body.endsWith("beleg="))
+        QVERIFY2(QRegularExpression(QStringLiteral("^OK\nbeleg=[0-9a-f]{32}\n$"))
+                     .match(QString::fromLatin1(received))
+                     .hasMatch(),
+                 received.constData());
+    else if (!body.isEmpty())
         QCOMPARE(received, body);
     QVERIFY2(answer->contains(
                  QByteArray("\r\nContent-Length: " + QByteArray::number(received.size()) + "\r\n")),

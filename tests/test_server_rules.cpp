@@ -384,7 +384,10 @@ void TestServerRules::pagesRenderedOncePerChange() {
         QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite")));
     HighscoreServer::Storage storage(std::get<HighscoreServer::DatabaseAddress>(address));
     QCOMPARE(storage.Prepare(), QString());
-    HighscoreServer::ListPages pages(storage);
+    // Entries stored here have no record: listed all the same.
+    HighscoreServer::ListPages pages(storage,
+                                     QTimeZone(QByteArray(HighscoreServer::DefaultTimeZone)),
+                                     HighscoreServer::Listed::All);
     const QByteArray empty = pages.Page(1).value();
     for (int i = 0; i < 100; ++i)
         QCOMPARE(pages.Page(1).value(), empty);
