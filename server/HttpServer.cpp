@@ -554,9 +554,10 @@ private:
         const GameRecord::Decoded decoded = GameRecord::Decode(sent.record);
         if (!decoded.record)
             return {422, decoded.refusal};
+        const QByteArray hash = ReceiptHash(sent.receipt);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
         const std::optional<Receipt> receipt =
-            storage_.UseReceipt(ReceiptHash(sent.receipt), QDateTime::currentDateTimeUtc(),
-                                settings_.receiptValidSeconds);
+            storage_.FindReceipt(hash, now, settings_.receiptValidSeconds);
         if (!receipt)
             return {503, "the highscore list cannot take records now, try again later"};
         switch (receipt->state) {
@@ -569,10 +570,16 @@ private:
         case Receipt::State::Open:
             break;
         }
-        if (const char* mismatch = CheckRecord(*decoded.record, receipt->level, receipt->score))
-            return {422, mismatch};
-        if (!storage_.MarkVerified(receipt->entryId))
+        // Played again before the receipt is used: one write a record.
+        const char* mismatch = CheckRecord(*decoded.record, receipt->level, receipt->score);
+        const std::optional<bool> used =
+            storage_.UseReceipt(hash, now, settings_.receiptValidSeconds, mismatch == nullptr);
+        if (!used)
             return {503, "the highscore list cannot take records now, try again later"};
+        if (!*used)
+            return {410, "this receipt has been used already"};
+        if (mismatch)
+            return {422, mismatch};
         return {200, "OK"};
     }
 

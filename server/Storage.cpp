@@ -278,59 +278,59 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
     return entries;
 }
 
-std::optional<Receipt> Storage::UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
-                                           int validSeconds) {
+std::optional<Receipt> Storage::FindReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                            int validSeconds) {
     Receipt receipt;
-    const bool done = Transact([&](QSqlDatabase& db) {
+    const bool read = Attempt([&](QSqlDatabase& db) {
         receipt = Receipt();
-        // The write first: it waits for the write lock as any writer does, and
-        // whoever sends the same receipt at the same moment finds it used.
         QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("UPDATE entries SET receipt_used = 1 WHERE "
-                                          "receipt_hash = ? AND receipt_used = 0 AND "
-                                          "submitted_at >= ?")))
-            return query.lastError();
-        query.addBindValue(QString::fromLatin1(receiptHash));
-        query.addBindValue(now.toSecsSinceEpoch() - validSeconds);
-        if (!query.exec())
-            return query.lastError();
-        const bool taken = query.numRowsAffected() == 1;
-        query.finish();
         query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT id, level, score, receipt_used FROM entries "
-                                          "WHERE receipt_hash = ?")))
+        if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, receipt_used "
+                                          "FROM entries WHERE receipt_hash = ?")))
             return query.lastError();
         query.addBindValue(QString::fromLatin1(receiptHash));
         if (!query.exec())
             return query.lastError();
         if (!query.next())
             return query.lastError();
-        if (taken) {
+        if (query.value(4).toInt() != 0)
+            receipt.state = Receipt::State::Used;
+        else if (query.value(3).toLongLong() < now.toSecsSinceEpoch() - validSeconds)
+            receipt.state = Receipt::State::Expired;
+        else
             receipt.state = Receipt::State::Open;
-            receipt.entryId = query.value(0).toLongLong();
-            receipt.level = query.value(1).toInt();
-            receipt.score = query.value(2).toInt();
-        } else {
-            receipt.state =
-                query.value(3).toInt() != 0 ? Receipt::State::Used : Receipt::State::Expired;
-        }
+        receipt.entryId = query.value(0).toLongLong();
+        receipt.level = query.value(1).toInt();
+        receipt.score = query.value(2).toInt();
         return QSqlError();
     });
-    if (!done)
+    if (!read)
         return std::nullopt;
     return receipt;
 }
 
-bool Storage::MarkVerified(qint64 entryId) {
-    return Transact([entryId](QSqlDatabase& db) {
+std::optional<bool> Storage::UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                        int validSeconds, bool verified) {
+    bool used = false;
+    // One statement: of two records sent with the same receipt at the same
+    // moment, one uses it.
+    const bool done = Transact([&](QSqlDatabase& db) {
         QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("UPDATE entries SET verified = 1 WHERE id = ?")))
+        if (!query.prepare(QStringLiteral("UPDATE entries SET receipt_used = 1, verified = ? "
+                                          "WHERE receipt_hash = ? AND receipt_used = 0 AND "
+                                          "submitted_at >= ?")))
             return query.lastError();
-        query.addBindValue(entryId);
+        query.addBindValue(verified ? 1 : 0);
+        query.addBindValue(QString::fromLatin1(receiptHash));
+        query.addBindValue(now.toSecsSinceEpoch() - validSeconds);
         if (!query.exec())
             return query.lastError();
+        used = query.numRowsAffected() == 1;
         return QSqlError();
     });
+    if (!done)
+        return std::nullopt;
+    return used;
 }
 
 bool Storage::Answers() {

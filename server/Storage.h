@@ -80,14 +80,16 @@ public:
     // does not answer.
     std::optional<QList<Entry>> Best(int level, int limit, const QDateTime& since = QDateTime(),
                                      Listed listed = Listed::Verified);
-    // Takes the receipt of hash `receiptHash` for one record: an open one,
-    // given within `validSeconds` before `now`, is used from now on. None
+    // What the receipt of hash `receiptHash` finds at `now`: open when it
+    // was given within `validSeconds` before and not used. Reads only. None
     // when the database does not answer.
-    std::optional<Receipt> UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
-                                      int validSeconds);
-    // Marks the entry as proven by its record; false when the database did
-    // not take it.
-    bool MarkVerified(qint64 entryId);
+    std::optional<Receipt> FindReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                       int validSeconds);
+    // Uses the receipt, open as FindReceipt found it, and marks its entry
+    // verified or not: true when this call used it, false when someone else
+    // had meanwhile (or it expired); none when the database does not answer.
+    std::optional<bool> UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                   int validSeconds, bool verified);
     // Whether it takes submissions now: false while the last store failed
     // (until one succeeds), and when the entries cannot be read or no write
     // can be made (a read-only file, a read-only PostgreSQL, a lock held).

@@ -23,15 +23,20 @@ std::optional<QPoint> OnTopOf(const Game& game, const TBierFlasche& symbol) {
 }
 
 void Turn(Game& game) {
+    // The lowest first: the one about to be lost.
     const auto& falling = game.FallingList();
-    for (auto symbol = falling.rbegin(); symbol != falling.rend(); ++symbol) {
-        if (symbol->Points < 0 || symbol->Top < 0)
+    const TBierFlasche* lowest = nullptr;
+    QPoint at;
+    for (const TBierFlasche& symbol : falling) {
+        if (symbol.Points < 0 || symbol.Top < 0 || (lowest && symbol.Top <= lowest->Top))
             continue;
-        if (const auto point = OnTopOf(game, *symbol)) {
-            game.Press(*point);
-            return;
+        if (const auto point = OnTopOf(game, symbol)) {
+            lowest = &symbol;
+            at = *point;
         }
     }
+    if (lowest)
+        game.Press(at);
 }
 } // namespace
 
