@@ -186,6 +186,8 @@ private:
 
 void TestServerMakers::initTestCase() {
     QVERIFY(folder_.isValid());
+    // The audit's user is this one's, whoever ran the tests through sudo.
+    qunsetenv("SUDO_USER");
     QVERIFY2(postgres_.Create(), qPrintable(postgres_.Problem()));
 }
 
@@ -266,8 +268,10 @@ void TestServerMakers::moderation() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains("--reason"), run.err.constData());
 
-    // Shown again.
+    // Shown again by a helper who came through sudo.
+    qputenv("SUDO_USER", "helferin");
     QCOMPARE(Tool(database, {QStringLiteral("--unhide"), QString::number(berta)}).exitCode, 0);
+    qunsetenv("SUDO_USER");
     QTRY_VERIFY_WITH_TIMEOUT(JsonNames(port, "s=1").contains(QStringLiteral("Berta")),
                              SeenMilliseconds);
     QVERIFY(BodyOf(Get(port, "/html/highscore.php?s=1")).contains("Berta"));
@@ -313,7 +317,7 @@ void TestServerMakers::moderation() {
     const QByteArray id = QByteArray::number(berta);
     const QList<QList<QByteArray>> expected{
         {"hide", id, "1", user, "Beleidigung"},
-        {"unhide", id, "1", user, ""},
+        {"unhide", id, "1", "helferin (sudo as " + user + ")", ""},
         {"remove", QByteArray::number(carl), "1", user, "doppelt gesendet"},
         {"erase-name", "-", "2", user, "auf Wunsch"},
         {"erase-name", "-", "1", user, ""},
