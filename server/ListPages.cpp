@@ -18,6 +18,20 @@ bool Same(const QList<Entry>& a, const QList<Entry>& b) {
 
 ListPages::ListPages(Storage& storage) : storage_(storage) {}
 
+std::optional<QByteArray> ListPages::Fresh(int level, bool& due) {
+    due = false;
+    if (level < FirstLevel || level > LastLevel)
+        return std::nullopt;
+    Cached& cached = levels_[static_cast<size_t>(level - FirstLevel)];
+    const quint64 changes = storage_.KnownChanges();
+    const Clock::time_point now = Clock::now();
+    const std::lock_guard<std::mutex> lock(cached.mutex);
+    if (!cached.valid || cached.changes != changes)
+        return std::nullopt;
+    due = !cached.checking && now - cached.checkedAt >= CheckEvery;
+    return cached.page;
+}
+
 std::optional<QByteArray> ListPages::Page(int level) {
     if (level < FirstLevel || level > LastLevel)
         return std::nullopt;
@@ -36,9 +50,13 @@ std::optional<QByteArray> ListPages::Page(int level) {
     const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
     lock.lock();
     cached.checking = false;
+    // While the database does not answer, the page read last is handed out,
+    // and read again at most once every CheckEvery.
     if (!best) {
-        cached.valid = false;
-        return std::nullopt;
+        if (!cached.valid)
+            return std::nullopt;
+        cached.checkedAt = now;
+        return cached.page;
     }
     std::vector<bool> marked;
     marked.reserve(static_cast<size_t>(best->size()));

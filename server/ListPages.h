@@ -27,8 +27,15 @@ public:
     explicit ListPages(Storage& storage);
 
     // The page of `level` (FirstLevel to LastLevel, as ListedLevel gives it);
-    // none when the database does not answer.
+    // when the database does not answer, the page read last, or none when
+    // there is none yet. May read the database.
     std::optional<QByteArray> Page(int level);
+    // The page of `level` as it is, when nothing this process knows of has
+    // changed its entries since; none when Page() is needed. `due` says
+    // whether it is time to read the entries again (for others' changes) and
+    // no thread does so now: the page as it is may be handed out meanwhile.
+    // Never touches the database.
+    std::optional<QByteArray> Fresh(int level, bool& due);
     // How many pages were rendered so far.
     quint64 Renders() const { return renders_.load(); }
 
