@@ -8,6 +8,7 @@
 #include "server/RateLimit.h"
 #include "server/StoreThreads.h"
 #include "server/Submission.h"
+#include "server/Timers.h"
 
 #include <microhttpd.h>
 
@@ -38,6 +39,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr char PlainText[] = "text/plain; charset=utf-8";
 constexpr char Html[] = "text/html; charset=utf-8";
+// The longest a list page or the health check waits for a store thread;
+// past it the answer is 503. Above the storage's own bound on PostgreSQL,
+// so the reason it gives is what normally comes back.
+constexpr std::chrono::milliseconds ReadBound{4500};
+constexpr std::chrono::milliseconds HealthBound{4500};
+// How long a list page at hand waits for its entries to be read again.
+constexpr std::chrono::milliseconds StaleBound{250};
 
 // The longest queue of connections the system lets a listening socket have:
 // a burst of connects waits in it rather than for SYN retries.
@@ -56,16 +64,32 @@ struct ConnectionState {
     Clock::time_point requestBegan = Clock::now();
 };
 
+// An answer as a handler gives it.
+// Headers an answer carries beside its type: names and values that live as
+// long as the program.
+using Headers = std::vector<std::pair<const char*, const char*>>;
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    const char* type = PlainText;
+    Headers headers = {};
+};
+
+// The answer to a request whose connection rests meanwhile: given by
+// whoever comes first, the store thread doing its work or the bound on it.
+struct Deferred {
+    std::mutex mutex;
+    bool settled = false;
+    Reply reply;
+};
+
 // One request, from its head to its answer.
 struct Request {
     Clock::time_point began;
     QByteArray body;
     bool answered = false;
-    // A submission handed to the storage: its connection rests until
-    // `stored` is set.
-    bool storing = false;
-    std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
-    bool hidden = false;         // stored hidden, for a blocked word
+    std::shared_ptr<Deferred> deferred; // while or once its connection rested
 };
 
 // One call about a request: the connection it came on, where it stands, and
@@ -129,6 +153,10 @@ bool SameSecret(const QByteArray& a, const QByteArray& b) {
     return differ == 0;
 }
 
+// The list as JSON is read-only data, for any meeting's page to show.
+const Headers JsonHeaders{{"Access-Control-Allow-Origin", "*"},
+                          {"X-Content-Type-Options", "nosniff"}};
+
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -141,10 +169,8 @@ class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
-          stores_(storage.StoresInBackground()
-                      ? nullptr
-                      : std::make_unique<StoreThreads>(settings.storeThreads)),
-          pages_(storage, settings.timeZone), routes_(MakeRoutes()) {}
+          pages_(storage, settings.timeZone), routes_(MakeRoutes()),
+          stores_(settings.storeThreads) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -216,7 +242,7 @@ private:
             ::close(listening);
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return storing_ == 0; });
+            changed_.wait(lock, [this] { return resting_ == 0; });
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
@@ -250,11 +276,11 @@ private:
             state->requestBegan = Clock::now();
         if (!request)
             return;
-        if (request->storing) {
+        if (request->deferred) {
             auto* http = static_cast<Http*>(self);
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
-                --http->storing_;
+                --http->resting_;
             }
             http->changed_.notify_all();
         }
@@ -366,8 +392,13 @@ private:
         return routes;
     }
 
-    // The whole request has arrived.
+    // The whole request has arrived, or its connection is back from resting.
     MHD_Result Serve(Exchange& exchange) {
+        if (const std::shared_ptr<Deferred> deferred = exchange.request.deferred) {
+            const std::lock_guard<std::mutex> lock(deferred->mutex);
+            return Answer(exchange, deferred->reply.status, deferred->reply.body,
+                          deferred->reply.type, nullptr, deferred->reply.headers);
+        }
         const std::optional<Verb> verb = VerbOf(exchange.method);
         const auto route =
             std::find_if(routes_.begin(), routes_.end(), [&exchange, verb](const Route& route) {
@@ -378,31 +409,81 @@ private:
         return route->serve(exchange);
     }
 
+    using Settle = std::function<void(Reply)>;
+
+    // Rests the connection until `start` (on a store thread when asked, else
+    // here) has given its reply to the Settle it is handed, or until `bound`
+    // has passed, when `late` is the answer.
+    MHD_Result Defer(Exchange& exchange, std::function<void(const Settle&)> start,
+                     bool onStoreThread, std::optional<Reply> late = std::nullopt,
+                     std::chrono::milliseconds bound = std::chrono::milliseconds(0)) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return Answer(exchange, 503, "the server is stopping, try again later");
+            ++resting_;
+        }
+        auto deferred = std::make_shared<Deferred>();
+        exchange.request.deferred = deferred;
+        MHD_Connection* connection = exchange.connection;
+        MHD_suspend_connection(connection);
+        Settle settle = [deferred, connection](Reply reply) {
+            {
+                const std::lock_guard<std::mutex> lock(deferred->mutex);
+                if (deferred->settled)
+                    return;
+                deferred->settled = true;
+                deferred->reply = std::move(reply);
+            }
+            MHD_resume_connection(connection);
+        };
+        if (late)
+            timers_.At(Clock::now() + bound, [settle, reply = *late] { settle(reply); });
+        if (onStoreThread)
+            stores_.Post([settle, start = std::move(start)] { start(settle); });
+        else
+            start(settle);
+        return MHD_YES;
+    }
+
+    static Reply ListUnavailable() {
+        return {503, QStringLiteral("Die Highscore-Liste ist gerade nicht erreichbar. Bitte später "
+                                    "noch einmal.")
+                         .toUtf8()};
+    }
+
     MHD_Result ServeListPage(Exchange& exchange) {
-        const char* s =
-            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "s");
-        const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-        const char* zeit =
-            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "zeit");
-        const Period period = PeriodOf(QString::fromUtf8(zeit ? zeit : ""));
-        const char* format =
-            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "format");
-        const bool json = format && std::strcmp(format, "json") == 0;
+        const auto argument = [&exchange](const char* name) {
+            const char* value =
+                MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, name);
+            return QString::fromUtf8(value ? value : "");
+        };
+        const int level = ListedLevel(argument("s"));
+        const Period period = PeriodOf(argument("zeit"));
+        const bool json = argument("format") == QLatin1String("json");
+        const ListPages::Format format = json ? ListPages::Format::Json : ListPages::Format::Html;
+        const auto reply = [json](const QByteArray& page) {
+            return json ? Reply{200, page, JsonContentType, JsonHeaders} : Reply{200, page, Html};
+        };
         const Clock::time_point began = Clock::now();
-        const auto page =
-            pages_.Page(level, period, json ? ListPages::Format::Json : ListPages::Format::Html);
-        metrics_.ObservePage(Clock::now() - began);
-        if (page && json)
-            // Read-only data, for any meeting's page to show.
-            return Answer(
-                exchange, 200, *page, JsonContentType, nullptr,
-                {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
-        if (!page)
-            return Answer(exchange, 503,
-                          QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                         "erreichbar. Bitte später noch einmal.")
-                              .toUtf8());
-        return Answer(exchange, 200, *page, Html);
+        bool due = false;
+        const auto page = pages_.Fresh(level, period, format, due);
+        if (page && !due) {
+            metrics_.ObservePage(Clock::now() - began);
+            const Reply fresh = reply(*page);
+            return Answer(exchange, 200, fresh.body, fresh.type, nullptr, fresh.headers);
+        }
+        // Read again for others' changes, but a page at hand is not held up
+        // for long by a database that is slow to answer.
+        const Reply late = page ? reply(*page) : ListUnavailable();
+        return Defer(
+            exchange,
+            [this, level, period, format, reply, began](const Settle& settle) {
+                const auto read = pages_.Page(level, period, format);
+                metrics_.ObservePage(Clock::now() - began);
+                settle(read ? reply(*read) : ListUnavailable());
+            },
+            true, late, page ? StaleBound : ReadBound);
     }
 
     MHD_Result ServeLogo(Exchange& exchange, int level) {
@@ -421,78 +502,78 @@ private:
                    HasHeader(exchange.connection, "X-Forwarded-For")) {
             return Answer(exchange, 403, "the metrics are answered to this machine only");
         }
+        // Counters and levels kept in memory: nothing here waits for the database.
         MetricLevels levels;
         levels.connectionsOpen = connectionsOpen_.load();
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            levels.submissionsStoring = storing_;
-        }
-        levels.storeQueue = stores_ ? static_cast<qint64>(stores_->Waiting()) : 0;
+        levels.submissionsStoring = submissionsStoring_.load();
+        levels.storeQueue = static_cast<qint64>(stores_.Waiting());
         levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
         levels.databaseErrors = static_cast<qint64>(storage_.Errors());
         return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
     }
 
     MHD_Result ServeHealth(Exchange& exchange) {
-        if (storage_.Answers())
-            return Answer(exchange, 200, "OK");
-        return Answer(exchange, 503, "the database does not answer");
+        const Reply late{503, "the database did not answer within " +
+                                  QByteArray::number(static_cast<qint64>(HealthBound.count())) +
+                                  " ms"};
+        return Defer(
+            exchange,
+            [this](const Settle& settle) {
+                const Storage::Health health = storage_.Check();
+                if (!health.takesSubmissions)
+                    settle({503,
+                            "the database does not take submissions now: " + health.text.toUtf8()});
+                else if (health.text.isEmpty())
+                    settle({200, "OK"});
+                else
+                    settle({200, "OK\n" + health.text.toUtf8()});
+            },
+            true, late, HealthBound);
     }
 
     MHD_Result Submit(Exchange& exchange) {
-        Request& request = exchange.request;
-        if (request.storing) { // back from the storage
-            if (request.stored == 1) {
-                metrics_.CountStored(request.hidden);
-                return Answer(exchange, 200, "OK");
-            }
-            metrics_.CountRefused("database");
-            return Answer(exchange, 503,
-                          "the highscore list cannot take scores now, try again later");
-        }
         if (!rateLimit_.Allow(ClientOf(exchange.connection))) {
             metrics_.CountRefused("rate_limited");
             return Answer(exchange, 429,
                           "too many submissions from this address, try again in a minute");
         }
-        const auto parsed = ParseSubmission(request.body);
+        const auto parsed = ParseSubmission(exchange.request.body);
         if (const auto* reason = std::get_if<QString>(&parsed)) {
             metrics_.CountRefused("malformed");
             return Answer(exchange, 400, reason->toUtf8());
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                metrics_.CountRefused("stopping");
-                return Answer(exchange, 503, "the server is stopping, try again later");
-            }
-            ++storing_;
-        }
         const Submission& submission = std::get<Submission>(parsed);
         const QString blocked = settings_.blockedWords.Match(submission.name, submission.community);
-        const QString hiddenReason =
-            blocked.isEmpty() ? QString() : QStringLiteral("blocked word \"%1\"").arg(blocked);
-        request.hidden = !hiddenReason.isEmpty();
-        request.storing = true;
-        MHD_Connection* connection = exchange.connection;
-        MHD_suspend_connection(connection);
-        Request* waiting = &request;
         NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
-                       hiddenReason};
-        auto store = [this, connection, waiting, entry = std::move(entry), handed = Clock::now()] {
-            storage_.Add(entry, [this, connection, waiting, handed](bool stored) {
-                metrics_.ObserveStore(Clock::now() - handed);
-                waiting->stored = stored ? 1 : 0;
-                MHD_resume_connection(connection);
-            });
-        };
-        // A database that stores in the background tells when it is done;
-        // one that stores on the calling thread gets a store thread.
-        if (stores_)
-            stores_->Post(std::move(store));
-        else
-            store();
-        return MHD_YES;
+                       blocked.isEmpty() ? QString()
+                                         : QStringLiteral("blocked word \"%1\"").arg(blocked)};
+        // No bound of its own: the answer says whether it was stored, and
+        // the storage's own bounds end every attempt. SQLite's writer tells
+        // when it is done; PostgreSQL stores on the calling thread.
+        ++submissionsStoring_;
+        const MHD_Result deferred = Defer(
+            exchange,
+            [this, entry = std::move(entry), handed = Clock::now()](const Settle& settle) {
+                const bool hidden = !entry.hiddenReason.isEmpty();
+                storage_.Add(entry, [this, settle, handed, hidden](bool stored) {
+                    metrics_.ObserveStore(Clock::now() - handed);
+                    --submissionsStoring_;
+                    if (stored)
+                        metrics_.CountStored(hidden);
+                    else
+                        metrics_.CountRefused("database");
+                    settle(stored ? Reply{200, "OK"}
+                                  : Reply{503, "the highscore list cannot take scores now, try "
+                                               "again later"});
+                });
+            },
+            !storage_.StoresInBackground());
+        // Defer answers at once while the server stops, the entry not handed over.
+        if (exchange.request.answered) {
+            --submissionsStoring_;
+            metrics_.CountRefused("stopping");
+        }
+        return deferred;
     }
 
     std::string ClientOf(MHD_Connection* connection) const {
@@ -517,10 +598,9 @@ private:
                                QString::fromUtf8(exchange.url), status, taken.count()));
     }
 
-    using Headers = std::initializer_list<std::pair<const char*, const char*>>;
     MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
                       const char* type = PlainText, const char* cacheControl = nullptr,
-                      Headers headers = {}) {
+                      const Headers& headers = {}) {
         exchange.request.answered = true;
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
@@ -555,16 +635,19 @@ private:
     Storage& storage_;
     const ServerSettings settings_;
     RateLimit rateLimit_;
-    std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
     ListPages pages_;
     Metrics metrics_;
     std::atomic<qint64> connectionsOpen_{0};
+    std::atomic<qint64> submissionsStoring_{0}; // handed to the database, not yet answered
     const std::vector<Route> routes_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
-    int storing_ = 0; // submissions handed to the storage, not yet answered
+    int resting_ = 0; // requests whose connections rest, not yet answered
+    // Last, so they end first: what they still run uses the members above.
+    Timers timers_;
+    StoreThreads stores_;
 };
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)

@@ -678,8 +678,13 @@ void TestServer::restartKeepsEntriesAndMakersTools() {
         RunHighscoreProgram({QStringLiteral("--database"), Database(), QStringLiteral("--remove"),
                              QString::fromLatin1(best.value(0))});
     QCOMPARE(removed.exitCode, 0);
-    const QByteArray after =
-        BodyOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=2")));
+    // Another process's change shows once the page is read again, within
+    // about a second.
+    QByteArray after;
+    QDeadlineTimer patience(3000);
+    do {
+        after = BodyOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=2")));
+    } while (after.contains("<td>P20</td>") && !patience.hasExpired() && (QTest::qWait(100), true));
     QVERIFY(!after.contains("<td>P20</td>"));
     QCOMPARE(after.count("<tr><td class=\"n\">"), 19);
     const ProgramRun again =
