@@ -44,9 +44,6 @@ public:
     // midnight) and no thread does so now: the page as it is may be handed
     // out meanwhile. Never touches the database.
     std::optional<QByteArray> Fresh(int level, Period period, Format format, bool& due);
-    std::optional<QByteArray> Fresh(int level, bool& due) {
-        return Fresh(level, Period::All, Format::Html, due);
-    }
     // How many lists were rendered so far.
     quint64 Renders() const { return renders_.load(); }
 
