@@ -154,8 +154,9 @@ bool SameSecret(const QByteArray& a, const QByteArray& b) {
 }
 
 // The list as JSON is read-only data, for any meeting's page to show.
-const Headers JsonHeaders{{"Access-Control-Allow-Origin", "*"},
-                          {"X-Content-Type-Options", "nosniff"}};
+Headers JsonHeaders() {
+    return {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}};
+}
 
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -463,7 +464,7 @@ private:
         const bool json = argument("format") == QLatin1String("json");
         const ListPages::Format format = json ? ListPages::Format::Json : ListPages::Format::Html;
         const auto reply = [json](const QByteArray& page) {
-            return json ? Reply{200, page, JsonContentType, JsonHeaders} : Reply{200, page, Html};
+            return json ? Reply{200, page, JsonContentType, JsonHeaders()} : Reply{200, page, Html};
         };
         const Clock::time_point began = Clock::now();
         bool due = false;

@@ -194,9 +194,7 @@ int main(int argc, char* argv[]) {
         Fail(QStringLiteral("cannot open the database %1: %2").arg(address.Shown(), problem));
     if (HighscoreServer::MakerTools::Asked(options)) {
         const HighscoreServer::MakerTools::Outcome outcome =
-            HighscoreServer::MakerTools::AsksForBackup(options)
-                ? HighscoreServer::MakerTools::BackUp(options, address)
-                : HighscoreServer::MakerTools::Run(options, storage);
+            HighscoreServer::MakerTools::Run(options, storage, address);
         Print(outcome.out);
         if (outcome.exitCode != 0)
             Fail(outcome.reason);
