@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/ConnectionWatch.h"
 #include "server/ListPage.h"
 #include "server/ListPages.h"
 #include "server/Log.h"
@@ -40,6 +41,9 @@ constexpr char Html[] = "text/html; charset=utf-8";
 // so the reason it gives is what normally comes back.
 constexpr std::chrono::milliseconds ReadBound{4500};
 constexpr std::chrono::milliseconds HealthBound{4500};
+// A connection silent this much longer than the read time-out is closed by
+// libmicrohttpd: a request that began is answered 408 by then.
+constexpr int IdleGraceSeconds = 1;
 // How long a list page at hand waits for its entries to be read again.
 constexpr std::chrono::milliseconds StaleBound{250};
 
@@ -53,12 +57,6 @@ unsigned ListenBacklog() {
                               : 0;
     return ok && most > 0 ? most : SOMAXCONN;
 }
-
-// What a connection knows between its requests.
-struct ConnectionState {
-    // The current request must have arrived whole by the read time-out after this.
-    Clock::time_point requestBegan = Clock::now();
-};
 
 // An answer as a handler gives it.
 struct Reply {
@@ -77,7 +75,8 @@ struct Deferred {
 
 // One request, from its head to its answer.
 struct Request {
-    Clock::time_point began;
+    Clock::time_point began;     // its first byte, as far as it was seen
+    Clock::time_point headEnded; // its body must follow within the read time-out
     QByteArray body;
     bool answered = false;
     std::shared_ptr<Deferred> deferred; // while or once its connection rested
@@ -140,7 +139,11 @@ class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
-          pages_(storage), routes_(MakeRoutes()), stores_(settings.storeThreads) {}
+          pages_(storage), routes_(MakeRoutes()),
+          watch_({std::chrono::seconds(settings.readTimeoutSeconds),
+                  std::chrono::seconds(settings.readTimeoutSeconds),
+                  static_cast<unsigned>(settings.connections)}),
+          stores_(settings.storeThreads) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -172,9 +175,10 @@ public:
             static_cast<unsigned>(settings_.trustProxy ? 0 : settings_.connectionsPerAddress),
             MHD_OPTION_CONNECTION_MEMORY_LIMIT,
             static_cast<size_t>(settings_.connectionMemoryBytes), MHD_OPTION_CONNECTION_TIMEOUT,
-            static_cast<unsigned>(settings_.readTimeoutSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
-            ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION, &Http::ConnectionChanged, this,
-            MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this, MHD_OPTION_END);
+            static_cast<unsigned>(settings_.readTimeoutSeconds + IdleGraceSeconds),
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION,
+            &Http::ConnectionChanged, this, MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this,
+            MHD_OPTION_END);
         if (!daemon_)
             return std::nullopt;
         const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -218,33 +222,36 @@ private:
         daemon_ = nullptr;
     }
 
-    static void ConnectionChanged(void*, MHD_Connection*, void** state,
+    static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,
                                   MHD_ConnectionNotificationCode code) {
+        auto* http = static_cast<Http*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            *state = new ConnectionState;
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *state = http->watch_.Started(info ? info->connect_fd : -1);
         } else {
-            delete static_cast<ConnectionState*>(*state);
+            http->watch_.Closed(static_cast<ConnectionWatch::Watched*>(*state));
             *state = nullptr;
         }
     }
 
-    static ConnectionState* StateOf(MHD_Connection* connection) {
+    static ConnectionWatch::Watched* WatchedOf(MHD_Connection* connection) {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+        return info ? static_cast<ConnectionWatch::Watched*>(info->socket_context) : nullptr;
     }
 
     static void Completed(void* self, MHD_Connection* connection, void** context,
                           MHD_RequestTerminationCode) {
+        auto* http = static_cast<Http*>(self);
         auto* request = static_cast<Request*>(*context);
         *context = nullptr;
-        // The next request on this connection has its own time from now.
-        if (ConnectionState* state = StateOf(connection))
-            state->requestBegan = Clock::now();
+        // The next request on this connection has its own time from its first byte.
+        if (ConnectionWatch::Watched* watched = WatchedOf(connection))
+            http->watch_.Finished(watched);
         if (!request)
             return;
         if (request->deferred) {
-            auto* http = static_cast<Http*>(self);
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
                 --http->resting_;
@@ -261,8 +268,9 @@ private:
         auto* request = static_cast<Request*>(*context);
         if (!request) {
             request = new Request;
-            const ConnectionState* state = StateOf(connection);
-            request->began = state ? state->requestBegan : Clock::now();
+            ConnectionWatch::Watched* watched = WatchedOf(connection);
+            request->headEnded = Clock::now();
+            request->began = watched ? http->watch_.HeadArrived(watched) : request->headEnded;
             *context = request;
             Exchange exchange{connection, *request, method, version, url};
             return http->Begin(exchange);
@@ -280,8 +288,6 @@ private:
             // ends its connection at once, nothing more of it read.
             if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
                 return http->Drop(exchange, 413);
-            if (http->Late(*request))
-                return http->Drop(exchange, 408);
             request->body.append(upload, static_cast<qsizetype>(size));
             return MHD_YES;
         }
@@ -310,8 +316,12 @@ private:
         return MHD_YES;
     }
 
+    std::chrono::seconds ReadTimeout() const {
+        return std::chrono::seconds(settings_.readTimeoutSeconds);
+    }
+
     bool Late(const Request& request) const {
-        return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
+        return request.headEnded - request.began > ReadTimeout();
     }
 
     MHD_Result Refuse(Exchange& exchange, int status) {
@@ -360,6 +370,8 @@ private:
 
     // The whole request has arrived, or its connection is back from resting.
     MHD_Result Serve(Exchange& exchange) {
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
+            watch_.BodyArrived(watched);
         if (const std::shared_ptr<Deferred> deferred = exchange.request.deferred) {
             const std::lock_guard<std::mutex> lock(deferred->mutex);
             return Answer(exchange, deferred->reply.status, deferred->reply.body,
@@ -507,6 +519,8 @@ private:
     MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
                       const char* type = PlainText, const char* cacheControl = nullptr) {
         exchange.request.answered = true;
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
+            watch_.BodyArrived(watched);
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);
@@ -545,6 +559,7 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     int resting_ = 0; // requests whose connections rest, not yet answered
+    ConnectionWatch watch_;
     // Last, so they end first: what they still run uses the members above.
     Timers timers_;
     StoreThreads stores_;

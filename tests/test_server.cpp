@@ -133,11 +133,16 @@ private slots:
     // bytes, the server's memory bounded, nothing stored.
     void floodedBodiesAreCutOff_data();
     void floodedBodiesAreCutOff();
-    // A request whose head trickles past the read time-out is refused, and on
-    // a kept-alive connection the time-out does not start again with each
-    // byte: it counts from the previous answer.
+    // A request whose head trickles past the read time-out from its first
+    // byte is refused with 408 and its connection closed, on a kept-alive
+    // connection too; the time it waited for that byte does not count.
     void slowRequestsAreRefused_data();
     void slowRequestsAreRefused();
+    // A body that does not arrive whole within the read time-out after its
+    // head, silent or trickling, chunked or not: 408, the connection closed,
+    // nothing stored.
+    void slowBodiesAreRefused_data();
+    void slowBodiesAreRefused();
     // Clients trickling a byte a second from many addresses hold no thread: a
     // normal submission is answered while every one of them is still
     // connected, however few the threads.
@@ -146,6 +151,10 @@ private slots:
     // What tricklers can hold is bounded by connections per address and in all.
     void connectionLimits_data();
     void connectionLimits();
+    // At the connection limit, connections whose heads are not whole give
+    // way, oldest first: a player's request queued behind tricklers is
+    // answered long before any time-out.
+    void unfinishedHeadsGiveWayAtTheLimit();
     // SIGTERM beside idle kept-alive clients and tricklers: the program has
     // ended before the tricklers' next byte is due.
     void stopIsPromptBesideIdleAndTricklingClients();
@@ -478,18 +487,26 @@ void TestServer::floodedBodiesAreCutOff() {
 }
 
 void TestServer::slowRequestsAreRefused_data() {
-    QTest::addColumn<bool>("keptAlive"); // a first request answered on the same connection
-    QTest::newRow("first request") << false;
-    QTest::newRow("second request on a kept-alive connection") << true;
+    QTest::addColumn<bool>("keptAlive");  // a first request answered on the same connection
+    QTest::addColumn<int>("idlePercent"); // of the time-out, before the first byte
+    QTest::addColumn<int>("headPercent"); // of the time-out, from the first byte to the last
+    QTest::addColumn<int>("status");
+    QTest::newRow("first request") << false << 0 << 150 << 408;
+    QTest::newRow("second request on a kept-alive connection") << true << 0 << 150 << 408;
+    QTest::newRow("kept-alive, idle, then a prompt request") << true << 75 << 50 << 200;
 }
 
 // The head comes in pieces, each well within the time a connection may stay
-// silent, all of them over one and a half read time-outs.
+// silent; past the time-out from its first byte it is refused, and the time a
+// kept-alive connection waited for that byte does not count.
 void TestServer::slowRequestsAreRefused() {
     QFETCH(bool, keptAlive);
+    QFETCH(int, idlePercent);
+    QFETCH(int, headPercent);
+    QFETCH(int, status);
     constexpr int TimeoutSeconds = 2;
     constexpr int Pieces = 12;
-    constexpr int PieceMilliseconds = TimeoutSeconds * 1000 * 3 / 2 / Pieces;
+    const int pieceMilliseconds = TimeoutSeconds * 10 * headPercent / Pieces;
     HighscoreServerProcess server;
     QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
                            QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
@@ -514,18 +531,78 @@ void TestServer::slowRequestsAreRefused() {
                  ssize_t(request.size()));
         QCOMPARE(StatusOf(receive()), 200);
     }
+    QTest::qSleep(TimeoutSeconds * 10 * idlePercent);
+    // The first byte at once, the rest in pieces; a server that has
+    // answered and closed takes no more.
     const qsizetype piece = request.size() / Pieces + 1;
     for (qsizetype sent = 0; sent < request.size(); sent += piece) {
-        QTest::qSleep(PieceMilliseconds);
+        if (sent > 0)
+            QTest::qSleep(pieceMilliseconds);
         const QByteArray part = request.mid(sent, piece);
-        QCOMPARE(::send(socket, part.constData(), size_t(part.size()), MSG_NOSIGNAL),
-                 ssize_t(part.size()));
+        if (::send(socket, part.constData(), size_t(part.size()), MSG_NOSIGNAL) != part.size())
+            break;
     }
     const QByteArray answer = receive();
     ::close(socket);
+    QCOMPARE(StatusOf(answer), status);
+    if (status == 408)
+        QVERIFY(answer.contains("\r\nConnection: close\r\n"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::slowBodiesAreRefused_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("pauseMilliseconds"); // between the body's bytes; 0: none sent
+    const QByteArray length = "Content-Length: 60\r\n";
+    const QByteArray chunked = "Transfer-Encoding: chunked\r\n";
+    QTest::newRow("silent, with a length") << length << 0;
+    QTest::newRow("trickled, with a length") << length << 300;
+    QTest::newRow("silent, chunked") << chunked << 0;
+    QTest::newRow("trickled, chunked") << chunked << 300;
+}
+
+void TestServer::slowBodiesAreRefused() {
+    QFETCH(QByteArray, head);
+    QFETCH(int, pauseMilliseconds);
+    constexpr int TimeoutSeconds = 2;
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
+                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
+             server.Log().constData());
+    const int socket = ConnectFrom(server.Port());
+    QVERIFY(socket >= 0);
+    const QByteArray start = SubmissionWith(head, QByteArray());
+    QCOMPARE(::send(socket, start.constData(), size_t(start.size()), MSG_NOSIGNAL),
+             ssize_t(start.size()));
+    const QByteArray form = "stufe=highscore_1&name=Langsam&gemeinde=G&score=5&x=yyyyyyy";
+    const QByteArray body = head.startsWith("Transfer") ? "3c\r\n" + form : form;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    pollfd watched{socket, POLLIN, 0};
+    // Three time-outs of trickling at most; the server must have answered
+    // and closed long before.
+    for (qsizetype sent = 0; clock.elapsed() < 3 * TimeoutSeconds * 1000;) {
+        if (::poll(&watched, 1, pauseMilliseconds > 0 ? pauseMilliseconds : 100) > 0) {
+            char buffer[4096];
+            const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            answer.append(buffer, got);
+            continue;
+        }
+        if (pauseMilliseconds > 0 && sent < body.size())
+            ::send(socket, body.constData() + sent++, 1, MSG_NOSIGNAL);
+    }
+    const qint64 closedAfter = clock.elapsed();
+    ::close(socket);
     QCOMPARE(StatusOf(answer), 408);
     QVERIFY(answer.contains("\r\nConnection: close\r\n"));
+    QVERIFY2(closedAfter < 3 * TimeoutSeconds * 1000, QByteArray::number(closedAfter).constData());
     QCOMPARE(server.Stop(), 0);
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("1")});
+    QCOMPARE(Lines(list.out), 0);
 }
 
 void TestServer::tricklingClientsDoNotHoldTheServer_data() {
@@ -561,15 +638,10 @@ void TestServer::connectionLimits_data() {
     QTest::newRow("per address") << QStringList{QStringLiteral("--connections-per-address"),
                                                 QStringLiteral("4")}
                                  << 3 << 30 - 3 * 4 << 0;
-    // One thread, as the threads share the limit out among them.
-    QTest::newRow("in all") << QStringList{QStringLiteral("--connections"), QStringLiteral("20"),
-                                           QStringLiteral("--threads"), QStringLiteral("1")}
-                            << 10 << 0 << 10;
 }
 
-// The connections over a limit for an address are closed at once; over the
-// limit in all they are not taken from the listen queue. The rest stay, and
-// once the tricklers have gone a submission is answered as ever.
+// The connections over a limit for an address are closed at once. The rest
+// stay, and once the tricklers have gone a submission is answered as ever.
 void TestServer::connectionLimits() {
     QFETCH(QStringList, limits);
     QFETCH(int, addresses);
@@ -600,6 +672,31 @@ void TestServer::connectionLimits() {
         status = answer ? StatusOf(*answer) : 0;
     }
     QCOMPARE(status, 200);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::unfinishedHeadsGiveWayAtTheLimit() {
+    // A read time-out far beyond the wait asserted: what lets the player in
+    // is the limit's rule, not the time-out. One thread, as the threads
+    // share the limit out among them.
+    HighscoreServerProcess server;
+    QVERIFY2(
+        server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--connections"),
+                      QStringLiteral("20"), QStringLiteral("--threads"), QStringLiteral("1"),
+                      QStringLiteral("--read-timeout"), QStringLiteral("120")}),
+        server.Log().constData());
+    Tricklers tricklers(server.Port(), LoopbackAddresses(10), 30, 1000);
+    while (tricklers.Rounds() < 2)
+        QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer =
+        HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "Spieler", 5)), 60000);
+    const qint64 waited = clock.elapsed();
+    QVERIFY(answer);
+    QCOMPARE(StatusOf(*answer), 200);
+    QVERIFY2(waited < 30000, QByteArray::number(waited).constData());
+    QVERIFY(tricklers.ClosedByServer() > 0);
     QCOMPARE(server.Stop(), 0);
 }
 
