@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -25,6 +26,7 @@
 #include <netdb.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +43,8 @@ constexpr char Html[] = "text/html; charset=utf-8";
 // so the reason it gives is what normally comes back.
 constexpr std::chrono::milliseconds ReadBound{4500};
 constexpr std::chrono::milliseconds HealthBound{4500};
+// Connections served at the least, however low the descriptor limit.
+constexpr int MinimumConnections = 4;
 // A connection silent this much longer than the read time-out is closed by
 // libmicrohttpd: a request that began is answered 408 by then.
 constexpr int IdleGraceSeconds = 1;
@@ -125,6 +129,24 @@ std::string PeerAddress(MHD_Connection* connection) {
     if (::getnameinfo(address, length, host.data(), host.size(), nullptr, 0, NI_NUMERICHOST) != 0)
         return std::string();
     return host.data();
+}
+
+// Exactly the coding "chunked", in any case, blanks around it allowed.
+bool IsChunked(std::string coding) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    coding.erase(coding.begin(), std::find_if_not(coding.begin(), coding.end(), blank));
+    coding.erase(std::find_if_not(coding.rbegin(), coding.rend(), blank).base(), coding.end());
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return coding == "chunked";
+}
+
+// An IPv4 or IPv6 address as text, nothing else.
+bool IsAddress(const std::string& text) {
+    in6_addr six{};
+    in_addr four{};
+    return ::inet_pton(AF_INET, text.c_str(), &four) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), &six) == 1;
 }
 
 bool ContainsToken(std::string text, const char* token) {
@@ -302,6 +324,8 @@ private:
         const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (Late(exchange.request))
             refused = 408;
+        else if (chunked && !IsChunked(Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING)))
+            refused = 501; // no other coding is decoded here
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
             refused = 415; // nothing is inflated here
         else if (chunked && length)
@@ -338,6 +362,9 @@ private:
             break;
         case 415:
             text = "no Content-Encoding is taken";
+            break;
+        case 501:
+            text = "no Transfer-Encoding but chunked is taken";
             break;
         default:
             break;
@@ -497,9 +524,14 @@ private:
             !storage_.StoresInBackground());
     }
 
+    // Behind a trusted proxy its X-Real-IP, when that is an address; else
+    // the peer's own.
     std::string ClientOf(MHD_Connection* connection) const {
-        if (settings_.trustProxy && HasHeader(connection, "X-Real-IP"))
-            return Header(connection, "X-Real-IP");
+        if (settings_.trustProxy) {
+            const std::string real = Header(connection, "X-Real-IP");
+            if (IsAddress(real))
+                return real;
+        }
         return PeerAddress(connection);
     }
 
@@ -531,8 +563,8 @@ private:
             MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cacheControl);
         // HTTP/1.0 ends after its answer, whatever its Connection says; so does
         // a refused request, whose rest would look like the next one.
-        const bool refused =
-            status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
+        const bool refused = status == 400 || status == 408 || status == 411 || status == 413 ||
+                             status == 415 || status == 501;
         if (refused || std::strcmp(exchange.version, MHD_HTTP_VERSION_1_1) != 0 ||
             ContainsToken(Header(exchange.connection, MHD_HTTP_HEADER_CONNECTION), "close") ||
             Stopping())
@@ -564,6 +596,32 @@ private:
     Timers timers_;
     StoreThreads stores_;
 };
+
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return settings.connections;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Three for each database connection (SQLite's file, log and shared
+    // memory), a few for each HTTP thread, and some to spare.
+    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 2) +
+                       4 * static_cast<rlim_t>(settings.threads) + 16;
+    const rlim_t room = limit.rlim_cur > own + MinimumConnections
+                            ? limit.rlim_cur - own
+                            : static_cast<rlim_t>(MinimumConnections);
+    if (room >= static_cast<rlim_t>(settings.connections))
+        return settings.connections;
+    LogLine(QStringLiteral("morvani-highscore: the limit of %1 open descriptors leaves room for "
+                           "%2 connections, not %3; serving at most %2")
+                .arg(static_cast<qulonglong>(limit.rlim_cur))
+                .arg(static_cast<qulonglong>(room))
+                .arg(settings.connections));
+    return static_cast<int>(room);
+}
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
     : http_(std::make_unique<Http>(storage, settings)) {}

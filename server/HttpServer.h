@@ -39,6 +39,12 @@ struct ServerSettings {
     int connectionMemoryBytes = 32 * 1024;
 };
 
+// The connection limit of `settings`, lowered so that the server's own
+// descriptors (database, threads) fit beside it under the process's limit on
+// open descriptors (raised to its hard limit first): a server that ran out
+// would fail every accept at once. Says so in one log line when it lowers it.
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings);
+
 class HttpServer {
 public:
     HttpServer(Storage& storage, const ServerSettings& settings);

@@ -197,6 +197,7 @@ int main(int argc, char* argv[]) {
     if (options.isSet(QStringLiteral("remove")))
         return Remove(storage, options.value(QStringLiteral("remove")));
 
+    settings.connections = HighscoreServer::ConnectionsTheDescriptorsAllow(settings);
     HighscoreServer::HttpServer server(storage, settings);
     const auto bound = server.Bind(host, port);
     const QString shownHost =

@@ -155,6 +155,10 @@ private slots:
     // way, oldest first: a player's request queued behind tricklers is
     // answered long before any time-out.
     void unfinishedHeadsGiveWayAtTheLimit();
+    // Under a low limit on open descriptors the server takes no more
+    // connections than leave room for its own: no spin on failed accepts,
+    // one log line saying so, and a request still answered.
+    void lowDescriptorLimit();
     // SIGTERM beside idle kept-alive clients and tricklers: the program has
     // ended before the tricklers' next byte is due.
     void stopIsPromptBesideIdleAndTricklingClients();
@@ -248,6 +252,10 @@ void TestServer::answers_data() {
     QTest::newRow("POST without a length") << SubmissionWith("", body) << 411 << QByteArray() << plain;
     QTest::newRow("POST over HTTP/1.0 without a length") << QByteArray("POST /highscore/add_score.php HTTP/1.0\r\n\r\n") + body << 411 << QByteArray() << plain;
     QTest::newRow("Content-Length with Transfer-Encoding") << SubmissionWith(length + "Transfer-Encoding: chunked\r\n", Chunked(body)) << 400 << QByteArray() << plain;
+    QTest::newRow("unknown transfer coding") << SubmissionWith("Transfer-Encoding: xchunked\r\n", Chunked(body)) << 501 << QByteArray() << plain;
+    QTest::newRow("chunked with another coding after it") << SubmissionWith("Transfer-Encoding: chunked, identity\r\n", Chunked(body)) << 501 << QByteArray() << plain;
+    QTest::newRow("gzip transfer coding") << SubmissionWith("Transfer-Encoding: gzip\r\n", body) << 501 << QByteArray() << plain;
+    QTest::newRow("unknown transfer coding on a GET") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n") << 501 << QByteArray() << plain;
     QTest::newRow("length over 4 KiB, refused before the body") << SubmissionWith("Content-Length: 100000000\r\n", QByteArray()) << 413 << QByteArray() << plain;
     // clang-format on
 }
@@ -354,6 +362,13 @@ void TestServer::rateLimit() {
         // Another player behind the same proxy counts on their own only when
         // the proxy is trusted; otherwise the header is nobody's to set.
         QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("10.0.0.2"))), trusted ? 200 : 429);
+        // X-Real-IP that is no address is nobody's: it counts as the
+        // proxy's own, each text not as a client of its own.
+        if (trusted) {
+            QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("kein-1"))), 200);
+            QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("kein-2"))), 200);
+            QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("kein-3"))), 429);
+        }
         // The list page is never limited.
         QCOMPARE(StatusOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=1"))),
                  200);
@@ -361,7 +376,7 @@ void TestServer::rateLimit() {
         const ProgramRun list =
             RunHighscoreProgram({QStringLiteral("--database"), Database(), QStringLiteral("--list"),
                                  QStringLiteral("1")});
-        QCOMPARE(Lines(list.out), trusted ? 3 : 2);
+        QCOMPARE(Lines(list.out), trusted ? 5 : 2);
         folder_ = std::make_unique<QTemporaryDir>();
     }
 }
@@ -638,6 +653,11 @@ void TestServer::connectionLimits_data() {
     QTest::newRow("per address") << QStringList{QStringLiteral("--connections-per-address"),
                                                 QStringLiteral("4")}
                                  << 3 << 30 - 3 * 4 << 0;
+    // Behind a trusted proxy every connection is the proxy's.
+    QTest::newRow("not behind a trusted proxy")
+        << QStringList{QStringLiteral("--connections-per-address"), QStringLiteral("4"),
+                       QStringLiteral("--trust-proxy")}
+        << 3 << 0 << 0;
 }
 
 // The connections over a limit for an address are closed at once. The rest
@@ -698,6 +718,40 @@ void TestServer::unfinishedHeadsGiveWayAtTheLimit() {
     QVERIFY2(waited < 30000, QByteArray::number(waited).constData());
     QVERIFY(tricklers.ClosedByServer() > 0);
     QCOMPARE(server.Stop(), 0);
+}
+
+namespace {
+// The processor time process `pid` has taken so far, in clock ticks.
+qint64 ProcessorTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+} // namespace
+
+void TestServer::lowDescriptorLimit() {
+    HighscoreServerProcess server;
+    server.LimitDescriptors(64);
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    const qint64 before = ProcessorTicks(server.Pid());
+    // More than the limit leaves room for.
+    std::vector<int> idle;
+    for (int i = 0; i < 60; ++i)
+        idle.push_back(ConnectFrom(server.Port()));
+    QTest::qWait(2000);
+    const auto answer = HttpExchange(server.Port(), GetRequest("/healthz"), 30000);
+    const qint64 taken = ProcessorTicks(server.Pid()) - before;
+    for (const int socket : idle)
+        ::close(socket);
+    QVERIFY(answer);
+    QCOMPARE(StatusOf(*answer), 200);
+    // A server spinning on failed accepts takes all of one processor.
+    QVERIFY2(taken >= 0 && taken < ::sysconf(_SC_CLK_TCK), QByteArray::number(taken).constData());
+    QCOMPARE(server.Stop(), 0);
+    QCOMPARE(server.Log().count("open descriptors leaves room for"), 1);
 }
 
 void TestServer::stopIsPromptBesideIdleAndTricklingClients() {
