@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/ConnectionWatch.h"
 #include "server/ListJson.h"
 #include "server/ListPage.h"
 #include "server/ListPages.h"
@@ -15,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -27,6 +29,7 @@
 #include <netdb.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -44,6 +47,11 @@ constexpr char Html[] = "text/html; charset=utf-8";
 // so the reason it gives is what normally comes back.
 constexpr std::chrono::milliseconds ReadBound{4500};
 constexpr std::chrono::milliseconds HealthBound{4500};
+// Connections served at the least, however low the descriptor limit.
+constexpr int MinimumConnections = 4;
+// A connection silent this much longer than the read time-out is closed by
+// libmicrohttpd: a request that began is answered 408 by then.
+constexpr int IdleGraceSeconds = 1;
 // How long a list page at hand waits for its entries to be read again.
 constexpr std::chrono::milliseconds StaleBound{250};
 
@@ -57,12 +65,6 @@ unsigned ListenBacklog() {
                               : 0;
     return ok && most > 0 ? most : SOMAXCONN;
 }
-
-// What a connection knows between its requests.
-struct ConnectionState {
-    // The current request must have arrived whole by the read time-out after this.
-    Clock::time_point requestBegan = Clock::now();
-};
 
 // An answer as a handler gives it.
 // Headers an answer carries beside its type: names and values that live as
@@ -86,7 +88,8 @@ struct Deferred {
 
 // One request, from its head to its answer.
 struct Request {
-    Clock::time_point began;
+    Clock::time_point began;     // its first byte, as far as it was seen
+    Clock::time_point headEnded; // its body must follow within the read time-out
     QByteArray body;
     bool answered = false;
     std::shared_ptr<Deferred> deferred; // while or once its connection rested
@@ -158,6 +161,24 @@ Headers JsonHeaders() {
     return {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}};
 }
 
+// Exactly the coding "chunked", in any case, blanks around it allowed.
+bool IsChunked(std::string coding) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    coding.erase(coding.begin(), std::find_if_not(coding.begin(), coding.end(), blank));
+    coding.erase(std::find_if_not(coding.rbegin(), coding.rend(), blank).base(), coding.end());
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return coding == "chunked";
+}
+
+// An IPv4 or IPv6 address as text, nothing else.
+bool IsAddress(const std::string& text) {
+    in6_addr six{};
+    in_addr four{};
+    return ::inet_pton(AF_INET, text.c_str(), &four) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), &six) == 1;
+}
+
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -171,6 +192,9 @@ public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
           pages_(storage, settings.timeZone), routes_(MakeRoutes()),
+          watch_({std::chrono::seconds(settings.readTimeoutSeconds),
+                  std::chrono::seconds(settings.readTimeoutSeconds),
+                  static_cast<unsigned>(settings.connections)}),
           stores_(settings.storeThreads) {}
 
     ~Http() { Shut(); }
@@ -203,9 +227,10 @@ public:
             static_cast<unsigned>(settings_.trustProxy ? 0 : settings_.connectionsPerAddress),
             MHD_OPTION_CONNECTION_MEMORY_LIMIT,
             static_cast<size_t>(settings_.connectionMemoryBytes), MHD_OPTION_CONNECTION_TIMEOUT,
-            static_cast<unsigned>(settings_.readTimeoutSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
-            ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION, &Http::ConnectionChanged, this,
-            MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this, MHD_OPTION_END);
+            static_cast<unsigned>(settings_.readTimeoutSeconds + IdleGraceSeconds),
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION,
+            &Http::ConnectionChanged, this, MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this,
+            MHD_OPTION_END);
         if (!daemon_)
             return std::nullopt;
         const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -249,36 +274,38 @@ private:
         daemon_ = nullptr;
     }
 
-    static void ConnectionChanged(void* self, MHD_Connection*, void** state,
+    static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,
                                   MHD_ConnectionNotificationCode code) {
         auto* http = static_cast<Http*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             ++http->connectionsOpen_;
-            *state = new ConnectionState;
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *state = http->watch_.Started(info ? info->connect_fd : -1);
         } else {
             --http->connectionsOpen_;
-            delete static_cast<ConnectionState*>(*state);
+            http->watch_.Closed(static_cast<ConnectionWatch::Watched*>(*state));
             *state = nullptr;
         }
     }
 
-    static ConnectionState* StateOf(MHD_Connection* connection) {
+    static ConnectionWatch::Watched* WatchedOf(MHD_Connection* connection) {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+        return info ? static_cast<ConnectionWatch::Watched*>(info->socket_context) : nullptr;
     }
 
     static void Completed(void* self, MHD_Connection* connection, void** context,
                           MHD_RequestTerminationCode) {
+        auto* http = static_cast<Http*>(self);
         auto* request = static_cast<Request*>(*context);
         *context = nullptr;
-        // The next request on this connection has its own time from now.
-        if (ConnectionState* state = StateOf(connection))
-            state->requestBegan = Clock::now();
+        // The next request on this connection has its own time from its first byte.
+        if (ConnectionWatch::Watched* watched = WatchedOf(connection))
+            http->watch_.Finished(watched);
         if (!request)
             return;
         if (request->deferred) {
-            auto* http = static_cast<Http*>(self);
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
                 --http->resting_;
@@ -295,8 +322,9 @@ private:
         auto* request = static_cast<Request*>(*context);
         if (!request) {
             request = new Request;
-            const ConnectionState* state = StateOf(connection);
-            request->began = state ? state->requestBegan : Clock::now();
+            ConnectionWatch::Watched* watched = WatchedOf(connection);
+            request->headEnded = Clock::now();
+            request->began = watched ? http->watch_.HeadArrived(watched) : request->headEnded;
             *context = request;
             Exchange exchange{connection, *request, method, version, url};
             return http->Begin(exchange);
@@ -314,8 +342,6 @@ private:
             // ends its connection at once, nothing more of it read.
             if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
                 return http->Drop(exchange, 413);
-            if (http->Late(*request))
-                return http->Drop(exchange, 408);
             request->body.append(upload, static_cast<qsizetype>(size));
             return MHD_YES;
         }
@@ -330,6 +356,8 @@ private:
         const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (Late(exchange.request))
             refused = 408;
+        else if (chunked && !IsChunked(Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING)))
+            refused = 501; // no other coding is decoded here
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
             refused = 415; // nothing is inflated here
         else if (chunked && length)
@@ -344,8 +372,12 @@ private:
         return MHD_YES;
     }
 
+    std::chrono::seconds ReadTimeout() const {
+        return std::chrono::seconds(settings_.readTimeoutSeconds);
+    }
+
     bool Late(const Request& request) const {
-        return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
+        return request.headEnded - request.began > ReadTimeout();
     }
 
     MHD_Result Refuse(Exchange& exchange, int status) {
@@ -362,6 +394,9 @@ private:
             break;
         case 415:
             text = "no Content-Encoding is taken";
+            break;
+        case 501:
+            text = "no Transfer-Encoding but chunked is taken";
             break;
         default:
             break;
@@ -395,6 +430,8 @@ private:
 
     // The whole request has arrived, or its connection is back from resting.
     MHD_Result Serve(Exchange& exchange) {
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
+            watch_.BodyArrived(watched);
         if (const std::shared_ptr<Deferred> deferred = exchange.request.deferred) {
             const std::lock_guard<std::mutex> lock(deferred->mutex);
             return Answer(exchange, deferred->reply.status, deferred->reply.body,
@@ -577,9 +614,14 @@ private:
         return deferred;
     }
 
+    // Behind a trusted proxy its X-Real-IP, when that is an address; else
+    // the peer's own.
     std::string ClientOf(MHD_Connection* connection) const {
-        if (settings_.trustProxy && HasHeader(connection, "X-Real-IP"))
-            return Header(connection, "X-Real-IP");
+        if (settings_.trustProxy) {
+            const std::string real = Header(connection, "X-Real-IP");
+            if (IsAddress(real))
+                return real;
+        }
         return PeerAddress(connection);
     }
 
@@ -603,6 +645,8 @@ private:
                       const char* type = PlainText, const char* cacheControl = nullptr,
                       const Headers& headers = {}) {
         exchange.request.answered = true;
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
+            watch_.BodyArrived(watched);
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);
@@ -615,8 +659,8 @@ private:
             MHD_add_response_header(response, name, value);
         // HTTP/1.0 ends after its answer, whatever its Connection says; so does
         // a refused request, whose rest would look like the next one.
-        const bool refused =
-            status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
+        const bool refused = status == 400 || status == 408 || status == 411 || status == 413 ||
+                             status == 415 || status == 501;
         if (refused || std::strcmp(exchange.version, MHD_HTTP_VERSION_1_1) != 0 ||
             ContainsToken(Header(exchange.connection, MHD_HTTP_HEADER_CONNECTION), "close") ||
             Stopping())
@@ -646,10 +690,37 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     int resting_ = 0; // requests whose connections rest, not yet answered
+    ConnectionWatch watch_;
     // Last, so they end first: what they still run uses the members above.
     Timers timers_;
     StoreThreads stores_;
 };
+
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return settings.connections;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Three for each database connection (SQLite's file, log and shared
+    // memory), a few for each HTTP thread, and some to spare.
+    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 2) +
+                       4 * static_cast<rlim_t>(settings.threads) + 16;
+    const rlim_t room = limit.rlim_cur > own + MinimumConnections
+                            ? limit.rlim_cur - own
+                            : static_cast<rlim_t>(MinimumConnections);
+    if (room >= static_cast<rlim_t>(settings.connections))
+        return settings.connections;
+    LogLine(QStringLiteral("morvani-highscore: the limit of %1 open descriptors leaves room for "
+                           "%2 connections, not %3; serving at most %2")
+                .arg(static_cast<qulonglong>(limit.rlim_cur))
+                .arg(static_cast<qulonglong>(room))
+                .arg(settings.connections));
+    return static_cast<int>(room);
+}
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
     : http_(std::make_unique<Http>(storage, settings)) {}

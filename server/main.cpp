@@ -201,6 +201,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    settings.connections = HighscoreServer::ConnectionsTheDescriptorsAllow(settings);
     HighscoreServer::HttpServer server(storage, settings);
     const auto bound = server.Bind(host, port);
     const QString shownHost =
