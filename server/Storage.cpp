@@ -394,7 +394,7 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
                 return query.lastError();
             index = query.value(0).toInt() <= FewInAPeriod
                         ? QStringLiteral(" INDEXED BY entries_by_time")
-                        : QStringLiteral(" INDEXED BY entries_by_rank");
+                        : QStringLiteral(" INDEXED BY entries_listed_by_rank");
             query.finish();
         }
         if (!query.prepare(QStringLiteral("SELECT id, name, community, score, submitted_at FROM "
