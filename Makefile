@@ -3,7 +3,7 @@
 # All install the Debian packages they miss first (with sudo when not root).
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfig-dev fonts-liberation2 \
-                  pkgconf libmicrohttpd-dev libqt6sql6-sqlite tzdata
+                  pkgconf libmicrohttpd-dev libpq-dev libqt6sql6-sqlite tzdata
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
 CHECK_PACKAGES := clang-format clazy

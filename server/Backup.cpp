@@ -15,13 +15,18 @@ namespace {
 // Waiting for the writer's checkpoint before giving up.
 constexpr int BusyMilliseconds = 10000;
 
-bool Sync(const QString& file) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+bool SyncOne(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+}
+
+// The copy on the disk, and its name in its folder.
+bool Sync(const QString& file) {
+    return SyncOne(file, 0) && SyncOne(QFileInfo(file).absolutePath(), O_DIRECTORY);
 }
 
 QString Copy(const QString& connection, const QString& path, const QString& file) {

@@ -35,6 +35,13 @@ QString NewSubmissionId();
 // whose id is there already is left as it is.
 QString InsertStatement(size_t rows);
 
+// PostgreSQL, one entry: stored only while the database's own clock is
+// before `latest` (seconds since 1970 by that clock), so a statement held up
+// on its way stores nothing once its sender has given up on it. An entry
+// whose id is there already is left as it is and counts as stored; one too
+// late is an error of its own.
+QSqlError InsertBefore(QSqlDatabase& db, const NewEntry& entry, double latest);
+
 // Whether the entry with id `id` is stored; the query's error when it fails.
 QSqlError HoldsSubmission(QSqlDatabase& db, const QString& id, bool& held);
 

@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/ConnectionWatch.h"
 #include "server/ListJson.h"
 #include "server/ListPage.h"
 #include "server/ListPages.h"
@@ -9,6 +10,7 @@
 #include "server/RecordCheck.h"
 #include "server/StoreThreads.h"
 #include "server/Submission.h"
+#include "server/Timers.h"
 
 #include <microhttpd.h>
 
@@ -17,6 +19,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -29,6 +32,7 @@
 #include <netdb.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <tuple>
@@ -42,6 +46,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr char PlainText[] = "text/plain; charset=utf-8";
 constexpr char Html[] = "text/html; charset=utf-8";
+// The longest a list page or the health check waits for a store thread;
+// past it the answer is 503. Above the storage's own bound on PostgreSQL,
+// so the reason it gives is what normally comes back.
+constexpr std::chrono::milliseconds ReadBound{4500};
+constexpr std::chrono::milliseconds HealthBound{4500};
+// Connections served at the least, however low the descriptor limit.
+constexpr int MinimumConnections = 4;
+// A connection silent this much longer than the read time-out is closed by
+// libmicrohttpd: a request that began is answered 408 by then.
+constexpr int IdleGraceSeconds = 1;
+// How long a list page at hand waits for its entries to be read again.
+constexpr std::chrono::milliseconds StaleBound{250};
 
 // The longest queue of connections the system lets a listening socket have:
 // a burst of connects waits in it rather than for SYN retries.
@@ -54,26 +70,33 @@ unsigned ListenBacklog() {
     return ok && most > 0 ? most : SOMAXCONN;
 }
 
-// What a connection knows between its requests.
-struct ConnectionState {
-    // The current request must have arrived whole by the read time-out after this.
-    Clock::time_point requestBegan = Clock::now();
+// An answer as a handler gives it.
+// Headers an answer carries beside its type: names and values that live as
+// long as the program.
+using Headers = std::vector<std::pair<const char*, const char*>>;
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    const char* type = PlainText;
+    Headers headers = {};
+};
+
+// The answer to a request whose connection rests meanwhile: given by
+// whoever comes first, the store thread doing its work or the bound on it.
+struct Deferred {
+    std::mutex mutex;
+    bool settled = false;
+    Reply reply;
 };
 
 // One request, from its head to its answer.
 struct Request {
-    Clock::time_point began;
+    Clock::time_point began;     // its first byte, as far as it was seen
+    Clock::time_point headEnded; // its body must follow within the read time-out
     QByteArray body;
     bool answered = false;
-    // A submission handed to the storage: its connection rests until
-    // `stored` is set.
-    bool storing = false;
-    std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
-    bool hidden = false;         // stored hidden, for a blocked word
-    QByteArray receipt;          // given with the stored submission
-    // A record's request: what it is answered once its connection resumes.
-    int status = 0;
-    QByteArray reply;
+    std::shared_ptr<Deferred> deferred; // while or once its connection rested
     // The largest body taken for this request's path.
     qsizetype bodyLimit = BodyLimitBytes;
 };
@@ -141,6 +164,29 @@ bool SameSecret(const QByteArray& a, const QByteArray& b) {
     return differ == 0;
 }
 
+// The list as JSON is read-only data, for any meeting's page to show.
+Headers JsonHeaders() {
+    return {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}};
+}
+
+// Exactly the coding "chunked", in any case, blanks around it allowed.
+bool IsChunked(std::string coding) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    coding.erase(coding.begin(), std::find_if_not(coding.begin(), coding.end(), blank));
+    coding.erase(std::find_if_not(coding.rbegin(), coding.rend(), blank).base(), coding.end());
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return coding == "chunked";
+}
+
+// An IPv4 or IPv6 address as text, nothing else.
+bool IsAddress(const std::string& text) {
+    in6_addr six{};
+    in_addr four{};
+    return ::inet_pton(AF_INET, text.c_str(), &four) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), &six) == 1;
+}
+
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -153,11 +199,11 @@ class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
-          stores_(storage.StoresInBackground()
-                      ? nullptr
-                      : std::make_unique<StoreThreads>(settings.storeThreads)),
-          replays_(std::make_unique<StoreThreads>(settings.replayThreads)),
-          pages_(storage, settings.timeZone, settings.listed), routes_(MakeRoutes()) {}
+          pages_(storage, settings.timeZone, settings.listed), routes_(MakeRoutes()),
+          watch_({std::chrono::seconds(settings.readTimeoutSeconds),
+                  std::chrono::seconds(settings.readTimeoutSeconds),
+                  static_cast<unsigned>(settings.connections)}),
+          stores_(settings.storeThreads), replays_(settings.replayThreads) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -189,9 +235,10 @@ public:
             static_cast<unsigned>(settings_.trustProxy ? 0 : settings_.connectionsPerAddress),
             MHD_OPTION_CONNECTION_MEMORY_LIMIT,
             static_cast<size_t>(settings_.connectionMemoryBytes), MHD_OPTION_CONNECTION_TIMEOUT,
-            static_cast<unsigned>(settings_.readTimeoutSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
-            ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION, &Http::ConnectionChanged, this,
-            MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this, MHD_OPTION_END);
+            static_cast<unsigned>(settings_.readTimeoutSeconds + IdleGraceSeconds),
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION,
+            &Http::ConnectionChanged, this, MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this,
+            MHD_OPTION_END);
         if (!daemon_)
             return std::nullopt;
         const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -229,45 +276,47 @@ private:
             ::close(listening);
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return storing_ == 0; });
+            changed_.wait(lock, [this] { return resting_ == 0; });
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
     }
 
-    static void ConnectionChanged(void* self, MHD_Connection*, void** state,
+    static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,
                                   MHD_ConnectionNotificationCode code) {
         auto* http = static_cast<Http*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             ++http->connectionsOpen_;
-            *state = new ConnectionState;
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *state = http->watch_.Started(info ? info->connect_fd : -1);
         } else {
             --http->connectionsOpen_;
-            delete static_cast<ConnectionState*>(*state);
+            http->watch_.Closed(static_cast<ConnectionWatch::Watched*>(*state));
             *state = nullptr;
         }
     }
 
-    static ConnectionState* StateOf(MHD_Connection* connection) {
+    static ConnectionWatch::Watched* WatchedOf(MHD_Connection* connection) {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+        return info ? static_cast<ConnectionWatch::Watched*>(info->socket_context) : nullptr;
     }
 
     static void Completed(void* self, MHD_Connection* connection, void** context,
                           MHD_RequestTerminationCode) {
+        auto* http = static_cast<Http*>(self);
         auto* request = static_cast<Request*>(*context);
         *context = nullptr;
-        // The next request on this connection has its own time from now.
-        if (ConnectionState* state = StateOf(connection))
-            state->requestBegan = Clock::now();
+        // The next request on this connection has its own time from its first byte.
+        if (ConnectionWatch::Watched* watched = WatchedOf(connection))
+            http->watch_.Finished(watched);
         if (!request)
             return;
-        if (request->storing) {
-            auto* http = static_cast<Http*>(self);
+        if (request->deferred) {
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
-                --http->storing_;
+                --http->resting_;
             }
             http->changed_.notify_all();
         }
@@ -281,8 +330,9 @@ private:
         auto* request = static_cast<Request*>(*context);
         if (!request) {
             request = new Request;
-            const ConnectionState* state = StateOf(connection);
-            request->began = state ? state->requestBegan : Clock::now();
+            ConnectionWatch::Watched* watched = WatchedOf(connection);
+            request->headEnded = Clock::now();
+            request->began = watched ? http->watch_.HeadArrived(watched) : request->headEnded;
             *context = request;
             Exchange exchange{connection, *request, method, version, url};
             return http->Begin(exchange);
@@ -300,8 +350,6 @@ private:
             // ends its connection at once, nothing more of it read.
             if (request->body.size() + static_cast<qsizetype>(size) > request->bodyLimit)
                 return http->Drop(exchange, 413);
-            if (http->Late(*request))
-                return http->Drop(exchange, 408);
             request->body.append(upload, static_cast<qsizetype>(size));
             return MHD_YES;
         }
@@ -318,6 +366,8 @@ private:
             exchange.request.bodyLimit = RecordBodyLimitBytes;
         if (Late(exchange.request))
             refused = 408;
+        else if (chunked && !IsChunked(Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING)))
+            refused = 501; // no other coding is decoded here
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
             refused = 415; // nothing is inflated here
         else if (chunked && length)
@@ -332,8 +382,12 @@ private:
         return MHD_YES;
     }
 
+    std::chrono::seconds ReadTimeout() const {
+        return std::chrono::seconds(settings_.readTimeoutSeconds);
+    }
+
     bool Late(const Request& request) const {
-        return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
+        return request.headEnded - request.began > ReadTimeout();
     }
 
     MHD_Result Refuse(Exchange& exchange, int status) {
@@ -351,6 +405,9 @@ private:
                               QByteArray::number(exchange.request.bodyLimit) + " bytes");
         case 415:
             text = "no Content-Encoding is taken";
+            break;
+        case 501:
+            text = "no Transfer-Encoding but chunked is taken";
             break;
         default:
             break;
@@ -383,8 +440,15 @@ private:
         return routes;
     }
 
-    // The whole request has arrived.
+    // The whole request has arrived, or its connection is back from resting.
     MHD_Result Serve(Exchange& exchange) {
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
+            watch_.BodyArrived(watched);
+        if (const std::shared_ptr<Deferred> deferred = exchange.request.deferred) {
+            const std::lock_guard<std::mutex> lock(deferred->mutex);
+            return Answer(exchange, deferred->reply.status, deferred->reply.body,
+                          deferred->reply.type, nullptr, deferred->reply.headers);
+        }
         const std::optional<Verb> verb = VerbOf(exchange.method);
         const auto route =
             std::find_if(routes_.begin(), routes_.end(), [&exchange, verb](const Route& route) {
@@ -395,31 +459,81 @@ private:
         return route->serve(exchange);
     }
 
+    using Settle = std::function<void(Reply)>;
+
+    // Rests the connection until `start` (on a store thread when asked, else
+    // here) has given its reply to the Settle it is handed, or until `bound`
+    // has passed, when `late` is the answer.
+    MHD_Result Defer(Exchange& exchange, std::function<void(const Settle&)> start,
+                     bool onStoreThread, std::optional<Reply> late = std::nullopt,
+                     std::chrono::milliseconds bound = std::chrono::milliseconds(0)) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                return Answer(exchange, 503, "the server is stopping, try again later");
+            ++resting_;
+        }
+        auto deferred = std::make_shared<Deferred>();
+        exchange.request.deferred = deferred;
+        MHD_Connection* connection = exchange.connection;
+        MHD_suspend_connection(connection);
+        Settle settle = [deferred, connection](Reply reply) {
+            {
+                const std::lock_guard<std::mutex> lock(deferred->mutex);
+                if (deferred->settled)
+                    return;
+                deferred->settled = true;
+                deferred->reply = std::move(reply);
+            }
+            MHD_resume_connection(connection);
+        };
+        if (late)
+            timers_.At(Clock::now() + bound, [settle, reply = *late] { settle(reply); });
+        if (onStoreThread)
+            stores_.Post([settle, start = std::move(start)] { start(settle); });
+        else
+            start(settle);
+        return MHD_YES;
+    }
+
+    static Reply ListUnavailable() {
+        return {503, QStringLiteral("Die Highscore-Liste ist gerade nicht erreichbar. Bitte später "
+                                    "noch einmal.")
+                         .toUtf8()};
+    }
+
     MHD_Result ServeListPage(Exchange& exchange) {
-        const char* s =
-            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "s");
-        const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-        const char* zeit =
-            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "zeit");
-        const Period period = PeriodOf(QString::fromUtf8(zeit ? zeit : ""));
-        const char* format =
-            MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, "format");
-        const bool json = format && std::strcmp(format, "json") == 0;
+        const auto argument = [&exchange](const char* name) {
+            const char* value =
+                MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, name);
+            return QString::fromUtf8(value ? value : "");
+        };
+        const int level = ListedLevel(argument("s"));
+        const Period period = PeriodOf(argument("zeit"));
+        const bool json = argument("format") == QLatin1String("json");
+        const ListPages::Format format = json ? ListPages::Format::Json : ListPages::Format::Html;
+        const auto reply = [json](const QByteArray& page) {
+            return json ? Reply{200, page, JsonContentType, JsonHeaders()} : Reply{200, page, Html};
+        };
         const Clock::time_point began = Clock::now();
-        const auto page =
-            pages_.Page(level, period, json ? ListPages::Format::Json : ListPages::Format::Html);
-        metrics_.ObservePage(Clock::now() - began);
-        if (page && json)
-            // Read-only data, for any meeting's page to show.
-            return Answer(
-                exchange, 200, *page, JsonContentType, nullptr,
-                {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
-        if (!page)
-            return Answer(exchange, 503,
-                          QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                         "erreichbar. Bitte später noch einmal.")
-                              .toUtf8());
-        return Answer(exchange, 200, *page, Html);
+        bool due = false;
+        const auto page = pages_.Fresh(level, period, format, due);
+        if (page && !due) {
+            metrics_.ObservePage(Clock::now() - began);
+            const Reply fresh = reply(*page);
+            return Answer(exchange, 200, fresh.body, fresh.type, nullptr, fresh.headers);
+        }
+        // Read again for others' changes, but a page at hand is not held up
+        // for long by a database that is slow to answer.
+        const Reply late = page ? reply(*page) : ListUnavailable();
+        return Defer(
+            exchange,
+            [this, level, period, format, reply, began](const Settle& settle) {
+                const auto read = pages_.Page(level, period, format);
+                metrics_.ObservePage(Clock::now() - began);
+                settle(read ? reply(*read) : ListUnavailable());
+            },
+            true, late, page ? StaleBound : ReadBound);
     }
 
     MHD_Result ServeLogo(Exchange& exchange, int level) {
@@ -438,115 +552,105 @@ private:
                    HasHeader(exchange.connection, "X-Forwarded-For")) {
             return Answer(exchange, 403, "the metrics are answered to this machine only");
         }
+        // Counters and levels kept in memory: nothing here waits for the database.
         MetricLevels levels;
         levels.connectionsOpen = connectionsOpen_.load();
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            levels.submissionsStoring = storing_;
-        }
-        levels.storeQueue = stores_ ? static_cast<qint64>(stores_->Waiting()) : 0;
+        levels.submissionsStoring = submissionsStoring_.load();
+        levels.storeQueue = static_cast<qint64>(stores_.Waiting());
         levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
         levels.databaseErrors = static_cast<qint64>(storage_.Errors());
         return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
     }
 
     MHD_Result ServeHealth(Exchange& exchange) {
-        if (storage_.Answers())
-            return Answer(exchange, 200, "OK");
-        return Answer(exchange, 503, "the database does not answer");
+        const Reply late{503, "the database did not answer within " +
+                                  QByteArray::number(static_cast<qint64>(HealthBound.count())) +
+                                  " ms"};
+        return Defer(
+            exchange,
+            [this](const Settle& settle) {
+                const Storage::Health health = storage_.Check();
+                if (!health.takesSubmissions)
+                    settle({503,
+                            "the database does not take submissions now: " + health.text.toUtf8()});
+                else if (health.text.isEmpty())
+                    settle({200, "OK"});
+                else
+                    settle({200, "OK\n" + health.text.toUtf8()});
+            },
+            true, late, HealthBound);
     }
 
     MHD_Result Submit(Exchange& exchange) {
-        Request& request = exchange.request;
-        if (request.storing) { // back from the storage
-            if (request.stored == 1) {
-                metrics_.CountStored(request.hidden);
-                return Answer(exchange, 200, "OK\nbeleg=" + request.receipt + "\n");
-            }
-            metrics_.CountRefused("database");
-            return Answer(exchange, 503,
-                          "the highscore list cannot take scores now, try again later");
-        }
         if (!rateLimit_.Allow(ClientOf(exchange.connection))) {
             metrics_.CountRefused("rate_limited");
             return Answer(exchange, 429,
                           "too many submissions from this address, try again in a minute");
         }
-        const auto parsed = ParseSubmission(request.body);
+        const auto parsed = ParseSubmission(exchange.request.body);
         if (const auto* reason = std::get_if<QString>(&parsed)) {
             metrics_.CountRefused("malformed");
             return Answer(exchange, 400, reason->toUtf8());
         }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                metrics_.CountRefused("stopping");
-                return Answer(exchange, 503, "the server is stopping, try again later");
-            }
-            ++storing_;
-        }
         const Submission& submission = std::get<Submission>(parsed);
         const QString blocked = settings_.blockedWords.Match(submission.name, submission.community);
-        const QString hiddenReason =
-            blocked.isEmpty() ? QString() : QStringLiteral("blocked word \"%1\"").arg(blocked);
-        request.hidden = !hiddenReason.isEmpty();
-        request.receipt = NewReceipt();
-        request.storing = true;
-        MHD_Connection* connection = exchange.connection;
-        MHD_suspend_connection(connection);
-        Request* waiting = &request;
-        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(), hiddenReason,
-                       ReceiptHash(request.receipt)};
-        auto store = [this, connection, waiting, entry = std::move(entry), handed = Clock::now()] {
-            storage_.Add(entry, [this, connection, waiting, handed](bool stored) {
-                metrics_.ObserveStore(Clock::now() - handed);
-                waiting->stored = stored ? 1 : 0;
-                MHD_resume_connection(connection);
-            });
-        };
-        // A database that stores in the background tells when it is done;
-        // one that stores on the calling thread gets a store thread.
-        if (stores_)
-            stores_->Post(std::move(store));
-        else
-            store();
-        return MHD_YES;
+        const QByteArray receipt = NewReceipt();
+        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
+                       blocked.isEmpty() ? QString()
+                                         : QStringLiteral("blocked word \"%1\"").arg(blocked),
+                       ReceiptHash(receipt)};
+        // No bound of its own: the answer says whether it was stored, and
+        // the storage's own bounds end every attempt. SQLite's writer tells
+        // when it is done; PostgreSQL stores on the calling thread.
+        ++submissionsStoring_;
+        const MHD_Result deferred = Defer(
+            exchange,
+            [this, entry = std::move(entry), receipt, handed = Clock::now()](const Settle& settle) {
+                const bool hidden = !entry.hiddenReason.isEmpty();
+                storage_.Add(entry, [this, settle, receipt, handed, hidden](bool stored) {
+                    metrics_.ObserveStore(Clock::now() - handed);
+                    --submissionsStoring_;
+                    if (stored)
+                        metrics_.CountStored(hidden);
+                    else
+                        metrics_.CountRefused("database");
+                    settle(stored ? Reply{200, "OK\nbeleg=" + receipt + "\n"}
+                                  : Reply{503, "the highscore list cannot take scores now, try "
+                                               "again later"});
+                });
+            },
+            !storage_.StoresInBackground());
+        // Defer answers at once while the server stops, the entry not handed over.
+        if (exchange.request.answered) {
+            --submissionsStoring_;
+            metrics_.CountRefused("stopping");
+        }
+        return deferred;
     }
 
     // A game's record after its score: decoded, its receipt taken and the
     // game played again on the replay threads, while the connection rests.
     MHD_Result SubmitRecord(Exchange& exchange) {
-        Request& request = exchange.request;
-        if (request.storing) // back from the replay
-            return Answer(exchange, request.status, request.reply);
         if (!rateLimit_.Allow(ClientOf(exchange.connection)))
             return Answer(exchange, 429,
                           "too many submissions from this address, try again in a minute");
-        auto parsed = ParseRecordRequest(request.body);
+        auto parsed = ParseRecordRequest(exchange.request.body);
         if (const auto* reason = std::get_if<QString>(&parsed))
             return Answer(exchange, 400, reason->toUtf8());
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_)
-                return Answer(exchange, 503, "the server is stopping, try again later");
-            ++storing_;
-        }
-        request.storing = true;
-        request.body.clear();
-        MHD_Connection* connection = exchange.connection;
-        MHD_suspend_connection(connection);
-        Request* waiting = &request;
-        auto check = [this, connection, waiting,
-                      sent = std::get<RecordRequest>(std::move(parsed))] {
-            std::tie(waiting->status, waiting->reply) = CheckRecordOf(sent);
-            MHD_resume_connection(connection);
-        };
-        if (!replays_->Offer(std::move(check), static_cast<size_t>(settings_.replayQueue))) {
-            request.status = 503;
-            request.reply = "too many records wait to be checked, try again later";
-            MHD_resume_connection(connection);
-        }
-        return MHD_YES;
+        exchange.request.body.clear();
+        return Defer(
+            exchange,
+            [this, sent = std::get<RecordRequest>(std::move(parsed))](const Settle& settle) {
+                const bool queued = replays_.Offer(
+                    [this, settle, sent] {
+                        auto [status, body] = CheckRecordOf(sent);
+                        settle(Reply{status, std::move(body)});
+                    },
+                    static_cast<size_t>(settings_.replayQueue));
+                if (!queued)
+                    settle({503, "too many records wait to be checked, try again later"});
+            },
+            false);
     }
 
     // On a replay thread: the answer to a record and its receipt.
@@ -583,9 +687,14 @@ private:
         return {200, "OK"};
     }
 
+    // Behind a trusted proxy its X-Real-IP, when that is an address; else
+    // the peer's own.
     std::string ClientOf(MHD_Connection* connection) const {
-        if (settings_.trustProxy && HasHeader(connection, "X-Real-IP"))
-            return Header(connection, "X-Real-IP");
+        if (settings_.trustProxy) {
+            const std::string real = Header(connection, "X-Real-IP");
+            if (IsAddress(real))
+                return real;
+        }
         return PeerAddress(connection);
     }
 
@@ -605,11 +714,12 @@ private:
                                QString::fromUtf8(exchange.url), status, taken.count()));
     }
 
-    using Headers = std::initializer_list<std::pair<const char*, const char*>>;
     MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
                       const char* type = PlainText, const char* cacheControl = nullptr,
-                      Headers headers = {}) {
+                      const Headers& headers = {}) {
         exchange.request.answered = true;
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
+            watch_.BodyArrived(watched);
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);
@@ -622,8 +732,8 @@ private:
             MHD_add_response_header(response, name, value);
         // HTTP/1.0 ends after its answer, whatever its Connection says; so does
         // a refused request, whose rest would look like the next one.
-        const bool refused =
-            status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
+        const bool refused = status == 400 || status == 408 || status == 411 || status == 413 ||
+                             status == 415 || status == 501;
         if (refused || std::strcmp(exchange.version, MHD_HTTP_VERSION_1_1) != 0 ||
             ContainsToken(Header(exchange.connection, MHD_HTTP_HEADER_CONNECTION), "close") ||
             Stopping())
@@ -643,18 +753,48 @@ private:
     Storage& storage_;
     const ServerSettings settings_;
     RateLimit rateLimit_;
-    std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
-    std::unique_ptr<StoreThreads> replays_;
     ListPages pages_;
     Metrics metrics_;
     std::atomic<qint64> connectionsOpen_{0};
+    std::atomic<qint64> submissionsStoring_{0}; // handed to the database, not yet answered
     const std::vector<Route> routes_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
-    int storing_ = 0; // submissions handed to the storage, not yet answered
+    int resting_ = 0; // requests whose connections rest, not yet answered
+    ConnectionWatch watch_;
+    // Last, so they end first: what they still run uses the members above.
+    Timers timers_;
+    StoreThreads stores_;
+    StoreThreads replays_; // its own: a replay never waits for a store, nor one for it
 };
+
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return settings.connections;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Three for each database connection (SQLite's file, log and shared
+    // memory), a few for each HTTP thread, and some to spare.
+    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 2) +
+                       4 * static_cast<rlim_t>(settings.threads) + 16;
+    const rlim_t room = limit.rlim_cur > own + MinimumConnections
+                            ? limit.rlim_cur - own
+                            : static_cast<rlim_t>(MinimumConnections);
+    if (room >= static_cast<rlim_t>(settings.connections))
+        return settings.connections;
+    LogLine(QStringLiteral("morvani-highscore: the limit of %1 open descriptors leaves room for "
+                           "%2 connections, not %3; serving at most %2")
+                .arg(static_cast<qulonglong>(limit.rlim_cur))
+                .arg(static_cast<qulonglong>(room))
+                .arg(settings.connections));
+    return static_cast<int>(room);
+}
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
     : http_(std::make_unique<Http>(storage, settings)) {}

@@ -31,9 +31,10 @@ struct ServerSettings {
     int rateLimitPerMinute = 10;
     // The client address is the proxy's X-Real-IP header.
     bool trustProxy = false;
-    // A request must have arrived whole this long after its connection was
-    // accepted or its previous answer sent (408 else); a connection that sends
-    // nothing for this long is closed.
+    // A request head must have arrived whole this long after its first byte,
+    // and its body this long after its head (408 and closed else); the time a
+    // kept-alive connection waits for the next request's first byte does not
+    // count. A connection silent for one second more is closed.
     int readTimeoutSeconds = 5;
     // Open connections at most, in all and from one address (0: no limit for
     // an address, as behind a proxy). A trickler is bound by these alone.
@@ -60,6 +61,12 @@ struct ServerSettings {
     // unverified ones marked.
     Listed listed = Listed::Verified;
 };
+
+// The connection limit of `settings`, lowered so that the server's own
+// descriptors (database, threads) fit beside it under the process's limit on
+// open descriptors (raised to its hard limit first): a server that ran out
+// would fail every accept at once. Says so in one log line when it lowers it.
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings);
 
 class HttpServer {
 public:

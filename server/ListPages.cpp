@@ -17,22 +17,37 @@ bool Same(const QList<Entry>& a, const QList<Entry>& b) {
                x.verified == y.verified;
     });
 }
-
-size_t IndexOf(Period period) {
-    return static_cast<size_t>(std::find(Periods.begin(), Periods.end(), period) - Periods.begin());
-}
 } // namespace
 
 ListPages::ListPages(Storage& storage, const QTimeZone& zone, Listed listed)
     : storage_(storage), zone_(zone), listed_(listed) {}
 
-std::optional<QByteArray> ListPages::Page(int level, Period period, Format format) {
+ListPages::Cached* ListPages::CacheOf(int level, Period period) {
     if (level < FirstLevel || level > LastLevel)
+        return nullptr;
+    const auto index = std::find(Periods.begin(), Periods.end(), period) - Periods.begin();
+    return &lists_[static_cast<size_t>(level - FirstLevel)][static_cast<size_t>(index)];
+}
+
+std::optional<QByteArray> ListPages::Fresh(int level, Period period, Format format, bool& due) {
+    due = false;
+    Cached* cached = CacheOf(level, period);
+    if (!cached)
         return std::nullopt;
-    Cached& cached = lists_[static_cast<size_t>(level - FirstLevel)][IndexOf(period)];
-    const auto wanted = [format](const Cached& list) {
-        return format == Format::Json ? list.json : list.page;
-    };
+    const quint64 changes = storage_.KnownChanges();
+    const Clock::time_point now = Clock::now();
+    const std::lock_guard<std::mutex> lock(cached->mutex);
+    if (!cached->valid || cached->changes != changes)
+        return std::nullopt;
+    due = !cached->checking && now - cached->checkedAt >= CheckEvery;
+    return cached->In(format);
+}
+
+std::optional<QByteArray> ListPages::Page(int level, Period period, Format format) {
+    Cached* found = CacheOf(level, period);
+    if (!found)
+        return std::nullopt;
+    Cached& cached = *found;
     const quint64 changes = storage_.Changes();
     const Clock::time_point now = Clock::now();
     std::unique_lock<std::mutex> lock(cached.mutex);
@@ -40,7 +55,7 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     // the others hand out the page as it was.
     if (cached.valid && cached.changes == changes &&
         (cached.checking || now - cached.checkedAt < CheckEvery))
-        return wanted(cached);
+        return cached.In(format);
     cached.checking = true;
     lock.unlock();
     const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
@@ -49,9 +64,13 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
         listed_);
     lock.lock();
     cached.checking = false;
+    // While the database does not answer, the page read last is handed out,
+    // and read again at most once every CheckEvery.
     if (!best) {
-        cached.valid = false;
-        return std::nullopt;
+        if (!cached.valid)
+            return std::nullopt;
+        cached.checkedAt = now;
+        return cached.In(format);
     }
     std::vector<bool> marked;
     marked.reserve(static_cast<size_t>(best->size()));
@@ -71,7 +90,7 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     cached.valid = true;
     cached.changes = changes;
     cached.checkedAt = now;
-    return wanted(cached);
+    return cached.In(format);
 }
 
 } // namespace HighscoreServer

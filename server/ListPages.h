@@ -36,9 +36,16 @@ public:
 
     enum class Format { Html, Json };
     // The page of `level` (FirstLevel to LastLevel, as ListedLevel gives it)
-    // and `period`, as HTML or JSON; none when the database does not answer.
+    // and `period`, as HTML or JSON; when the database does not answer, the
+    // page read last, or none when there is none yet. May read the database.
     std::optional<QByteArray> Page(int level, Period period = Period::All,
                                    Format format = Format::Html);
+    // The page as it is, when nothing this process knows of has changed its
+    // entries since; none when Page() is needed. `due` says whether it is
+    // time to read the entries again (for others' changes, and a period's
+    // midnight) and no thread does so now: the page as it is may be handed
+    // out meanwhile. Never touches the database.
+    std::optional<QByteArray> Fresh(int level, Period period, Format format, bool& due);
     // How many lists were rendered so far.
     quint64 Renders() const { return renders_.load(); }
 
@@ -52,7 +59,10 @@ private:
         QList<Entry> entries;
         std::vector<bool> marked; // which entries were marked new
         QByteArray page, json;
+        const QByteArray& In(Format format) const { return format == Format::Json ? json : page; }
     };
+    // The cache of `level` and `period`; none for a level there is not.
+    Cached* CacheOf(int level, Period period);
 
     Storage& storage_;
     const QTimeZone zone_;

@@ -150,6 +150,40 @@ Outcome Audit(Storage& storage) {
 QStringList CopiesIn(const QDir& folder) {
     return folder.entryList({QStringLiteral("highscore-*.sqlite")}, QDir::Files, QDir::Name);
 }
+
+Outcome BackUp(const QCommandLineParser& options, const DatabaseAddress& address) {
+    const QString target = options.value(QStringLiteral("backup"));
+    if (!options.isSet(QStringLiteral("keep"))) {
+        const QString problem = HighscoreServer::BackUp(address, target);
+        if (!problem.isEmpty())
+            return Failure(problem);
+        return {0, QStringLiteral("backed up to %1\n").arg(target), QString()};
+    }
+    bool ok = false;
+    const int keep = options.value(QStringLiteral("keep")).toInt(&ok);
+    if (!ok || keep < 1 || keep > 10000)
+        return Failure(QStringLiteral("--keep takes a number of copies from 1 to 10000"));
+    const QDir folder(target);
+    if (!folder.exists())
+        return Failure(QStringLiteral("there is no folder %1 for the copies").arg(target));
+    // Names that sort as they were made.
+    const QString name =
+        QStringLiteral("highscore-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss.zzz")) +
+        QStringLiteral("Z.sqlite");
+    const QString file = folder.filePath(name);
+    const QString problem = HighscoreServer::BackUp(address, file);
+    if (!problem.isEmpty())
+        return Failure(problem);
+    Outcome outcome{0, QStringLiteral("backed up to %1\n").arg(file), QString()};
+    QStringList copies = CopiesIn(folder);
+    while (copies.size() > keep) {
+        const QString old = folder.filePath(copies.takeFirst());
+        if (QFile::remove(old))
+            outcome.out += QStringLiteral("removed %1\n").arg(old);
+    }
+    return outcome;
+}
 } // namespace
 
 QList<QCommandLineOption> Options() {
@@ -194,45 +228,9 @@ bool Asked(const QCommandLineParser& options) {
     return false;
 }
 
-bool AsksForBackup(const QCommandLineParser& options) {
-    return options.isSet(QStringLiteral("backup"));
-}
-
-Outcome BackUp(const QCommandLineParser& options, const DatabaseAddress& address) {
-    const QString target = options.value(QStringLiteral("backup"));
-    if (!options.isSet(QStringLiteral("keep"))) {
-        const QString problem = HighscoreServer::BackUp(address, target);
-        if (!problem.isEmpty())
-            return Failure(problem);
-        return {0, QStringLiteral("backed up to %1\n").arg(target), QString()};
-    }
-    bool ok = false;
-    const int keep = options.value(QStringLiteral("keep")).toInt(&ok);
-    if (!ok || keep < 1 || keep > 10000)
-        return Failure(QStringLiteral("--keep takes a number of copies from 1 to 10000"));
-    const QDir folder(target);
-    if (!folder.exists())
-        return Failure(QStringLiteral("there is no folder %1 for the copies").arg(target));
-    // Names that sort as they were made.
-    const QString name =
-        QStringLiteral("highscore-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss.zzz")) +
-        QStringLiteral("Z.sqlite");
-    const QString file = folder.filePath(name);
-    const QString problem = HighscoreServer::BackUp(address, file);
-    if (!problem.isEmpty())
-        return Failure(problem);
-    Outcome outcome{0, QStringLiteral("backed up to %1\n").arg(file), QString()};
-    QStringList copies = CopiesIn(folder);
-    while (copies.size() > keep) {
-        const QString old = folder.filePath(copies.takeFirst());
-        if (QFile::remove(old))
-            outcome.out += QStringLiteral("removed %1\n").arg(old);
-    }
-    return outcome;
-}
-
-Outcome Run(const QCommandLineParser& options, Storage& storage) {
+Outcome Run(const QCommandLineParser& options, Storage& storage, const DatabaseAddress& address) {
+    if (options.isSet(QStringLiteral("backup")))
+        return BackUp(options, address);
     if (options.isSet(QStringLiteral("list")))
         return List(options, storage);
     for (const char* tool : {"hide", "unhide", "remove"})

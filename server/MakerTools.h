@@ -25,11 +25,8 @@ struct Outcome {
     QString reason; // when it failed: one line why
 };
 
-// --backup, on a database that Storage::Prepare has taken as ours.
-bool AsksForBackup(const QCommandLineParser& options);
-Outcome BackUp(const QCommandLineParser& options, const DatabaseAddress& address);
-
-// The other tools, on a prepared storage.
-Outcome Run(const QCommandLineParser& options, Storage& storage);
+// The tool asked for, on the database at `address` that `storage` has
+// prepared (and so taken as ours).
+Outcome Run(const QCommandLineParser& options, Storage& storage, const DatabaseAddress& address);
 
 } // namespace HighscoreServer::MakerTools

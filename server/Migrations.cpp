@@ -36,8 +36,8 @@ QStringList Migration(int version, Dialect dialect) {
         // Moderation: an entry is hidden (on no list, kept for review) while
         // it has a reason; every moderation step is written to the audit with
         // who took it. Entries hidden on arrival (a blocked word) are written
-        // there by the database itself. The index serves the boards of a day,
-        // a week and a month.
+        // there by the database itself. The index by time serves the boards
+        // of a day, a week and a month.
         const QString id =
             dialect == Dialect::Sqlite
                 ? QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
@@ -54,6 +54,11 @@ QStringList Migration(int version, Dialect dialect) {
                                " entries INTEGER NOT NULL, reason TEXT NOT NULL,"
                                " os_user TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX entries_by_time ON entries (level, submitted_at)"),
+            // The rank's index of the listed entries only, with the time of
+            // each: a board walks it without looking at the table.
+            QStringLiteral("DROP INDEX entries_by_rank"),
+            QStringLiteral("CREATE INDEX entries_listed_by_rank ON entries (level, score DESC, id, "
+                           "submitted_at) WHERE hidden_reason IS NULL"),
         };
         if (dialect == Dialect::Sqlite)
             statements << QStringLiteral("CREATE TRIGGER entries_hidden_on_arrival AFTER INSERT "
@@ -79,6 +84,10 @@ QStringList Migration(int version, Dialect dialect) {
             QStringLiteral(
                 "ALTER TABLE entries ADD COLUMN receipt_used INTEGER NOT NULL DEFAULT 0"),
             QStringLiteral("CREATE UNIQUE INDEX entries_by_receipt ON entries (receipt_hash)"),
+            // The lists' rank of verified entries: a list walks it past no
+            // unverified one, however many were sent.
+            QStringLiteral("CREATE INDEX entries_verified_by_rank ON entries (level, score DESC, "
+                           "id, submitted_at) WHERE hidden_reason IS NULL AND verified = 1"),
         };
     default:
         return {};

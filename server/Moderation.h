@@ -3,7 +3,7 @@
 // each written to the audit table with who did it: hide an entry (kept, but
 // on no list) and show it again, remove one for good, erase every entry of a
 // name when its player asks. Works beside a running server, which sees the
-// change on its next list (SQLite) or within a second (PostgreSQL).
+// change within about a second, when it reads its lists again.
 
 #include "server/Storage.h"
 

@@ -118,11 +118,12 @@ QSqlError PrepareSchema(QSqlDatabase& db, Dialect dialect, QString& refusal) {
         db.rollback();
         return error;
     };
+    // A migration of a big table may take longer than any request's statement.
     if (dialect == Dialect::Postgresql)
-        if (const QSqlError error =
-                Run(db, QStringLiteral("SELECT pg_advisory_xact_lock(20051984)"));
-            Failed(error))
-            return fail(error);
+        for (const QString& statement : {QStringLiteral("SET LOCAL statement_timeout = 60000"),
+                                         QStringLiteral("SELECT pg_advisory_xact_lock(20051984)")})
+            if (const QSqlError error = Run(db, statement); Failed(error))
+                return fail(error);
     found = FindVersion(db, dialect);
     if (Failed(found.error))
         return fail(found.error);

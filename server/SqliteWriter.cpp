@@ -43,6 +43,15 @@ void SqliteWriter::Add(NewEntry entry, Stored stored) {
     wake_.notify_one();
 }
 
+std::chrono::milliseconds SqliteWriter::Writing() const {
+    const auto since = writingSince_.load();
+    if (since == 0)
+        return std::chrono::milliseconds(0);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::duration(now - since));
+}
+
 void SqliteWriter::Checkpoint(const char* mode) {
     attempt_([mode](QSqlDatabase& db) {
         return Run(db, QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode)));
@@ -80,6 +89,7 @@ void SqliteWriter::Write() {
         entries.swap(waiting_);
         answers.swap(answers_);
         lock.unlock();
+        writingSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
         const bool stored = attempt_([&entries, &prepared](QSqlDatabase& db) {
             auto [statement, made] = prepared.try_emplace(entries.size(), db);
             QSqlError error;
@@ -92,6 +102,7 @@ void SqliteWriter::Write() {
                 prepared.clear();
             return error;
         });
+        writingSince_ = 0;
         batchDone_(stored);
         for (const Stored& answer : answers)
             answer(stored);

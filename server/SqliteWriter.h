@@ -8,6 +8,8 @@
 #include "server/Sql.h"
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -35,6 +37,8 @@ public:
 
     // Hands the entry over; `stored` is called on the writer thread.
     void Add(NewEntry entry, Stored stored);
+    // How long the batch being stored has taken so far; zero between batches.
+    std::chrono::milliseconds Writing() const;
 
 private:
     void Write();
@@ -48,6 +52,8 @@ private:
     std::vector<NewEntry> waiting_;
     std::vector<Stored> answers_;
     bool stopping_ = false;
+    // When the batch being stored began (steady clock), or 0.
+    std::atomic<std::chrono::steady_clock::rep> writingSince_{0};
     std::thread thread_; // started by the first Add
 };
 

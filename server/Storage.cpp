@@ -4,9 +4,15 @@
 #include "server/Schema.h"
 #include "server/SqliteWriter.h"
 
+#include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+#include <condition_variable>
 #include <future>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace HighscoreServer {
@@ -14,16 +20,32 @@ namespace HighscoreServer {
 namespace {
 // Waiting for another writer of the SQLite file before giving up.
 constexpr int SqliteBusyMilliseconds = 5000;
-// A PostgreSQL that does not answer is given up on this soon.
-constexpr int PostgresqlConnectSeconds = 3;
 // No statement on PostgreSQL runs longer, and none waits longer for a lock
-// held by someone else: a worker is never held much past these.
-constexpr int PostgresqlStatementMilliseconds = 3000;
+// held by someone else; both below the bound this side keeps, so a server
+// that still answers says why itself.
+constexpr int PostgresqlStatementMilliseconds = 2500;
 constexpr int PostgresqlLockMilliseconds = 2000;
 // A period of a level with at most this many entries is read along the
 // index by time and sorted; one with more along the rank's index, where the
 // hundredth of them comes after about 100 / this many of the level's rows.
 constexpr int FewInAPeriod = 5000;
+// A connection whose peer has gone without a word is known dead this soon:
+// unanswered bytes for 5 s, or 5 s of silence and three probes 1 s apart.
+constexpr char PostgresqlConnectionBounds[] =
+    "tcp_user_timeout=5000;keepalives=1;keepalives_idle=5;keepalives_interval=1;"
+    "keepalives_count=3";
+// An entry reaches PostgreSQL's table only if its insert runs this long
+// before this side gives up on it: one that was held up (a frozen server)
+// and runs after its sender was told 503 stores nothing.
+constexpr std::chrono::milliseconds InsertMargin{750};
+// Migrating a big table takes longer than a request may.
+constexpr std::chrono::milliseconds MigrationBound{120000};
+// /healthz: SQLite's writer waiting this long for its lock means the
+// database does not take submissions now.
+constexpr std::chrono::milliseconds StuckWriter{1000};
+// The write that /healthz tries after a failed store waits this long for
+// SQLite's lock.
+constexpr int HealthBusyMilliseconds = 250;
 // A log that starts again is cut back to this size.
 constexpr qint64 JournalSizeLimitBytes = 1024 * 1024;
 
@@ -33,7 +55,90 @@ QString DriverOf(const DatabaseAddress& address) {
     return address.kind == DatabaseAddress::Kind::Sqlite ? QStringLiteral("QSQLITE")
                                                          : QStringLiteral("QPSQL");
 }
+// The socket of an open PostgreSQL connection, through the driver's handle.
+int SocketOf(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type by libpq's struct behind the typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return -1;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
+}
+
+QString Milliseconds(std::chrono::milliseconds time) {
+    return QString::number(time.count());
+}
 } // namespace
+
+// Cuts a PostgreSQL connection that has not answered by its deadline: its
+// socket is shut down, so the call waiting on it returns at once with an
+// error, even when the server is frozen and its kernel still takes bytes.
+class Storage::Watchdog {
+public:
+    Watchdog() : thread_([this] { Run(); }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // Until Disarm(): `socket` is cut at `deadline`.
+    int Arm(int socket, Clock::time_point deadline) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const int id = ++made_;
+        armed_[id] = {socket, deadline};
+        changed_.notify_one();
+        return id;
+    }
+    // Whether it was cut. Once this returns the socket is not touched again.
+    bool Disarm(int id) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = armed_.find(id);
+        if (found == armed_.end())
+            return true;
+        armed_.erase(found);
+        return false;
+    }
+
+private:
+    struct Armed {
+        int socket;
+        Clock::time_point deadline;
+    };
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!ending_) {
+            Clock::time_point next = Clock::time_point::max();
+            const Clock::time_point now = Clock::now();
+            for (auto armed = armed_.begin(); armed != armed_.end();) {
+                if (armed->second.deadline <= now) {
+                    ::shutdown(armed->second.socket, SHUT_RDWR);
+                    armed = armed_.erase(armed);
+                    continue;
+                }
+                next = std::min(next, armed->second.deadline);
+                ++armed;
+            }
+            if (next == Clock::time_point::max())
+                changed_.wait(lock);
+            else
+                changed_.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int, Armed> armed_;
+    int made_ = 0;
+    bool ending_ = false;
+    std::thread thread_;
+};
 
 Storage::Storage(DatabaseAddress address)
     : address_(std::move(address)), id_(storagesMade.fetch_add(1)) {
@@ -41,10 +146,13 @@ Storage::Storage(DatabaseAddress address)
         writer_ = std::make_unique<SqliteWriter>(
             address_.path, [this](const SqlWork& work) { return Attempt(work); },
             [this](bool stored) { Record(stored); });
+    else
+        watchdog_ = std::make_unique<Watchdog>();
 }
 
 Storage::~Storage() {
     writer_.reset();
+    watchdog_.reset();
     // Every thread that used one is done with it by now.
     const std::lock_guard<std::mutex> lock(connectionsMutex_);
     for (const auto& [thread, connection] : connections_)
@@ -78,28 +186,32 @@ QString Storage::Connection() {
         db.setUserName(address_.user);
         db.setPassword(address_.password);
         db.setDatabaseName(address_.name);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(PostgresqlConnectSeconds));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(PostgresqlConnectSeconds) +
+                             QLatin1String(PostgresqlConnectionBounds));
     }
     return name;
 }
 
 // Runs `work` on this thread's connection; its error, if any, is logged, or
-// given to `unlogged` when the caller says it itself. A
-// PostgreSQL connection that was open before may have been lost since (a
-// restarted server): after such a failure it is opened afresh and `work`
-// tried once more.
-bool Storage::Attempt(const SqlWork& work, QString* unlogged) {
+// given to `unlogged` when the caller says it itself. A PostgreSQL
+// connection that was open before may have been lost since (a restarted
+// server): after such a failure it is opened afresh and `work` tried once
+// more, all within PostgresqlAnswerBound.
+bool Storage::Attempt(const SqlWork& work, QString* unlogged, std::chrono::milliseconds bound) {
     const QString name = Connection();
     const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
+    const Clock::time_point deadline = Clock::now() + bound;
     QSqlError error;
+    bool cut = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         const bool fresh = !db.isOpen();
+        if (fresh && !db.open()) {
+            error = db.lastError();
+            break;
+        }
+        const int watched = sqlite ? 0 : watchdog_->Arm(SocketOf(db), deadline);
         if (fresh) {
-            if (!db.open()) {
-                error = db.lastError();
-                break;
-            }
             // SQLite: WAL lets readers go on while one writes; NORMAL syncs at
             // checkpoints only, which a crash of the program cannot undo; the
             // writer makes the checkpoints itself. PostgreSQL: the time-outs.
@@ -116,35 +228,71 @@ bool Storage::Attempt(const SqlWork& work, QString* unlogged) {
             for (const QString& setting : settings)
                 if (error = Run(db, setting); Failed(error))
                     break;
-            if (Failed(error)) {
-                db.close();
-                break;
-            }
+            if (!sqlite && !Failed(error))
+                error = MeasureClock(db);
         }
-        error = work(db);
+        if (!Failed(error))
+            error = work(db);
+        cut = !sqlite && watchdog_->Disarm(watched);
         if (!Failed(error))
             return true;
-        if (sqlite || fresh || !MayBeLostConnection(error))
+        if (cut) {
+            db.close();
             break;
+        }
+        if (sqlite || fresh || !MayBeLostConnection(error) || Clock::now() >= deadline) {
+            if (fresh)
+                db.close();
+            break;
+        }
         if (!unlogged) {
             ++errors_;
             LogLine(QStringLiteral("database error, connecting again: ") + DriverText(error));
         }
         db.close();
     }
+    const QString text =
+        cut ? QStringLiteral("PostgreSQL did not answer within %1 ms").arg(Milliseconds(bound))
+            : DriverText(error);
+    NoteFailure(text);
     if (unlogged)
-        *unlogged = DriverText(error);
+        *unlogged = text;
     else {
         ++errors_;
-        LogLine(QStringLiteral("database error: ") + DriverText(error));
+        LogLine(QStringLiteral("database error: ") + text);
     }
     return false;
 }
 
+QSqlError Storage::MeasureClock(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    if (!query.exec(QStringLiteral("SELECT EXTRACT(EPOCH FROM clock_timestamp())")) ||
+        !query.next())
+        return query.lastError();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const double ahead = query.value(0).toDouble() - static_cast<double>(before + after) / 2000.0;
+    const std::lock_guard<std::mutex> lock(connectionsMutex_);
+    connections_[std::this_thread::get_id()].clockAhead = ahead;
+    return QSqlError();
+}
+
+double Storage::DatabaseClockAhead() {
+    const std::lock_guard<std::mutex> lock(connectionsMutex_);
+    return connections_[std::this_thread::get_id()].clockAhead;
+}
+
+void Storage::NoteFailure(const QString& text) {
+    const std::lock_guard<std::mutex> lock(failureMutex_);
+    lastFailure_ = text;
+    lastFailureAt_ = QDateTime::currentDateTimeUtc();
+}
+
 QString Storage::Prepare() {
     QString refusal, problem;
-    const bool ready = Attempt(
-        [&](QSqlDatabase& db) { return PrepareSchema(db, DialectOf(), refusal); }, &problem);
+    const bool ready =
+        Attempt([&](QSqlDatabase& db) { return PrepareSchema(db, DialectOf(), refusal); }, &problem,
+                MigrationBound);
     if (ready)
         return QString();
     return refusal.isEmpty() ? problem : refusal;
@@ -160,6 +308,9 @@ void Storage::Add(NewEntry entry, Stored stored) {
         // it): each worker writes on its own connection. When the connection
         // is lost before the answer, the entry may be committed all the same:
         // on the new connection its id is looked for before it is sent again.
+        // By this side's clock: when the entry must have reached the table.
+        const qint64 latest =
+            QDateTime::currentMSecsSinceEpoch() + (PostgresqlAnswerBound - InsertMargin).count();
         bool sent = false;
         const bool done = Attempt([&](QSqlDatabase& db) {
             if (sent) {
@@ -170,10 +321,8 @@ void Storage::Add(NewEntry entry, Stored stored) {
                     return QSqlError();
             }
             sent = true;
-            QSqlQuery query(db);
-            if (!query.prepare(InsertStatement(1)))
-                return query.lastError();
-            return Insert(query, {entry});
+            return InsertBefore(db, entry,
+                                static_cast<double>(latest) / 1000.0 + DatabaseClockAhead());
         });
         Record(done);
         stored(done);
@@ -195,7 +344,8 @@ bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
 // as soon as its submitter does.
 void Storage::Record(bool stored) {
     lastStoreFailed_ = !stored;
-    ++changes_;
+    if (stored)
+        ++changes_;
 }
 
 quint64 Storage::Changes() {
@@ -245,7 +395,9 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
                 return query.lastError();
             index = query.value(0).toInt() <= FewInAPeriod
                         ? QStringLiteral(" INDEXED BY entries_by_time")
-                        : QStringLiteral(" INDEXED BY entries_by_rank");
+                    : listed == Listed::Verified
+                        ? QStringLiteral(" INDEXED BY entries_verified_by_rank")
+                        : QStringLiteral(" INDEXED BY entries_listed_by_rank");
             query.finish();
         }
         if (!query.prepare(
@@ -333,15 +485,64 @@ std::optional<bool> Storage::UseReceipt(const QByteArray& receiptHash, const QDa
     return used;
 }
 
-bool Storage::Answers() {
-    if (lastStoreFailed_)
-        return false;
-    // A write that changes nothing: it fails on a read-only file or database,
-    // without the table, and while someone else holds a lock that keeps
-    // writers out (after the busy or lock time-out).
-    return Attempt([](QSqlDatabase& db) {
-        return Run(db, QStringLiteral("DELETE FROM entries WHERE 1 = 0"));
-    });
+Storage::Health Storage::Check() {
+    Health health;
+    QString now; // why not now
+    if (address_.kind == DatabaseAddress::Kind::Sqlite) {
+        const QFileInfo file(address_.path);
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+            now = QStringLiteral("the database file or its folder is read-only");
+        else if (const auto writing = writer_->Writing(); writing >= StuckWriter)
+            now = QStringLiteral("the writer has waited %1 ms for the database's write lock")
+                      .arg(Milliseconds(writing));
+    }
+    const bool probeWrite = lastStoreFailed_;
+    if (now.isEmpty()) {
+        const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
+        const bool answered = Attempt(
+            [sqlite, probeWrite](QSqlDatabase& db) {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!query.exec(QStringLiteral("SELECT 1 FROM entries LIMIT 1")))
+                    return query.lastError();
+                query.finish();
+                if (!sqlite) {
+                    if (!query.exec(QStringLiteral("SHOW transaction_read_only")) || !query.next())
+                        return query.lastError();
+                    if (query.value(0).toString() != QLatin1String("off"))
+                        return QSqlError(QStringLiteral("the database is read-only"), QString(),
+                                         QSqlError::StatementError, QStringLiteral("25006"));
+                    query.finish();
+                }
+                if (!probeWrite)
+                    return QSqlError();
+                // Only after a failed store: whether writes work again.
+                if (!sqlite)
+                    return Run(db, QStringLiteral("DELETE FROM entries WHERE false"));
+                QSqlError error =
+                    Run(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(HealthBusyMilliseconds));
+                if (!Failed(error))
+                    error = Run(db, QStringLiteral("BEGIN IMMEDIATE"));
+                if (!Failed(error))
+                    error = Run(db, QStringLiteral("ROLLBACK"));
+                Run(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyMilliseconds));
+                return error;
+            },
+            &now);
+        if (answered) {
+            now.clear();
+            if (probeWrite)
+                lastStoreFailed_ = false;
+        }
+    }
+    health.takesSubmissions = now.isEmpty();
+    const std::lock_guard<std::mutex> lock(failureMutex_);
+    if (!health.takesSubmissions)
+        health.text = now;
+    else if (!lastFailure_.isEmpty())
+        health.text = QStringLiteral("last database failure at %1: %2")
+                          .arg(lastFailureAt_.toString(Qt::ISODate), lastFailure_);
+    return health;
 }
 
 bool Storage::Transact(const SqlWork& work) {

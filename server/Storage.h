@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,33 +91,61 @@ public:
     // had meanwhile (or it expired); none when the database does not answer.
     std::optional<bool> UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
                                    int validSeconds, bool verified);
-    // Whether it takes submissions now: false while the last store failed
-    // (until one succeeds), and when the entries cannot be read or no write
-    // can be made (a read-only file, a read-only PostgreSQL, a lock held).
-    bool Answers();
+    // Whether it takes submissions now, looked at now: the entries can be
+    // read (within the lock time-outs: a lock held on PostgreSQL's table
+    // keeps readers out too), the database is not read-only, and SQLite's
+    // writer is not stuck waiting for its write lock. Only while the last
+    // store failed does it also try a write that changes nothing, so it says
+    // yes as soon as the database takes writes again. `text` says the last
+    // database failure, and when, or why not now.
+    struct Health {
+        bool takesSubmissions = false;
+        QString text;
+    };
+    Health Check();
     // Runs `work` in one transaction on this thread's connection, committed
     // when it succeeds; false when it failed (and that was logged). Counts as
     // a change of the entries.
     bool Transact(const SqlWork& work);
-    // Moves whenever the entries may have changed: with every store and
-    // removal this Storage tried, and on SQLite with every commit by another
+    // Moves whenever the entries may have changed: with every store this
+    // Storage made and every removal it tried, and on SQLite with every commit by another
     // connection (another process's --remove) that this thread's connection
     // has seen since it last asked.
     quint64 Changes();
+    // Changes() as last counted, without asking the database.
+    quint64 KnownChanges() const { return changes_ + seenChanges_; }
     // Database errors logged so far.
     quint64 Errors() const { return errors_.load(); }
 
     static constexpr int SchemaVersion = LatestSchemaVersion;
 
+    // The longest a call on PostgreSQL takes, connecting and trying again
+    // included: past it the call is cut on this side, whatever the server
+    // does, and fails.
+    static constexpr std::chrono::milliseconds PostgresqlAnswerBound{3500};
+    static constexpr int PostgresqlConnectSeconds = 2;
+
 private:
-    bool Attempt(const SqlWork& work, QString* unlogged = nullptr);
+    class Watchdog;
+    using Clock = std::chrono::steady_clock;
+    bool Attempt(const SqlWork& work, QString* unlogged = nullptr,
+                 std::chrono::milliseconds bound = PostgresqlAnswerBound);
     QString Connection();
     void Record(bool stored);
+    void NoteFailure(const QString& text);
     Dialect DialectOf() const;
+    // PostgreSQL: its clock less this machine's, in seconds, as this
+    // thread's connection measured it when it opened.
+    double DatabaseClockAhead();
+    QSqlError MeasureClock(QSqlDatabase& db);
 
     DatabaseAddress address_;
     std::unique_ptr<SqliteWriter> writer_; // SQLite only
+    std::unique_ptr<Watchdog> watchdog_;   // PostgreSQL only
     std::atomic<bool> lastStoreFailed_{false};
+    std::mutex failureMutex_;
+    QString lastFailure_;
+    QDateTime lastFailureAt_;
     std::atomic<quint64> changes_{0};
     std::atomic<quint64> errors_{0};
     std::atomic<quint64> seenChanges_{0}; // commits by others, as seen on SQLite
@@ -125,6 +154,7 @@ private:
     struct ThreadConnection {
         QString name;
         qint64 dataVersion = -1; // SQLite's count of others' commits, as last seen
+        double clockAhead = 0;   // PostgreSQL's clock less ours, in seconds
     };
     std::mutex connectionsMutex_;
     std::map<std::thread::id, ThreadConnection> connections_;

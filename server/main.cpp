@@ -216,15 +216,14 @@ int main(int argc, char* argv[]) {
         Fail(QStringLiteral("cannot open the database %1: %2").arg(address.Shown(), problem));
     if (HighscoreServer::MakerTools::Asked(options)) {
         const HighscoreServer::MakerTools::Outcome outcome =
-            HighscoreServer::MakerTools::AsksForBackup(options)
-                ? HighscoreServer::MakerTools::BackUp(options, address)
-                : HighscoreServer::MakerTools::Run(options, storage);
+            HighscoreServer::MakerTools::Run(options, storage, address);
         Print(outcome.out);
         if (outcome.exitCode != 0)
             Fail(outcome.reason);
         return 0;
     }
 
+    settings.connections = HighscoreServer::ConnectionsTheDescriptorsAllow(settings);
     HighscoreServer::HttpServer server(storage, settings);
     const auto bound = server.Bind(host, port);
     const QString shownHost =

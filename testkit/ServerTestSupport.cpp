@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -54,15 +55,18 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setReadChannel(QProcess::StandardError);
-    if (!user_.isEmpty()) {
-        uint uid = 0, gid = 0;
-        if (!UserIds(user_, uid, gid))
-            return false;
-        process_->setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(127);
-        });
-    }
+    uint uid = 0, gid = 0;
+    if (!user_.isEmpty() && !UserIds(user_, uid, gid))
+        return false;
+    const bool asUser = !user_.isEmpty();
+    const rlim_t descriptors = static_cast<rlim_t>(descriptors_);
+    process_->setChildProcessModifier([asUser, uid, gid, descriptors] {
+        const rlimit limit{descriptors, descriptors};
+        if (descriptors > 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(127);
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(127);
+    });
     process_->start(HighscoreProgram(), WithUnverifiedShown(arguments)
                                             << QStringLiteral("--listen")
                                             << QStringLiteral("127.0.0.1:0"));

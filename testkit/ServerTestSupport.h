@@ -36,6 +36,10 @@ public:
     // Start() runs it as this user (a test run as root, to whom no file is
     // read-only); call before Start().
     void RunAs(const QString& user) { user_ = user; }
+    // Start() runs it with at most `count` open descriptors, a limit it
+    // cannot raise; call before Start().
+    void LimitDescriptors(int count) { descriptors_ = count; }
+    qint64 Pid() const { return process_ ? process_->processId() : 0; }
     // SIGTERM, then waits; the exit code, or -1 when it crashed or had to be killed.
     int Stop();
     bool Running() const;
@@ -52,6 +56,7 @@ private:
     QByteArray log_;
     int port_ = 0;
     QString user_;
+    int descriptors_ = 0;
 };
 
 // One run of the program to its end (the maker's tools, bad command lines).

@@ -118,16 +118,23 @@ bool Exec(const QString& database,
 
 // A zone whose midnight is not near now, so that no period moves on during
 // a test: Berlin, the default, unless its midnight is less than ten minutes
-// away; the zone, and whether it must be named with --time-zone.
-std::pair<QTimeZone, bool> ZoneAwayFromMidnight() {
+// away; the zone, and the server's arguments that name it (none for Berlin).
+struct Calendar {
+    QTimeZone zone;
+    QStringList arguments;
+};
+Calendar AwayFromMidnight() {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const char* name : {"Europe/Berlin", "Asia/Tokyo", "America/New_York"}) {
         const QTimeZone zone{QByteArray(name)};
         const int minute = now.toTimeZone(zone).time().msecsSinceStartOfDay() / 60000;
         if (minute > 10 && minute < 24 * 60 - 10)
-            return {zone, zone.id() != "Europe/Berlin"};
+            return {zone, zone.id() == "Europe/Berlin"
+                              ? QStringList()
+                              : QStringList{QStringLiteral("--time-zone"),
+                                            QString::fromLatin1(zone.id())}};
     }
-    return {QTimeZone::utc(), true};
+    return {QTimeZone::utc(), {QStringLiteral("--time-zone"), QStringLiteral("UTC")}};
 }
 } // namespace
 
@@ -176,6 +183,18 @@ private:
     ProgramRun Tool(const QString& database, const QStringList& arguments) {
         return RunHighscoreProgram(QStringList{QStringLiteral("--database"), database} + arguments);
     }
+    // Whether the server refuses to start with `arguments`: exit code 2 and
+    // one line that says `says`.
+    bool StartRefused(const QString& database, const QStringList& arguments,
+                      const QByteArray& says) {
+        const ProgramRun run =
+            Tool(database, arguments + QStringList{QStringLiteral("--listen"),
+                                                   QStringLiteral("127.0.0.1:0")});
+        if (run.exitCode == 2 && run.err.count('\n') == 1 && run.err.contains(says))
+            return true;
+        qWarning("exit code %d: %s", run.exitCode, run.err.constData());
+        return false;
+    }
     // The id of the entry of `name` on the list of `level`; 0 when none.
     qint64 IdOf(const QString& database, int level, const QByteArray& name);
 
@@ -186,6 +205,8 @@ private:
 
 void TestServerMakers::initTestCase() {
     QVERIFY(folder_.isValid());
+    // The audit's user is this one's, whoever ran the tests through sudo.
+    qunsetenv("SUDO_USER");
     QVERIFY2(postgres_.Create(), qPrintable(postgres_.Problem()));
 }
 
@@ -266,8 +287,10 @@ void TestServerMakers::moderation() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains("--reason"), run.err.constData());
 
-    // Shown again.
+    // Shown again by a helper who came through sudo.
+    qputenv("SUDO_USER", "helferin");
     QCOMPARE(Tool(database, {QStringLiteral("--unhide"), QString::number(berta)}).exitCode, 0);
+    qunsetenv("SUDO_USER");
     QTRY_VERIFY_WITH_TIMEOUT(JsonNames(port, "s=1").contains(QStringLiteral("Berta")),
                              SeenMilliseconds);
     QVERIFY(BodyOf(Get(port, "/html/highscore.php?s=1")).contains("Berta"));
@@ -313,7 +336,7 @@ void TestServerMakers::moderation() {
     const QByteArray id = QByteArray::number(berta);
     const QList<QList<QByteArray>> expected{
         {"hide", id, "1", user, "Beleidigung"},
-        {"unhide", id, "1", user, ""},
+        {"unhide", id, "1", "helferin (sudo as " + user + ")", ""},
         {"remove", QByteArray::number(carl), "1", user, "doppelt gesendet"},
         {"erase-name", "-", "2", user, "auf Wunsch"},
         {"erase-name", "-", "1", user, ""},
@@ -377,11 +400,9 @@ void TestServerMakers::blockedWords() {
                               SeenMilliseconds);
     QCOMPARE(server.Stop(), 0);
     // A file that cannot be read stops the start.
-    const ProgramRun bad = Tool(
-        database, {QStringLiteral("--blocked-words"), folder_.filePath(QStringLiteral("none.txt")),
-                   QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    QCOMPARE(bad.exitCode, 2);
-    QVERIFY2(bad.err.contains("none.txt"), bad.err.constData());
+    QVERIFY(StartRefused(
+        database, {QStringLiteral("--blocked-words"), folder_.filePath(QStringLiteral("none.txt"))},
+        "none.txt"));
 }
 
 void TestServerMakers::periods_data() {
@@ -394,7 +415,7 @@ void TestServerMakers::periods() {
     QVERIFY(!database.isEmpty());
     // The tables first, then entries at chosen moments.
     QCOMPARE(Tool(database, {QStringLiteral("--list"), QStringLiteral("1")}).exitCode, 0);
-    const auto [zone, named] = ZoneAwayFromMidnight();
+    const auto [zone, zoneArguments] = AwayFromMidnight();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDate today = now.toTimeZone(zone).date();
     const auto midnight = [&zone](const QDate& day) {
@@ -420,11 +441,9 @@ void TestServerMakers::periods() {
                                           "submitted_at) VALUES (4, ?, 'G', ?, ?)"),
                            {QString::fromLatin1(entry.name), score--, entry.at}});
     QVERIFY(Exec(database, inserts));
-    QStringList arguments{QStringLiteral("--database"), database};
-    if (named)
-        arguments << QStringLiteral("--time-zone") << QString::fromLatin1(zone.id());
     HighscoreServerProcess server;
-    QVERIFY2(server.Start(arguments), server.Log().constData());
+    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + zoneArguments),
+             server.Log().constData());
     const int port = server.Port();
     // Each board: the entries from its beginning on, in score order. (Today
     // may be the week's Monday or the month's first, the Monday in the month
@@ -467,11 +486,9 @@ void TestServerMakers::periods() {
                  QByteArray("<td>Gestern</td><td>G</td><td class=\"n\">999</td><td>" + yesterday)),
              all.constData());
     QCOMPARE(server.Stop(), 0);
-    const ProgramRun bad =
-        Tool(database, {QStringLiteral("--time-zone"), QStringLiteral("Europe/Nirgendwo"),
-                        QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    QCOMPARE(bad.exitCode, 2);
-    QVERIFY2(bad.err.contains("--time-zone"), bad.err.constData());
+    QVERIFY(StartRefused(database,
+                         {QStringLiteral("--time-zone"), QStringLiteral("Europe/Nirgendwo")},
+                         "--time-zone"));
 }
 
 void TestServerMakers::busyPeriods_data() {
@@ -483,7 +500,7 @@ void TestServerMakers::busyPeriods() {
     const QString database = FreshDatabase(backend);
     QVERIFY(!database.isEmpty());
     QCOMPARE(Tool(database, {QStringLiteral("--list"), QStringLiteral("1")}).exitCode, 0);
-    const auto [zone, named] = ZoneAwayFromMidnight();
+    const auto [zone, zoneArguments] = AwayFromMidnight();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const qint64 day = QDateTime(now.toTimeZone(zone).date(), QTime(0, 0), zone).toSecsSinceEpoch();
     const qint64 at = std::min(now.toSecsSinceEpoch(), day + 1);
@@ -505,11 +522,9 @@ void TestServerMakers::busyPeriods() {
     inserts.insert(inserts.begin(), {QStringLiteral("BEGIN"), {}});
     inserts.push_back({QStringLiteral("COMMIT"), {}});
     QVERIFY(Exec(database, inserts));
-    QStringList arguments{QStringLiteral("--database"), database};
-    if (named)
-        arguments << QStringLiteral("--time-zone") << QString::fromLatin1(zone.id());
     HighscoreServerProcess server;
-    QVERIFY2(server.Start(arguments), server.Log().constData());
+    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + zoneArguments),
+             server.Log().constData());
     QStringList busy, few;
     for (int score = 8000; score > 7900; --score)
         busy << QStringLiteral("Heute%1").arg(score);

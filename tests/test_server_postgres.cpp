@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,11 +85,11 @@ private slots:
 
     // 500 submissions from 50 clients at once: every one answered and kept.
     void nothingLostUnderLoad();
-    // PostgreSQL stopped: health, submissions and the list answer 503, the
-    // logos 200, the server stays up; PostgreSQL back: it serves again
-    // without a restart, with one worker too (which must open its lost
-    // connection again, no other worker can hide it), and /healthz is 200
-    // again once a store succeeded.
+    // PostgreSQL stopped: health, submissions and a list page never read
+    // answer 503, the logos and the page read before 200, the server stays up; PostgreSQL back: it
+    // serves again without a restart, with one worker too (which must open its lost connection
+    // again, no other worker can hide it), and /healthz is 200 again at once, naming the last
+    // failure.
     void databaseGoneAndBack_data();
     void databaseGoneAndBack();
     // A lock on the entries held from outside: the list page, /healthz and
@@ -96,6 +97,11 @@ private slots:
     // database error is logged without the player's name; once it is given
     // back everything works as before, and every 200 was stored.
     void lockHeldFromOutside();
+    // PostgreSQL frozen (SIGSTOP) under load: submissions, uncached list
+    // pages and /healthz answer 503 within their bounds, logos and the cached
+    // page at once meanwhile, SIGTERM ends the server within its bound, and
+    // after the thaw exactly the entries answered 200 are stored.
+    void frozenDatabase();
     // The connection cut right after each commit's answer: every submission
     // answered 200 and stored once, none twice.
     void storedOnceWhenTheCommitsAnswerIsLost();
@@ -181,14 +187,19 @@ void TestServerPostgres::databaseGoneAndBack() {
     QVERIFY2(postgres_.Stop(), qPrintable(postgres_.Problem()));
     QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(2))), 503);
-    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 503);
+    // The page read before is handed out as it was; one never read cannot be.
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=1")), 503);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/html/logo_3.png")), 200);
     QVERIFY(server.Running());
 
     QVERIFY2(postgres_.Start(), qPrintable(postgres_.Problem()));
     // Every worker that held a connection finds it lost and opens a new one.
-    // The last store failed: not healthy until one succeeds.
-    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
+    // Healthy again at once, before any submission, the failure named.
+    const auto health = HttpExchange(server.Port(), GetRequest("/healthz"), AnswerMilliseconds);
+    QVERIFY(health);
+    QCOMPARE(StatusOf(*health), 200);
+    QVERIFY2(BodyOf(*health).startsWith("OK\nlast database failure at "), health->constData());
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(3))), 200);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
     const QByteArray page =
@@ -227,6 +238,92 @@ void TestServerPostgres::lockHeldFromOutside() {
     QVERIFY2(log.contains("database error: ") && log.contains("lock timeout"), log.constData());
     QVERIFY(!log.contains("Geheimname"));
     QCOMPARE(Stored(database, 3), taken);
+}
+
+void TestServerPostgres::frozenDatabase() {
+    QString database;
+    HighscoreServerProcess server;
+    QVERIFY(ServeFreshDatabase(database, {&server},
+                               {QStringLiteral("--rate-limit"), QStringLiteral("0")}));
+    QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1))), 200);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
+    QVERIFY2(postgres_.Freeze(), qPrintable(postgres_.Problem()));
+    // Let go on however the test ends.
+    const std::unique_ptr<ThrowawayPostgres, bool (*)(ThrowawayPostgres*)> thaw(
+        &postgres_, [](ThrowawayPostgres* frozen) { return frozen->Thaw(); });
+    // Well past the server's stated bounds (3.5 s on PostgreSQL, 4.5 s for
+    // a read), on a busy machine too.
+    constexpr qint64 NeedsTheDatabase = 12000;
+    constexpr qint64 AtOnce = 2000;
+    struct Asked {
+        QByteArray request;
+        int status = 0;
+        qint64 milliseconds = -1;
+    };
+    std::vector<Asked> asked;
+    for (int i = 0; i < 8; ++i)
+        asked.push_back({SubmissionRequest(Body(10 + i))});
+    for (int i = 0; i < 4; ++i)
+        asked.push_back({GetRequest("/healthz")});
+    for (const char* level : {"1", "2", "4", "1", "2", "4"})
+        asked.push_back({GetRequest(QByteArray("/html/highscore.php?s=") + level)});
+    std::vector<std::thread> clients;
+    for (Asked& one : asked)
+        clients.emplace_back([&one, &server] {
+            QElapsedTimer clock;
+            clock.start();
+            one.status = StatusFor(server.Port(), one.request);
+            one.milliseconds = clock.elapsed();
+        });
+    // Meanwhile, what needs no database.
+    QTest::qWait(300);
+    std::vector<std::pair<QByteArray, qint64>> prompt;
+    for (const QByteArray& target :
+         {QByteArray("/html/logo_2.png"), QByteArray("/html/highscore.php?s=3"),
+          QByteArray("/html/logo_4.png")}) {
+        QElapsedTimer clock;
+        clock.start();
+        const int status = StatusFor(server.Port(), GetRequest(target));
+        prompt.emplace_back(target + " " + QByteArray::number(status),
+                            status == 200 ? clock.elapsed() : -1);
+    }
+    for (std::thread& client : clients)
+        client.join();
+    for (const auto& [target, milliseconds] : prompt)
+        QVERIFY2(milliseconds >= 0 && milliseconds < AtOnce, target.constData());
+    int storedAnswers = 1;
+    for (const Asked& one : asked) {
+        const QByteArray seen = one.request.left(40) + " " + QByteArray::number(one.status) + " " +
+                                QByteArray::number(one.milliseconds) + " ms";
+        QVERIFY2(one.status == 503 || (one.status == 200 && one.request.startsWith("POST")),
+                 seen.constData());
+        QVERIFY2(one.milliseconds < NeedsTheDatabase, seen.constData());
+        storedAnswers += one.status == 200;
+    }
+    // SIGTERM with submissions in flight: answered, and ended in time.
+    std::vector<int> late(3, 0);
+    std::vector<std::thread> submitters;
+    for (size_t i = 0; i < late.size(); ++i)
+        submitters.emplace_back([&late, &server, i] {
+            late[i] = StatusFor(server.Port(), SubmissionRequest(Body(30 + static_cast<int>(i))));
+        });
+    QTest::qWait(300);
+    QElapsedTimer stopping;
+    stopping.start();
+    const int exitCode = server.Stop();
+    const qint64 stoppedIn = stopping.elapsed();
+    for (std::thread& submitter : submitters)
+        submitter.join();
+    QVERIFY2(exitCode == 0, server.Log().right(3000).constData());
+    QVERIFY2(stoppedIn < NeedsTheDatabase, QByteArray::number(stoppedIn).constData());
+    for (const int status : late) {
+        QVERIFY(status == 503 || status == 200 || status == -1);
+        storedAnswers += status == 200;
+    }
+    QVERIFY2(postgres_.Thaw(), qPrintable(postgres_.Problem()));
+    // Whatever was held up on the way stores nothing once it runs.
+    QTest::qWait(1000);
+    QCOMPARE(Stored(database, 3), storedAnswers);
 }
 
 void TestServerPostgres::storedOnceWhenTheCommitsAnswerIsLost() {

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -87,7 +88,9 @@ private slots:
     // without the player's name; the list page still shows what is there.
     void healthTellsTheTruth_data();
     void healthTellsTheTruth();
-    // A store that failed makes /healthz 503 until one succeeds.
+    // While another program holds the write lock, /healthz says 503 once a
+    // submission waits for it, and health checks hold no HTTP thread; once the lock is free, 200 at
+    // once, with the last failure in its body.
     void failedStoreMakesHealthFail();
     // Each migration on a database of the version before it; a database of
     // the newest version opens as it is, its entries kept.
@@ -282,13 +285,45 @@ void TestServerStorage::failedStoreMakesHealthFail() {
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1, "Gesperrt", 3)), 60000), 503);
+        // No submission waits yet: readers are not kept out, so health says
+        // yes; while one waits for the lock, no.
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+        int waiting = 0;
+        std::thread submitter([&] {
+            waiting = StatusFor(server.Port(), SubmissionRequest(Body(1, "Gesperrt", 3)), 60000);
+        });
+        QTest::qWait(2000);
+        // Eight health checks at once beside it hold no HTTP thread: a logo
+        // asked for meanwhile comes at once.
+        std::vector<int> health(8, 0);
+        std::vector<std::thread> checkers;
+        for (int& status : health)
+            checkers.emplace_back(
+                [&status, &server] { status = StatusFor(server.Port(), GetRequest("/healthz")); });
+        QElapsedTimer logo;
+        logo.start();
+        const int logoStatus = StatusFor(server.Port(), GetRequest("/html/logo_1.png"));
+        const qint64 logoMilliseconds = logo.elapsed();
+        for (std::thread& checker : checkers)
+            checker.join();
+        submitter.join();
+        QCOMPARE(logoStatus, 200);
+        QVERIFY2(logoMilliseconds < 2000, QByteArray::number(logoMilliseconds).constData());
+        QCOMPARE(std::count(health.begin(), health.end(), 503), 8);
+        QCOMPARE(waiting, 503);
+        // The last store failed and the lock is still held: the write it
+        // tries fails too.
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
         QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    // The lock is free, but the last store failed.
-    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
+    // The lock is free: healthy at once, the failure named, though no
+    // store has succeeded since.
+    const auto health = HttpExchange(server.Port(), GetRequest("/healthz"));
+    QVERIFY(health);
+    QCOMPARE(StatusOf(*health), 200);
+    QVERIFY2(BodyOf(*health).contains("database is locked"), health->constData());
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1, "Frei", 4))), 200);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
     QCOMPARE(server.Stop(), 0);

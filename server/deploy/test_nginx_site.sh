@@ -36,7 +36,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # the redirection below happens in the background, maybe after the first look.
 : >"$work/server.log"
 "$server_binary" --listen 127.0.0.1:0 --database "sqlite:$work/highscore.sqlite" \
-  --trust-proxy --rate-limit 1 2>"$work/server.log" &
+  --trust-proxy --rate-limit 1 --unverified show 2>"$work/server.log" &
 server_pid=$!
 server_port=
 for _ in $(seq 100); do
@@ -183,6 +183,17 @@ big=$(head -c 5000 /dev/zero | tr '\0' 'x')
 submit "stufe=highscore_1&name=$big&gemeinde=x&score=1"
 [ "$status" = 413 ] || fail "a 5000-byte body answered '$status', not 413"
 grep -qF "add_score.php 413" "$work/server.log" && fail "nginx passed the 5000-byte body on to the server"
+# A game's record reaches the server (which counts it against the same
+# limit); one longer than the server takes does not.
+record() { # BODY
+  exchange "POST /highscore/add_record.php HTTP/1.0"$'\r\n'"Content-Type: application/x-www-form-urlencoded"$'\r\n'"Content-Length: ${#1}"$'\r\n'"Host: localhost:$port"$'\r\n\r\n'"$1"
+}
+record "beleg=0123456789abcdef0123456789abcdef&verlauf=AQIL"
+[ "$status" = 429 ] || fail "a record through nginx answered '$status', not the server's 429"
+served_by_server /highscore/add_record.php || fail "nginx did not pass a record on to the server"
+record "beleg=0123456789abcdef0123456789abcdef&verlauf=$(head -c 270000 /dev/zero | tr '\0' 'A')"
+[ "$status" = 413 ] || fail "a record of 270000 bytes answered '$status', not 413"
+grep -qF "add_record.php 413" "$work/server.log" && fail "nginx passed the long record on to the server"
 # The metrics are the operators' own: never passed on from outside.
 for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x \
   /metrics /metrics/ '/metrics?x=1'; do
