@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "game/GameRecord.h"
 #include "server/ConnectionWatch.h"
 #include "server/ListJson.h"
 #include "server/ListPage.h"
@@ -13,8 +14,6 @@
 #include "server/Timers.h"
 
 #include <microhttpd.h>
-
-#include "game/GameRecord.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,7 +34,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
