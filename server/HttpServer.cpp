@@ -66,11 +66,11 @@ unsigned ListenBacklog() {
     return ok && most > 0 ? most : SOMAXCONN;
 }
 
-// An answer as a handler gives it.
 // Headers an answer carries beside its type: names and values that live as
 // long as the program.
 using Headers = std::vector<std::pair<const char*, const char*>>;
 
+// An answer as a handler gives it.
 struct Reply {
     int status = 0;
     QByteArray body;
