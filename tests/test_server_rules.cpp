@@ -61,6 +61,11 @@ private slots:
     // At most N a minute per address, each address on its own, 0 for no limit.
     void rateLimit();
     // An IPv6 /64 is one client, an IPv4 address is one, in any spelling.
+    // One client alone, its submissions at the given seconds: which are let
+    // through. What it sent in the last minute counts, however long ago its
+    // first was.
+    void rateLimitLoneClient_data();
+    void rateLimitLoneClient();
     void rateLimitClients_data();
     void rateLimitClients();
     // The table never holds more than MaxClients; the one heard from longest
@@ -263,6 +268,30 @@ void TestServerRules::rateLimit() {
     HighscoreServer::RateLimit none(0);
     for (int i = 0; i < 1000; ++i)
         QVERIFY(none.Allow("a", start));
+}
+
+void TestServerRules::rateLimitLoneClient_data() {
+    QTest::addColumn<int>("perMinute");
+    // Seconds after the start, each with "+" when let through, "-" when not.
+    QTest::addColumn<QString>("submissions");
+    QTest::newRow("two, the first a minute old") << 2 << "0+ 50+ 61+ 62-";
+    QTest::newRow("the newest keeps it known") << 2 << "0+ 59+ 61+ 100- 118- 119+ 120-";
+    QTest::newRow("quiet for a minute") << 1 << "0+ 30- 61+ 62-";
+    QTest::newRow("a burst, then one by one") << 3 << "0+ 0+ 0+ 1- 60+ 60+ 60+ 61-";
+}
+
+void TestServerRules::rateLimitLoneClient() {
+    QFETCH(int, perMinute);
+    QFETCH(QString, submissions);
+    using Clock = HighscoreServer::RateLimit::Clock;
+    const Clock::time_point start = Clock::now();
+    HighscoreServer::RateLimit limit(perMinute);
+    for (const QString& submission : submissions.split(QLatin1Char(' '))) {
+        const int second = submission.chopped(1).toInt();
+        const bool allowed = submission.endsWith(QLatin1Char('+'));
+        QVERIFY2(limit.Allow("2001:db8::1", start + std::chrono::seconds(second)) == allowed,
+                 qPrintable(submission));
+    }
 }
 
 void TestServerRules::rateLimitClients_data() {
