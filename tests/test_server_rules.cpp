@@ -80,6 +80,9 @@ private slots:
     // A page is rendered once per change of its entries, not per request,
     // and the database's answer is not kept past a store.
     void pagesRenderedOncePerChange();
+    // An entry's "neu" goes once its ten minutes are over, with no other
+    // change to the entries; the page at hand is handed out until then.
+    void newMarkGoesWithoutAChange();
     // The nginx site passes exactly the levels' logos, and the server has a
     // logo resource for each level.
     void logosMatchTheLevels();
@@ -434,6 +437,28 @@ void TestServerRules::pagesRenderedOncePerChange() {
     QCOMPARE(pages.Renders(), quint64(2));
     QVERIFY(!pages.Page(0));
     QVERIFY(!pages.Page(5));
+}
+
+void TestServerRules::newMarkGoesWithoutAChange() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto address = HighscoreServer::ParseDatabaseAddress(
+        QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite")));
+    HighscoreServer::Storage storage(std::get<HighscoreServer::DatabaseAddress>(address));
+    QCOMPARE(storage.Prepare(), QString());
+    HighscoreServer::ListPages pages(storage);
+    // New for another second and a half.
+    QVERIFY(storage.Add({3, QStringLiteral("Knapp"), QStringLiteral("G"), 7},
+                        QDateTime::currentDateTimeUtc().addSecs(-10 * 60).addMSecs(1500)));
+    QVERIFY(pages.Page(3).value().contains(">neu<"));
+    bool due = false;
+    QVERIFY(pages.Fresh(3, due).value().contains(">neu<"));
+    QVERIFY(!due);
+    QTest::qWait(3000);
+    QVERIFY(pages.Fresh(3, due));
+    QVERIFY(due);
+    QVERIFY(!pages.Page(3).value().contains(">neu<"));
+    QCOMPARE(pages.Renders(), quint64(2));
 }
 
 void TestServerRules::logosMatchTheLevels() {
