@@ -505,7 +505,7 @@ private:
         };
         const Clock::time_point began = Clock::now();
         bool due = false;
-        const auto page = pages_.Fresh(level, period, format, due);
+        const auto page = pages_.Fresh(level, due, period, format);
         if (page && !due) {
             metrics_.ObservePage(Clock::now() - began);
             const Reply fresh = reply(*page);
