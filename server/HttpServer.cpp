@@ -68,11 +68,11 @@ unsigned ListenBacklog() {
     return ok && most > 0 ? most : SOMAXCONN;
 }
 
-// An answer as a handler gives it.
 // Headers an answer carries beside its type: names and values that live as
 // long as the program.
 using Headers = std::vector<std::pair<const char*, const char*>>;
 
+// An answer as a handler gives it.
 struct Reply {
     int status = 0;
     QByteArray body;
@@ -515,7 +515,7 @@ private:
         };
         const Clock::time_point began = Clock::now();
         bool due = false;
-        const auto page = pages_.Fresh(level, period, format, due);
+        const auto page = pages_.Fresh(level, due, period, format);
         if (page && !due) {
             metrics_.ObservePage(Clock::now() - began);
             const Reply fresh = reply(*page);

@@ -29,7 +29,7 @@ ListPages::Cached* ListPages::CacheOf(int level, Period period) {
     return &lists_[static_cast<size_t>(level - FirstLevel)][static_cast<size_t>(index)];
 }
 
-std::optional<QByteArray> ListPages::Fresh(int level, Period period, Format format, bool& due) {
+std::optional<QByteArray> ListPages::Fresh(int level, bool& due, Period period, Format format) {
     due = false;
     Cached* cached = CacheOf(level, period);
     if (!cached)

@@ -45,7 +45,8 @@ public:
     // time to read the entries again (for others' changes, and a period's
     // midnight) and no thread does so now: the page as it is may be handed
     // out meanwhile. Never touches the database.
-    std::optional<QByteArray> Fresh(int level, Period period, Format format, bool& due);
+    std::optional<QByteArray> Fresh(int level, bool& due, Period period = Period::All,
+                                    Format format = Format::Html);
     // How many lists were rendered so far.
     quint64 Renders() const { return renders_.load(); }
 

@@ -112,10 +112,20 @@ QSqlError PrepareSchema(QSqlDatabase& db, Dialect dialect, QString& refusal) {
     // All or nothing, and one instance at a time: several servers may start
     // together on one database, and one may have migrated it since it was
     // looked at.
-    if (!db.transaction())
+    // SQLite: the write lock taken at once (IMMEDIATE), so two instances do
+    // not both read the old version and then wait on each other to write.
+    const bool sqlite = dialect == Dialect::Sqlite;
+    if (sqlite) {
+        if (const QSqlError error = Run(db, QStringLiteral("BEGIN IMMEDIATE")); Failed(error))
+            return error;
+    } else if (!db.transaction()) {
         return db.lastError();
-    const auto fail = [&db](const QSqlError& error) {
-        db.rollback();
+    }
+    const auto fail = [&db, sqlite](const QSqlError& error) {
+        if (sqlite)
+            Run(db, QStringLiteral("ROLLBACK"));
+        else
+            db.rollback();
         return error;
     };
     // A migration of a big table may take longer than any request's statement.
@@ -132,8 +142,12 @@ QSqlError PrepareSchema(QSqlDatabase& db, Dialect dialect, QString& refusal) {
     if (found.version < LatestSchemaVersion)
         if (const QSqlError error = Migrate(db, dialect, found.version); Failed(error))
             return fail(error);
-    if (!db.commit())
+    if (sqlite) {
+        if (const QSqlError error = Run(db, QStringLiteral("COMMIT")); Failed(error))
+            return fail(error);
+    } else if (!db.commit()) {
         return fail(db.lastError());
+    }
     return QSqlError();
 }
 

@@ -119,8 +119,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("HTTP threads; each serves many connections at once."), QStringLiteral("N"),
          QString::number(defaults.threads)},
         {QStringLiteral("read-timeout"),
-         QStringLiteral("Seconds a request may take to arrive whole, and a connection may stay "
-                        "silent."),
+         QStringLiteral("Seconds a request's head may take from its first byte, and its body "
+                        "after the head."),
          QStringLiteral("SECONDS"), QString::number(defaults.readTimeoutSeconds)},
         {QStringLiteral("connections"), QStringLiteral("Open connections at most."),
          QStringLiteral("N"), QString::number(defaults.connections)},

@@ -139,6 +139,14 @@ bool PostgresProxy::Pass(Pair& pair, bool fromServer) {
 void PostgresProxy::Serve() {
     std::list<Pair> pairs;
     while (!stopping_) {
+        if (cutAll_.exchange(false)) {
+            for (const Pair& pair : pairs) {
+                Reset(pair.client);
+                Reset(pair.server);
+                ++cuts_;
+            }
+            pairs.clear();
+        }
         std::vector<pollfd> watched{{listening_, POLLIN, 0}};
         for (const Pair& pair : pairs) {
             watched.push_back({pair.client, POLLIN, 0});

@@ -21,6 +21,9 @@ public:
     int Port() const { return port_; }
     // From now on each connection is cut after the answer to its first INSERT.
     void CutAfterInsert(bool cut) { cutting_ = cut; }
+    // Cuts every connection open now, as a lost network does: no word from
+    // PostgreSQL, no error code, just a reset.
+    void CutAll() { cutAll_ = true; }
     // How many connections were cut so far.
     int Cuts() const { return cuts_; }
 
@@ -32,7 +35,7 @@ private:
     const int targetPort_;
     int listening_ = -1;
     int port_ = 0;
-    std::atomic<bool> cutting_{false}, stopping_{false};
+    std::atomic<bool> cutting_{false}, cutAll_{false}, stopping_{false};
     std::atomic<int> cuts_{0};
     std::thread thread_;
 };

@@ -93,19 +93,24 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
 int HighscoreServerProcess::Stop() {
     if (!process_)
         return -1;
+    int code = -1;
+    const char* how = "crashed";
     if (process_->state() == QProcess::Running) {
         ::kill(static_cast<pid_t>(process_->processId()), SIGTERM);
         if (!process_->waitForFinished(StopMilliseconds)) {
             process_->kill();
             process_->waitForFinished(StopMilliseconds);
-            log_ += process_->readAllStandardError();
-            return -1;
+            how = "did not end after SIGTERM";
         }
     }
     log_ += process_->readAllStandardError();
-    if (process_->exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process_->exitCode();
+    if (how[0] == 'c' && process_->exitStatus() == QProcess::NormalExit)
+        code = process_->exitCode();
+    // What the server said last tells why, in the test's own log.
+    if (code != 0)
+        qWarning("the server %s (exit code %d); its log ends:\n%s",
+                 code == -1 ? how : "ended badly", code, log_.right(4000).constData());
+    return code;
 }
 
 bool HighscoreServerProcess::Running() const {

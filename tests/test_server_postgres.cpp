@@ -6,6 +6,8 @@
 #include "PostgresProxy.h"
 #include "ServerTestSupport.h"
 
+#include "server/Migrations.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -31,6 +33,10 @@ constexpr int AnswerMilliseconds = 20000;
 int StatusFor(int port, const QByteArray& request) {
     const auto answer = HttpExchange(port, request, AnswerMilliseconds);
     return answer ? StatusOf(*answer) : -1;
+}
+
+int LatestSchemaVersion() {
+    return HighscoreServer::LatestSchemaVersion;
 }
 
 // The same database, reached through another port on this machine.
@@ -64,16 +70,25 @@ public:
     }
     OwnConnection(const OwnConnection&) = delete;
     OwnConnection& operator=(const OwnConnection&) = delete;
+    // The only value of the last statement's only row; empty else.
+    QString Single() const { return single_; }
     bool Exec(const QString& statement) {
         QSqlQuery query(QSqlDatabase::database(QLatin1String(Name), false));
         const bool done = query.exec(statement);
         if (!done)
             qWarning("%s", qPrintable(query.lastError().text()));
+        single_.clear();
+        if (done && query.isSelect() && query.next()) {
+            single_ = query.value(0).toString();
+            if (query.next())
+                single_.clear();
+        }
         return done;
     }
 
 private:
     static constexpr char Name[] = "the test's own";
+    QString single_;
 };
 } // namespace
 
@@ -105,6 +120,12 @@ private slots:
     // The connection cut right after each commit's answer: every submission
     // answered 200 and stored once, none twice.
     void storedOnceWhenTheCommitsAnswerIsLost();
+    // Every connection lost without a word (reset on the way): the next
+    // submission and list page are served on new connections at once.
+    void connectionsLostWithoutAWord();
+    // Four instances started at once on a fresh database: each starts, and
+    // it is migrated once.
+    void instancesStartedTogether();
     // Two instances on one database: a new entry taken by one shows on the
     // other's list page within two seconds, and on its own at once.
     void newEntryShowsOnEveryInstance();
@@ -346,6 +367,60 @@ void TestServerPostgres::storedOnceWhenTheCommitsAnswerIsLost() {
     QCOMPARE(answeredStored, Submissions);
     QCOMPARE(Stored(database, 3), Submissions);
     QCOMPARE(server.Stop(), 0);
+}
+
+void TestServerPostgres::connectionsLostWithoutAWord() {
+    const QString database = postgres_.NewDatabase();
+    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    QCOMPARE(Stored(database, 3), 0);
+    PostgresProxy proxy(postgres_.Port());
+    QVERIFY(proxy.Port() > 0);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Through(database, proxy.Port()),
+                           QStringLiteral("--rate-limit"), QStringLiteral("0")}),
+             server.Log().constData());
+    // Submissions from many clients at once, so that every store thread
+    // has a connection to lose.
+    const auto submitMany = [&server](int first) {
+        std::vector<int> statuses(48, 0);
+        std::vector<std::thread> clients;
+        for (size_t c = 0; c < 16; ++c)
+            clients.emplace_back([&statuses, &server, first, c] {
+                for (size_t i = c; i < statuses.size(); i += 16)
+                    statuses[i] = StatusFor(server.Port(), SubmissionRequest(Body(first + int(i))));
+            });
+        for (std::thread& client : clients)
+            client.join();
+        return std::count(statuses.begin(), statuses.end(), 200);
+    };
+    QCOMPARE(submitMany(1), 48);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/html/highscore.php?s=3")), 200);
+    proxy.CutAll();
+    QTest::qWait(300);
+    QVERIFY(proxy.Cuts() > 0);
+    QCOMPARE(submitMany(100), 48);
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+    QCOMPARE(server.Stop(), 0);
+    QCOMPARE(Stored(database, 3), 96);
+}
+
+void TestServerPostgres::instancesStartedTogether() {
+    const QString database = postgres_.NewDatabase();
+    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
+    std::vector<ProgramRun> runs(4);
+    std::vector<std::thread> starts;
+    for (ProgramRun& run : runs)
+        starts.emplace_back([&run, &database] {
+            run = RunHighscoreProgram({QStringLiteral("--database"), database,
+                                       QStringLiteral("--list"), QStringLiteral("1")});
+        });
+    for (std::thread& start : starts)
+        start.join();
+    for (const ProgramRun& run : runs)
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+    OwnConnection own(database);
+    QVERIFY(own.Exec(QStringLiteral("SELECT version FROM schema_version")));
+    QCOMPARE(own.Single(), QString::number(LatestSchemaVersion()));
 }
 
 void TestServerPostgres::newEntryShowsOnEveryInstance() {

@@ -9,6 +9,7 @@
 #include "server/Migrations.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -98,6 +100,15 @@ private slots:
     // The CHECK on the level that the tables were made with takes exactly the
     // game's levels.
     void levelCheckMatchesTheLevels();
+    // SIGTERM while submissions wait for a write lock held from outside:
+    // once it is given back each is answered, and what was answered 200 is
+    // stored.
+    void stopWaitsForSubmissionsBeingStored();
+    // A few submissions, then quiet: the log is emptied within a second or so.
+    void idleLogIsEmptied();
+    // Four instances started at once on a fresh file: each one opens it, and
+    // it is migrated once.
+    void instancesStartedTogether();
     // Equal scores are listed in the order they arrived.
     void equalScoresInArrivalOrder();
 
@@ -399,6 +410,73 @@ void TestServerStorage::levelCheckMatchesTheLevels() {
         });
         QVERIFY2(taken == isLevel, qPrintable(QString::number(level)));
     }
+}
+
+void TestServerStorage::stopWaitsForSubmissionsBeingStored() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(Arguments()), server.Log().constData());
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+    const QString name = QStringLiteral("holding the lock");
+    std::vector<int> statuses(5, 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(File());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        std::vector<std::thread> submitters;
+        for (size_t i = 0; i < statuses.size(); ++i)
+            submitters.emplace_back([&statuses, &server, i] {
+                statuses[i] = StatusFor(server.Port(),
+                                        SubmissionRequest(Body(3, "Wartend", 10 + int(i))), 60000);
+            });
+        QTest::qWait(500);
+        QCOMPARE(::kill(static_cast<pid_t>(server.Pid()), SIGTERM), 0);
+        QTest::qWait(1000);
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        for (std::thread& submitter : submitters)
+            submitter.join();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QCOMPARE(server.Stop(), 0);
+    for (const int status : statuses)
+        QVERIFY2(status == 200 || status == 503, QByteArray::number(status).constData());
+    QCOMPARE(Stored(3), static_cast<int>(std::count(statuses.begin(), statuses.end(), 200)));
+    QVERIFY(std::count(statuses.begin(), statuses.end(), 200) > 0);
+}
+
+void TestServerStorage::idleLogIsEmptied() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(Arguments()), server.Log().constData());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1, "Ruhig", 1 + i))), 200);
+    const QString log = File() + QStringLiteral("-wal");
+    QVERIFY(QFileInfo(log).size() > 0);
+    // A second after the last, and some time to spare on a busy machine.
+    const QDeadlineTimer patience(10000);
+    while (QFileInfo(log).size() != 0 && !patience.hasExpired())
+        QTest::qWait(100);
+    QCOMPARE(QFileInfo(log).size(), 0);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServerStorage::instancesStartedTogether() {
+    std::vector<ProgramRun> runs(4);
+    std::vector<std::thread> starts;
+    for (ProgramRun& run : runs)
+        starts.emplace_back([&run, this] {
+            run = RunHighscoreProgram({QStringLiteral("--database"), Database(),
+                                       QStringLiteral("--list"), QStringLiteral("1")});
+        });
+    for (std::thread& start : starts)
+        start.join();
+    for (const ProgramRun& run : runs)
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(WithSqlite(File(), [](QSqlQuery& query) {
+        return query.exec(QStringLiteral("SELECT version FROM schema_version")) && query.next() &&
+               query.value(0).toInt() == HighscoreServer::LatestSchemaVersion && !query.next();
+    }));
 }
 
 void TestServerStorage::equalScoresInArrivalOrder() {
