@@ -185,6 +185,12 @@ private slots:
 
 private:
     QString Database() const;
+    // The arguments for a server on this test's database with a read
+    // time-out of `seconds`.
+    QStringList WithReadTimeout(int seconds) const {
+        return {QStringLiteral("--database"), Database(), QStringLiteral("--read-timeout"),
+                QString::number(seconds)};
+    }
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
@@ -529,9 +535,7 @@ void TestServer::slowRequestsAreRefused() {
     constexpr int Pieces = 12;
     const int pieceMilliseconds = TimeoutSeconds * 10 * headPercent / Pieces;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
-                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
-             server.Log().constData());
+    QVERIFY2(server.Start(WithReadTimeout(TimeoutSeconds)), server.Log().constData());
     const int socket = ConnectFrom(server.Port());
     QVERIFY(socket >= 0);
     const auto receive = [socket] {
@@ -587,9 +591,7 @@ void TestServer::slowBodiesAreRefused() {
     QFETCH(int, pauseMilliseconds);
     constexpr int TimeoutSeconds = 2;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
-                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
-             server.Log().constData());
+    QVERIFY2(server.Start(WithReadTimeout(TimeoutSeconds)), server.Log().constData());
     const int socket = ConnectFrom(server.Port());
     QVERIFY(socket >= 0);
     const QByteArray start = SubmissionWith(head, QByteArray());
