@@ -56,9 +56,10 @@ ConnectionWatch::Clock::time_point ConnectionWatch::HeadArrived(Watched* watched
     return began;
 }
 
-void ConnectionWatch::BodyArrived(Watched* watched) {
+bool ConnectionWatch::BodyArrived(Watched* watched) {
     const std::lock_guard<std::mutex> lock(mutex_);
     watched->phase = Phase::Serving;
+    return !watched->cut;
 }
 
 void ConnectionWatch::Finished(Watched* watched) {

@@ -45,8 +45,9 @@ public:
     // first byte was seen, or now when it was not seen yet;
     Clock::time_point HeadArrived(Watched* watched);
     // its body is whole, or none is read any more: no bound of this watch
-    // holds it now;
-    void BodyArrived(Watched* watched);
+    // holds it now. False when the watch has cut it already (answered 408):
+    // then it must not be served;
+    bool BodyArrived(Watched* watched);
     // its answer is sent: it waits for the next request;
     void Finished(Watched* watched);
     // it is closed, before its socket is.

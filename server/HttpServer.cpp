@@ -440,8 +440,10 @@ private:
 
     // The whole request has arrived, or its connection is back from resting.
     MHD_Result Serve(Exchange& exchange) {
-        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
-            watch_.BodyArrived(watched);
+        // Told 408 by the watch a moment ago: not served after all.
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection);
+            watched && !exchange.request.deferred && !watch_.BodyArrived(watched))
+            return Drop(exchange, 408);
         if (const std::shared_ptr<Deferred> deferred = exchange.request.deferred) {
             const std::lock_guard<std::mutex> lock(deferred->mutex);
             return Answer(exchange, deferred->reply.status, deferred->reply.body,
@@ -716,8 +718,11 @@ private:
                       const char* type = PlainText, const char* cacheControl = nullptr,
                       const Headers& headers = {}) {
         exchange.request.answered = true;
-        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection))
-            watch_.BodyArrived(watched);
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection);
+            watched && !watch_.BodyArrived(watched)) {
+            Log(exchange, 408);
+            return MHD_NO;
+        }
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);

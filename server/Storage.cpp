@@ -38,6 +38,8 @@ constexpr char PostgresqlConnectionBounds[] =
 // before this side gives up on it: one that was held up (a frozen server)
 // and runs after its sender was told 503 stores nothing.
 constexpr std::chrono::milliseconds InsertMargin{750};
+// How long instances started together on a fresh SQLite file try again.
+constexpr std::chrono::seconds PrepareRetries{10};
 // Migrating a big table takes longer than a request may.
 constexpr std::chrono::milliseconds MigrationBound{120000};
 // /healthz: SQLite's writer waiting this long for its lock means the
@@ -289,13 +291,27 @@ void Storage::NoteFailure(const QString& text) {
 }
 
 QString Storage::Prepare() {
-    QString refusal, problem;
-    const bool ready =
-        Attempt([&](QSqlDatabase& db) { return PrepareSchema(db, DialectOf(), refusal); }, &problem,
-                MigrationBound);
-    if (ready)
-        return QString();
-    return refusal.isEmpty() ? problem : refusal;
+    // Instances started together on a fresh SQLite file may find each other
+    // in the way (one switching the journal while another migrates), which
+    // SQLite reports at once rather than waiting: tried again for a while.
+    const Clock::time_point giveUp = Clock::now() + PrepareRetries;
+    for (;;) {
+        QString refusal, problem;
+        bool busy = false;
+        const bool ready = Attempt(
+            [&](QSqlDatabase& db) {
+                const QSqlError error = PrepareSchema(db, DialectOf(), refusal);
+                busy =
+                    DialectOf() == Dialect::Sqlite && error.nativeErrorCode() == QLatin1String("5");
+                return error;
+            },
+            &problem, MigrationBound);
+        if (ready)
+            return QString();
+        if (!busy || Clock::now() >= giveUp)
+            return refusal.isEmpty() ? problem : refusal;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 bool Storage::StoresInBackground() const {

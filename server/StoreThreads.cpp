@@ -13,6 +13,7 @@ StoreThreads::~StoreThreads() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         ending_ = true;
+        work_.clear();
     }
     ready_.notify_all();
     for (std::thread& thread : threads_)
@@ -44,7 +45,7 @@ void StoreThreads::Serve() {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             ready_.wait(lock, [this] { return ending_ || !work_.empty(); });
-            if (work_.empty())
+            if (ending_ || work_.empty())
                 return;
             work = std::move(work_.front());
             work_.pop_front();

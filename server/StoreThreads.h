@@ -15,7 +15,8 @@ namespace HighscoreServer {
 class StoreThreads {
 public:
     explicit StoreThreads(int count);
-    // Does what was handed over, then ends.
+    // Ends once the work begun is done; work not yet begun is dropped (every
+    // request still waiting for it has had its answer by then).
     ~StoreThreads();
     StoreThreads(const StoreThreads&) = delete;
     StoreThreads& operator=(const StoreThreads&) = delete;

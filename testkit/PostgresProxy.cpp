@@ -1,5 +1,7 @@
 #include "PostgresProxy.h"
 
+#include "ServerTestSupport.h"
+
 #include <QByteArray>
 #include <QtEndian>
 #include <arpa/inet.h>
@@ -10,19 +12,6 @@
 #include <unistd.h>
 
 namespace {
-int Connect(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
 // Closes with a reset, as a connection lost on the way does.
 void Reset(int socket) {
     const linger now{1, 0};
@@ -156,7 +145,7 @@ void PostgresProxy::Serve() {
             continue;
         if (watched[0].revents & POLLIN) {
             const int client = ::accept(listening_, nullptr, nullptr);
-            const int server = client >= 0 ? Connect(targetPort_) : -1;
+            const int server = client >= 0 ? ConnectFrom(targetPort_) : -1;
             if (server >= 0) {
                 Pair& pair = pairs.emplace_back();
                 pair.client = client;

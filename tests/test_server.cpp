@@ -20,6 +20,7 @@
 #include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -161,6 +162,11 @@ private slots:
     // connections than leave room for its own: no spin on failed accepts,
     // one log line saying so, and a request still answered.
     void lowDescriptorLimit();
+    // A thousand connections trickling their heads, a byte every two
+    // seconds, from few addresses or from many: a player's request is
+    // answered within about the read time-out at worst.
+    void playerBesideATricklingCrowd_data();
+    void playerBesideATricklingCrowd();
     // SIGTERM beside idle kept-alive clients and tricklers: the program has
     // ended before the tricklers' next byte is due.
     void stopIsPromptBesideIdleAndTricklingClients();
@@ -181,6 +187,12 @@ private slots:
 
 private:
     QString Database() const;
+    // The arguments for a server on this test's database with a read
+    // time-out of `seconds`.
+    QStringList WithReadTimeout(int seconds) const {
+        return {QStringLiteral("--database"), Database(), QStringLiteral("--read-timeout"),
+                QString::number(seconds)};
+    }
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
@@ -532,9 +544,7 @@ void TestServer::slowRequestsAreRefused() {
     constexpr int Pieces = 12;
     const int pieceMilliseconds = TimeoutSeconds * 10 * headPercent / Pieces;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
-                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
-             server.Log().constData());
+    QVERIFY2(server.Start(WithReadTimeout(TimeoutSeconds)), server.Log().constData());
     const int socket = ConnectFrom(server.Port());
     QVERIFY(socket >= 0);
     const auto receive = [socket] {
@@ -590,9 +600,7 @@ void TestServer::slowBodiesAreRefused() {
     QFETCH(int, pauseMilliseconds);
     constexpr int TimeoutSeconds = 2;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
-                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
-             server.Log().constData());
+    QVERIFY2(server.Start(WithReadTimeout(TimeoutSeconds)), server.Log().constData());
     const int socket = ConnectFrom(server.Port());
     QVERIFY(socket >= 0);
     const QByteArray start = SubmissionWith(head, QByteArray());
@@ -761,6 +769,38 @@ void TestServer::lowDescriptorLimit() {
     QVERIFY2(taken >= 0 && taken < ::sysconf(_SC_CLK_TCK), QByteArray::number(taken).constData());
     QCOMPARE(server.Stop(), 0);
     QCOMPARE(server.Log().count("open descriptors leaves room for"), 1);
+}
+
+void TestServer::playerBesideATricklingCrowd_data() {
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("count");
+    QTest::newRow("1024 from 8 addresses") << 8 << 1024;
+    QTest::newRow("1000 from 200 addresses") << 200 << 1000;
+}
+
+void TestServer::playerBesideATricklingCrowd() {
+    QFETCH(int, addresses);
+    QFETCH(int, count);
+    // The crowd's sockets and the test's own.
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    QVERIFY(limit.rlim_cur >= rlim_t(count) + 256);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    Tricklers tricklers(server.Port(), LoopbackAddresses(addresses), count, 2000);
+    while (tricklers.Rounds() < 1)
+        QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = HttpExchange(server.Port(), GetRequest("/healthz"), 60000);
+    const qint64 waited = clock.elapsed();
+    QVERIFY(answer);
+    QCOMPARE(StatusOf(*answer), 200);
+    // The read time-out, and a margin for a busy machine.
+    QVERIFY2(waited < ReadTimeoutSeconds * 1000 + 4000, QByteArray::number(waited).constData());
+    QCOMPARE(server.Stop(), 0);
 }
 
 void TestServer::stopIsPromptBesideIdleAndTricklingClients() {

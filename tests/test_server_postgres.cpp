@@ -138,8 +138,28 @@ private:
                             std::initializer_list<HighscoreServerProcess*> servers,
                             const QStringList& arguments = {});
 
+    // The same with the server reaching the database through `proxy`, the
+    // tables made beforehand, so that through the proxy go requests alone.
+    bool ServeThroughProxy(QString& database, const PostgresProxy& proxy,
+                           HighscoreServerProcess& server);
+
     ThrowawayPostgres postgres_;
 };
+
+bool TestServerPostgres::ServeThroughProxy(QString& database, const PostgresProxy& proxy,
+                                           HighscoreServerProcess& server) {
+    database = postgres_.NewDatabase();
+    if (database.isEmpty() || proxy.Port() == 0 || Stored(database, 3) != 0) {
+        qWarning("%s", qPrintable(postgres_.Problem()));
+        return false;
+    }
+    if (!server.Start({QStringLiteral("--database"), Through(database, proxy.Port()),
+                       QStringLiteral("--rate-limit"), QStringLiteral("0")})) {
+        qWarning("%s", server.Log().constData());
+        return false;
+    }
+    return true;
+}
 
 bool TestServerPostgres::ServeFreshDatabase(QString& database,
                                             std::initializer_list<HighscoreServerProcess*> servers,
@@ -348,16 +368,10 @@ void TestServerPostgres::frozenDatabase() {
 }
 
 void TestServerPostgres::storedOnceWhenTheCommitsAnswerIsLost() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
-    // The tables made beforehand: through the proxy go the submissions alone.
-    QCOMPARE(Stored(database, 3), 0);
+    QString database;
     PostgresProxy proxy(postgres_.Port());
-    QVERIFY(proxy.Port() > 0);
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Through(database, proxy.Port()),
-                           QStringLiteral("--rate-limit"), QStringLiteral("0")}),
-             server.Log().constData());
+    QVERIFY(ServeThroughProxy(database, proxy, server));
     proxy.CutAfterInsert(true);
     constexpr int Submissions = 20;
     int answeredStored = 0;
@@ -370,15 +384,10 @@ void TestServerPostgres::storedOnceWhenTheCommitsAnswerIsLost() {
 }
 
 void TestServerPostgres::connectionsLostWithoutAWord() {
-    const QString database = postgres_.NewDatabase();
-    QVERIFY2(!database.isEmpty(), qPrintable(postgres_.Problem()));
-    QCOMPARE(Stored(database, 3), 0);
+    QString database;
     PostgresProxy proxy(postgres_.Port());
-    QVERIFY(proxy.Port() > 0);
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Through(database, proxy.Port()),
-                           QStringLiteral("--rate-limit"), QStringLiteral("0")}),
-             server.Log().constData());
+    QVERIFY(ServeThroughProxy(database, proxy, server));
     // Submissions from many clients at once, so that every store thread
     // has a connection to lose.
     const auto submitMany = [&server](int first) {

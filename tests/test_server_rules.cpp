@@ -20,6 +20,14 @@
 using HighscoreServer::Submission;
 
 namespace {
+// A Storage on a new SQLite file in a folder of its own.
+struct FreshStorage {
+    QTemporaryDir folder;
+    HighscoreServer::Storage storage{
+        std::get<HighscoreServer::DatabaseAddress>(HighscoreServer::ParseDatabaseAddress(
+            QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite"))))};
+};
+
 // "Z" (accepted) or the reason, for one column to compare.
 QString Outcome(const std::variant<Submission, QString>& parsed) {
     if (const auto* reason = std::get_if<QString>(&parsed))
@@ -410,12 +418,9 @@ void TestServerRules::pageMarksNewEntries() {
 }
 
 void TestServerRules::pagesRenderedOncePerChange() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    auto address = HighscoreServer::ParseDatabaseAddress(
-        QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite")));
-    HighscoreServer::Storage storage(std::get<HighscoreServer::DatabaseAddress>(address));
-    QCOMPARE(storage.Prepare(), QString());
+    FreshStorage fresh;
+    QCOMPARE(fresh.storage.Prepare(), QString());
+    HighscoreServer::Storage& storage = fresh.storage;
     // Entries stored here have no record: listed all the same.
     HighscoreServer::ListPages pages(storage,
                                      QTimeZone(QByteArray(HighscoreServer::DefaultTimeZone)),
@@ -443,12 +448,9 @@ void TestServerRules::pagesRenderedOncePerChange() {
 }
 
 void TestServerRules::newMarkGoesWithoutAChange() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    auto address = HighscoreServer::ParseDatabaseAddress(
-        QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite")));
-    HighscoreServer::Storage storage(std::get<HighscoreServer::DatabaseAddress>(address));
-    QCOMPARE(storage.Prepare(), QString());
+    FreshStorage fresh;
+    QCOMPARE(fresh.storage.Prepare(), QString());
+    HighscoreServer::Storage& storage = fresh.storage;
     // Entries stored here have no record: listed all the same.
     HighscoreServer::ListPages pages(storage,
                                      QTimeZone(QByteArray(HighscoreServer::DefaultTimeZone)),

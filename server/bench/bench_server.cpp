@@ -65,6 +65,8 @@ constexpr int TableEntries = 1000000;
 const int ServerThreads = HighscoreServer::ServerSettings().threads;
 // Clients that submit at the same time, each with a new connection per request.
 constexpr int SubmittingClients = 8;
+// And as many as a busy evening may bring at once.
+constexpr int ManySubmittingClients = 64;
 // List pages fetched one after another for the latency figures.
 constexpr int ListPageFetches = 1000;
 // How long each submission run lasts at least (MORVANI_BENCH_SUBMIT_SECONDS),
@@ -376,6 +378,13 @@ void Register(const Backend& backend, double submitSeconds) {
         ->MinTime(submitSeconds)
         ->Repetitions(SubmitRepetitions)
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("submissions_many/" + backend.name).c_str(),
+                                 [port](benchmark::State& state) { Submissions(state, port); })
+        ->Threads(ManySubmittingClients)
+        ->UseRealTime()
+        ->MinTime(submitSeconds)
+        ->Repetitions(SubmitRepetitions)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(("list_page/" + backend.name).c_str(),
                                  [port](benchmark::State& state) { ListPage(state, port); })
         ->Iterations(ListPageFetches)
@@ -425,6 +434,12 @@ void PrintSummary(const std::map<std::string, double>& figures) {
                     pageCeiling > 0 ? 100 * pages / pageCeiling : 0.0,
                     figure(std::string("list_page/") + name + ":median_ms"),
                     figure(std::string("list_page/") + name + ":p99_ms"));
+    }
+    const double manyCeiling = figure("submissions_many/ok-ceiling:items_per_second");
+    for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
+        const double rate = figure(std::string("submissions_many/") + name + ":items_per_second");
+        std::printf("%-12s %14.0f %10.0f %% submissions/s with %d clients\n", name, rate,
+                    manyCeiling > 0 ? 100 * rate / manyCeiling : 0.0, ManySubmittingClients);
     }
     std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list pages >= 50 %% of "
                 "the ceiling, list page p99 <= 20 ms with %d entries\n",
