@@ -4,7 +4,7 @@
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfig-dev fonts-liberation2 \
                   qt6-translations-l10n \
-                  pkgconf libmicrohttpd-dev libqt6sql6-sqlite
+                  pkgconf libmicrohttpd-dev libpq-dev libqt6sql6-sqlite tzdata
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
 CHECK_PACKAGES := clang-format clazy
@@ -138,7 +138,8 @@ format-check: deps-test
 	clang-format --dry-run -Werror $(CXX_SOURCES)
 
 # Dependencies point one way: app -> windows -> {game, net, assets}, common
-# at the bottom; the server beside them on common/. Each layer's library
+# at the bottom; the server beside them on game/ (to play records again) and
+# common/. Each layer's library
 # sees only the folders of the layers it links, so an include that points up
 # or across does not compile; the layer tests try one for every pair and expect the
 # compiler not to find it. An include that climbs out of its folder ("../")

@@ -1,29 +1,41 @@
 #include "server/HttpServer.h"
 
+#include "game/GameRecord.h"
+#include "server/ConnectionWatch.h"
+#include "server/ListJson.h"
 #include "server/ListPage.h"
 #include "server/ListPages.h"
 #include "server/Log.h"
+#include "server/Metrics.h"
 #include "server/RateLimit.h"
+#include "server/RecordCheck.h"
+#include "server/StoreThreads.h"
 #include "server/Submission.h"
+#include "server/Timers.h"
 
 #include <microhttpd.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <netdb.h>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace HighscoreServer {
@@ -32,6 +44,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr char PlainText[] = "text/plain; charset=utf-8";
 constexpr char Html[] = "text/html; charset=utf-8";
+// The longest a list page or the health check waits for a store thread;
+// past it the answer is 503. Above the storage's own bound on PostgreSQL,
+// so the reason it gives is what normally comes back.
+constexpr std::chrono::milliseconds ReadBound{4500};
+constexpr std::chrono::milliseconds HealthBound{4500};
+// Connections served at the least, however low the descriptor limit.
+constexpr int MinimumConnections = 4;
+// A connection silent this much longer than the read time-out is closed by
+// libmicrohttpd: a request that began is answered 408 by then.
+constexpr int IdleGraceSeconds = 1;
+// How long a list page at hand waits for its entries to be read again.
+constexpr std::chrono::milliseconds StaleBound{250};
 
 // The longest queue of connections the system lets a listening socket have:
 // a burst of connects waits in it rather than for SYN retries.
@@ -44,73 +68,60 @@ unsigned ListenBacklog() {
     return ok && most > 0 ? most : SOMAXCONN;
 }
 
-// A few threads that store submissions, each waiting for its commit.
-class StoreThreads {
-public:
-    explicit StoreThreads(int count) {
-        for (int i = 0; i < std::max(1, count); ++i)
-            threads_.emplace_back([this] { Serve(); });
-    }
-    // Does what was handed over, then ends.
-    ~StoreThreads() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ending_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
-    }
-    StoreThreads(const StoreThreads&) = delete;
-    StoreThreads& operator=(const StoreThreads&) = delete;
+// Headers an answer carries beside its type: names and values that live as
+// long as the program.
+using Headers = std::vector<std::pair<const char*, const char*>>;
 
-    void Post(std::function<void()> work) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            work_.push_back(std::move(work));
-        }
-        ready_.notify_one();
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return ending_ || !work_.empty(); });
-                if (work_.empty())
-                    return;
-                work = std::move(work_.front());
-                work_.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> work_;
-    bool ending_ = false;
-    std::vector<std::thread> threads_;
+// An answer as a handler gives it.
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    const char* type = PlainText;
+    Headers headers = {};
 };
 
-// What a connection knows between its requests.
-struct ConnectionState {
-    // The current request must have arrived whole by the read time-out after this.
-    Clock::time_point requestBegan = Clock::now();
+// The answer to a request whose connection rests meanwhile: given by
+// whoever comes first, the store thread doing its work or the bound on it.
+struct Deferred {
+    std::mutex mutex;
+    bool settled = false;
+    Reply reply;
 };
 
 // One request, from its head to its answer.
 struct Request {
-    Clock::time_point began;
+    Clock::time_point began;     // its first byte, as far as it was seen
+    Clock::time_point headEnded; // its body must follow within the read time-out
     QByteArray body;
     bool answered = false;
-    // A submission handed to the storage: its connection rests until
-    // `stored` is set.
-    bool storing = false;
-    std::atomic<int> stored{-1}; // -1 not yet, then 0 or 1
+    std::shared_ptr<Deferred> deferred; // while or once its connection rested
+    // The largest body taken for this request's path.
+    qsizetype bodyLimit = BodyLimitBytes;
 };
+
+constexpr char RecordPath[] = "/highscore/add_record.php";
+
+// One call about a request: the connection it came on, where it stands, and
+// what its head asks for (libmicrohttpd keeps the texts until its answer).
+struct Exchange {
+    MHD_Connection* connection;
+    Request& request;
+    const char* method;
+    const char* version;
+    const char* url;
+};
+
+// What a route answers to: GET and HEAD read, POST sends.
+enum class Verb { Read, Send };
+
+std::optional<Verb> VerbOf(const char* method) {
+    if (std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
+        std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0)
+        return Verb::Read;
+    if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0)
+        return Verb::Send;
+    return std::nullopt;
+}
 
 std::string Header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
@@ -135,28 +146,62 @@ std::string PeerAddress(MHD_Connection* connection) {
     return host.data();
 }
 
+// Whether the peer is this machine itself: 127.0.0.0/8 or ::1, also written
+// as IPv6 (::ffff:127.x.y.z).
+bool IsLoopback(const std::string& address) {
+    return address == "::1" || address.rfind("127.", 0) == 0 ||
+           address.rfind("::ffff:127.", 0) == 0;
+}
+
+// Compares without stopping at the first difference, so the time taken says
+// nothing about how much of a token was right.
+bool SameSecret(const QByteArray& a, const QByteArray& b) {
+    unsigned char differ = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return differ == 0;
+}
+
+// The list as JSON is read-only data, for any meeting's page to show.
+Headers JsonHeaders() {
+    return {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}};
+}
+
+// Exactly the coding "chunked", in any case, blanks around it allowed.
+bool IsChunked(std::string coding) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    coding.erase(coding.begin(), std::find_if_not(coding.begin(), coding.end(), blank));
+    coding.erase(std::find_if_not(coding.rbegin(), coding.rend(), blank).base(), coding.end());
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return coding == "chunked";
+}
+
+// An IPv4 or IPv6 address as text, nothing else.
+bool IsAddress(const std::string& text) {
+    in6_addr six{};
+    in_addr four{};
+    return ::inet_pton(AF_INET, text.c_str(), &four) == 1 ||
+           ::inet_pton(AF_INET6, text.c_str(), &six) == 1;
+}
+
 bool ContainsToken(std::string text, const char* token) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text.find(token) != std::string::npos;
 }
 
-int LogoLevel(const std::string& path) {
-    for (int level = FirstLevel; level <= LastLevel; ++level)
-        if (path == LogoPath(level).toStdString())
-            return level;
-    return 0;
-}
 } // namespace
 
 class HttpServer::Http {
 public:
     Http(Storage& storage, const ServerSettings& settings)
         : storage_(storage), settings_(settings), rateLimit_(settings.rateLimitPerMinute),
-          stores_(storage.StoresInBackground()
-                      ? nullptr
-                      : std::make_unique<StoreThreads>(settings.storeThreads)),
-          pages_(storage) {}
+          pages_(storage, settings.timeZone, settings.listed), routes_(MakeRoutes()),
+          watch_({std::chrono::seconds(settings.readTimeoutSeconds),
+                  std::chrono::seconds(settings.readTimeoutSeconds),
+                  static_cast<unsigned>(settings.connections)}),
+          stores_(settings.storeThreads), replays_(settings.replayThreads) {}
 
     ~Http() { Shut(); }
     Http(const Http&) = delete;
@@ -188,9 +233,10 @@ public:
             static_cast<unsigned>(settings_.trustProxy ? 0 : settings_.connectionsPerAddress),
             MHD_OPTION_CONNECTION_MEMORY_LIMIT,
             static_cast<size_t>(settings_.connectionMemoryBytes), MHD_OPTION_CONNECTION_TIMEOUT,
-            static_cast<unsigned>(settings_.readTimeoutSeconds), MHD_OPTION_LISTEN_BACKLOG_SIZE,
-            ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION, &Http::ConnectionChanged, this,
-            MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this, MHD_OPTION_END);
+            static_cast<unsigned>(settings_.readTimeoutSeconds + IdleGraceSeconds),
+            MHD_OPTION_LISTEN_BACKLOG_SIZE, ListenBacklog(), MHD_OPTION_NOTIFY_CONNECTION,
+            &Http::ConnectionChanged, this, MHD_OPTION_NOTIFY_COMPLETED, &Http::Completed, this,
+            MHD_OPTION_END);
         if (!daemon_)
             return std::nullopt;
         const MHD_DaemonInfo* bound = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
@@ -228,42 +274,47 @@ private:
             ::close(listening);
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return storing_ == 0; });
+            changed_.wait(lock, [this] { return resting_ == 0; });
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
     }
 
-    static void ConnectionChanged(void*, MHD_Connection*, void** state,
+    static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,
                                   MHD_ConnectionNotificationCode code) {
+        auto* http = static_cast<Http*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            *state = new ConnectionState;
+            ++http->connectionsOpen_;
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *state = http->watch_.Started(info ? info->connect_fd : -1);
         } else {
-            delete static_cast<ConnectionState*>(*state);
+            --http->connectionsOpen_;
+            http->watch_.Closed(static_cast<ConnectionWatch::Watched*>(*state));
             *state = nullptr;
         }
     }
 
-    static ConnectionState* StateOf(MHD_Connection* connection) {
+    static ConnectionWatch::Watched* WatchedOf(MHD_Connection* connection) {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        return info ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+        return info ? static_cast<ConnectionWatch::Watched*>(info->socket_context) : nullptr;
     }
 
     static void Completed(void* self, MHD_Connection* connection, void** context,
                           MHD_RequestTerminationCode) {
+        auto* http = static_cast<Http*>(self);
         auto* request = static_cast<Request*>(*context);
         *context = nullptr;
-        // The next request on this connection has its own time from now.
-        if (ConnectionState* state = StateOf(connection))
-            state->requestBegan = Clock::now();
+        // The next request on this connection has its own time from its first byte.
+        if (ConnectionWatch::Watched* watched = WatchedOf(connection))
+            http->watch_.Finished(watched);
         if (!request)
             return;
-        if (request->storing) {
-            auto* http = static_cast<Http*>(self);
+        if (request->deferred) {
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
-                --http->storing_;
+                --http->resting_;
             }
             http->changed_.notify_all();
         }
@@ -277,11 +328,14 @@ private:
         auto* request = static_cast<Request*>(*context);
         if (!request) {
             request = new Request;
-            const ConnectionState* state = StateOf(connection);
-            request->began = state ? state->requestBegan : Clock::now();
+            ConnectionWatch::Watched* watched = WatchedOf(connection);
+            request->headEnded = Clock::now();
+            request->began = watched ? http->watch_.HeadArrived(watched) : request->headEnded;
             *context = request;
-            return http->Begin(connection, *request, method, version, url);
+            Exchange exchange{connection, *request, method, version, url};
+            return http->Begin(exchange);
         }
+        Exchange exchange{connection, *request, method, version, url};
         if (request->answered) {
             *uploadSize = 0; // a refused body is not kept
             return MHD_YES;
@@ -292,44 +346,49 @@ private:
             // No answer can be given before a body has arrived whole: one too
             // big or too slow (chunked, as its length was not known before)
             // ends its connection at once, nothing more of it read.
-            if (request->body.size() + static_cast<qsizetype>(size) > BodyLimitBytes)
-                return http->Drop(*request, method, url, 413);
-            if (http->Late(*request))
-                return http->Drop(*request, method, url, 408);
+            if (request->body.size() + static_cast<qsizetype>(size) > request->bodyLimit)
+                return http->Drop(exchange, 413);
             request->body.append(upload, static_cast<qsizetype>(size));
             return MHD_YES;
         }
-        return http->Serve(connection, *request, method, version, url);
+        return http->Serve(exchange);
     }
 
     // The head has arrived: what it asks for may be refused before any body.
-    MHD_Result Begin(MHD_Connection* connection, Request& request, const char* method,
-                     const char* version, const char* url) {
+    MHD_Result Begin(Exchange& exchange) {
+        MHD_Connection* connection = exchange.connection;
         int refused = 0;
         const bool chunked = HasHeader(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
         const bool length = HasHeader(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
-        if (Late(request))
+        if (std::strcmp(exchange.url, RecordPath) == 0)
+            exchange.request.bodyLimit = RecordBodyLimitBytes;
+        if (Late(exchange.request))
             refused = 408;
+        else if (chunked && !IsChunked(Header(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING)))
+            refused = 501; // no other coding is decoded here
         else if (HasHeader(connection, MHD_HTTP_HEADER_CONTENT_ENCODING))
             refused = 415; // nothing is inflated here
         else if (chunked && length)
             refused = 400;
-        else if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
+        else if (std::strcmp(exchange.method, MHD_HTTP_METHOD_POST) == 0 && !chunked && !length)
             refused = 411;
         else if (length && std::atoll(Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH).c_str()) >
-                               BodyLimitBytes)
+                               exchange.request.bodyLimit)
             refused = 413;
         if (refused)
-            return Refuse(connection, request, method, version, url, refused);
+            return Refuse(exchange, refused);
         return MHD_YES;
     }
 
-    bool Late(const Request& request) const {
-        return Clock::now() - request.began > std::chrono::seconds(settings_.readTimeoutSeconds);
+    std::chrono::seconds ReadTimeout() const {
+        return std::chrono::seconds(settings_.readTimeoutSeconds);
     }
 
-    MHD_Result Refuse(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url, int status) {
+    bool Late(const Request& request) const {
+        return request.headEnded - request.began > ReadTimeout();
+    }
+
+    MHD_Result Refuse(Exchange& exchange, int status) {
         const char* text = "bad request";
         switch (status) {
         case 408:
@@ -339,111 +398,331 @@ private:
             text = "a submission needs a Content-Length";
             break;
         case 413:
-            text = "the body is larger than 4096 bytes";
-            break;
+            return Answer(exchange, status,
+                          QByteArrayLiteral("the body is larger than ") +
+                              QByteArray::number(exchange.request.bodyLimit) + " bytes");
         case 415:
             text = "no Content-Encoding is taken";
+            break;
+        case 501:
+            text = "no Transfer-Encoding but chunked is taken";
             break;
         default:
             break;
         }
-        return Answer(connection, request, method, version, url, status, text);
+        return Answer(exchange, status, text);
     }
 
-    // The whole request has arrived.
-    MHD_Result Serve(MHD_Connection* connection, Request& request, const char* method,
-                     const char* version, const char* url) {
-        const std::string path = url;
-        const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0 ||
-                         std::strcmp(method, MHD_HTTP_METHOD_HEAD) == 0;
-        if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && path == "/highscore/add_score.php")
-            return Submit(connection, request, method, version, url);
-        if (get && path == "/html/highscore.php") {
-            const char* s = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "s");
-            const int level = ListedLevel(QString::fromUtf8(s ? s : ""));
-            const auto page = pages_.Page(level);
-            if (!page)
-                return Answer(connection, request, method, version, url, 503,
-                              QStringLiteral("Die Highscore-Liste ist gerade nicht "
-                                             "erreichbar. Bitte später noch einmal.")
-                                  .toUtf8());
-            return Answer(connection, request, method, version, url, 200, *page, Html);
-        }
-        if (const int level = get ? LogoLevel(path) : 0)
-            return Answer(connection, request, method, version, url, 200, LogoPng(level),
-                          "image/png", "max-age=86400");
-        if (get && path == "/healthz") {
-            if (storage_.Answers())
-                return Answer(connection, request, method, version, url, 200, "OK");
-            return Answer(connection, request, method, version, url, 503,
-                          "the database does not answer");
-        }
-        return Answer(connection, request, method, version, url, 404, "not found");
+    // A path, what it answers to, and who answers it.
+    struct Route {
+        Verb verb;
+        std::string path;
+        std::function<MHD_Result(Exchange&)> serve;
+    };
+
+    std::vector<Route> MakeRoutes() {
+        std::vector<Route> routes = {
+            {Verb::Send, "/highscore/add_score.php",
+             [this](Exchange& exchange) { return Submit(exchange); }},
+            {Verb::Send, RecordPath, [this](Exchange& exchange) { return SubmitRecord(exchange); }},
+            {Verb::Read, "/html/highscore.php",
+             [this](Exchange& exchange) { return ServeListPage(exchange); }},
+            {Verb::Read, "/healthz", [this](Exchange& exchange) { return ServeHealth(exchange); }},
+            {Verb::Read, "/metrics", [this](Exchange& exchange) { return ServeMetrics(exchange); }},
+        };
+        for (const Levels::Level& level : Levels::All)
+            routes.push_back({Verb::Read, LogoPath(level.number).toStdString(),
+                              [this, number = level.number](Exchange& exchange) {
+                                  return ServeLogo(exchange, number);
+                              }});
+        return routes;
     }
 
-    MHD_Result Submit(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url) {
-        if (request.storing) { // back from the storage
-            if (request.stored == 1)
-                return Answer(connection, request, method, version, url, 200, "OK");
-            return Answer(connection, request, method, version, url, 503,
-                          "the highscore list cannot take scores now, try again later");
+    // The whole request has arrived, or its connection is back from resting.
+    MHD_Result Serve(Exchange& exchange) {
+        // Told 408 by the watch a moment ago: not served after all.
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection);
+            watched && !exchange.request.deferred && !watch_.BodyArrived(watched))
+            return Drop(exchange, 408);
+        if (const std::shared_ptr<Deferred> deferred = exchange.request.deferred) {
+            const std::lock_guard<std::mutex> lock(deferred->mutex);
+            return Answer(exchange, deferred->reply.status, deferred->reply.body,
+                          deferred->reply.type, nullptr, deferred->reply.headers);
         }
-        if (!rateLimit_.Allow(ClientOf(connection)))
-            return Answer(connection, request, method, version, url, 429,
-                          "too many submissions from this address, try again in a minute");
-        const auto parsed = ParseSubmission(request.body);
-        if (const auto* reason = std::get_if<QString>(&parsed))
-            return Answer(connection, request, method, version, url, 400, reason->toUtf8());
+        const std::optional<Verb> verb = VerbOf(exchange.method);
+        const auto route =
+            std::find_if(routes_.begin(), routes_.end(), [&exchange, verb](const Route& route) {
+                return route.verb == verb && route.path == exchange.url;
+            });
+        if (route == routes_.end())
+            return Answer(exchange, 404, "not found");
+        return route->serve(exchange);
+    }
+
+    using Settle = std::function<void(Reply)>;
+
+    // Rests the connection until `start` (on a store thread when asked, else
+    // here) has given its reply to the Settle it is handed, or until `bound`
+    // has passed, when `late` is the answer.
+    MHD_Result Defer(Exchange& exchange, std::function<void(const Settle&)> start,
+                     bool onStoreThread, std::optional<Reply> late = std::nullopt,
+                     std::chrono::milliseconds bound = std::chrono::milliseconds(0)) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_)
-                return Answer(connection, request, method, version, url, 503,
-                              "the server is stopping, try again later");
-            ++storing_;
+                return Answer(exchange, 503, "the server is stopping, try again later");
+            ++resting_;
         }
-        request.storing = true;
+        auto deferred = std::make_shared<Deferred>();
+        exchange.request.deferred = deferred;
+        MHD_Connection* connection = exchange.connection;
         MHD_suspend_connection(connection);
-        Request* waiting = &request;
-        auto store = [this, connection, waiting, submission = std::get<Submission>(parsed)] {
-            storage_.Add(submission, QDateTime::currentDateTimeUtc(),
-                         [connection, waiting](bool stored) {
-                             waiting->stored = stored ? 1 : 0;
-                             MHD_resume_connection(connection);
-                         });
+        Settle settle = [deferred, connection](Reply reply) {
+            {
+                const std::lock_guard<std::mutex> lock(deferred->mutex);
+                if (deferred->settled)
+                    return;
+                deferred->settled = true;
+                deferred->reply = std::move(reply);
+            }
+            MHD_resume_connection(connection);
         };
-        // A database that stores in the background tells when it is done;
-        // one that stores on the calling thread gets a store thread.
-        if (stores_)
-            stores_->Post(std::move(store));
+        if (late)
+            timers_.At(Clock::now() + bound, [settle, reply = *late] { settle(reply); });
+        if (onStoreThread)
+            stores_.Post([settle, start = std::move(start)] { start(settle); });
         else
-            store();
+            start(settle);
         return MHD_YES;
     }
 
+    static Reply ListUnavailable() {
+        return {503, QStringLiteral("Die Highscore-Liste ist gerade nicht erreichbar. Bitte später "
+                                    "noch einmal.")
+                         .toUtf8()};
+    }
+
+    MHD_Result ServeListPage(Exchange& exchange) {
+        const auto argument = [&exchange](const char* name) {
+            const char* value =
+                MHD_lookup_connection_value(exchange.connection, MHD_GET_ARGUMENT_KIND, name);
+            return QString::fromUtf8(value ? value : "");
+        };
+        const int level = ListedLevel(argument("s"));
+        const Period period = PeriodOf(argument("zeit"));
+        const bool json = argument("format") == QLatin1String("json");
+        const ListPages::Format format = json ? ListPages::Format::Json : ListPages::Format::Html;
+        const auto reply = [json](const QByteArray& page) {
+            return json ? Reply{200, page, JsonContentType, JsonHeaders()} : Reply{200, page, Html};
+        };
+        const Clock::time_point began = Clock::now();
+        bool due = false;
+        const auto page = pages_.Fresh(level, due, period, format);
+        if (page && !due) {
+            metrics_.ObservePage(Clock::now() - began);
+            const Reply fresh = reply(*page);
+            return Answer(exchange, 200, fresh.body, fresh.type, nullptr, fresh.headers);
+        }
+        // Read again for others' changes, but a page at hand is not held up
+        // for long by a database that is slow to answer.
+        const Reply late = page ? reply(*page) : ListUnavailable();
+        return Defer(
+            exchange,
+            [this, level, period, format, reply, began](const Settle& settle) {
+                const auto read = pages_.Page(level, period, format);
+                metrics_.ObservePage(Clock::now() - began);
+                settle(read ? reply(*read) : ListUnavailable());
+            },
+            true, late, page ? StaleBound : ReadBound);
+    }
+
+    MHD_Result ServeLogo(Exchange& exchange, int level) {
+        return Answer(exchange, 200, LogoPng(level), "image/png", "max-age=86400");
+    }
+
+    MHD_Result ServeMetrics(Exchange& exchange) {
+        if (!settings_.metricsToken.isEmpty()) {
+            const QByteArray sent =
+                QByteArray::fromStdString(Header(exchange.connection, "Authorization"));
+            if (!SameSecret(sent, "Bearer " + settings_.metricsToken))
+                return Answer(exchange, 401, "the metrics need their bearer token", PlainText,
+                              nullptr, {{"WWW-Authenticate", "Bearer"}});
+        } else if (!IsLoopback(PeerAddress(exchange.connection)) ||
+                   HasHeader(exchange.connection, "X-Real-IP") ||
+                   HasHeader(exchange.connection, "X-Forwarded-For")) {
+            return Answer(exchange, 403, "the metrics are answered to this machine only");
+        }
+        // Counters and levels kept in memory: nothing here waits for the database.
+        MetricLevels levels;
+        levels.connectionsOpen = connectionsOpen_.load();
+        levels.submissionsStoring = submissionsStoring_.load();
+        levels.storeQueue = static_cast<qint64>(stores_.Waiting());
+        levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
+        levels.databaseErrors = static_cast<qint64>(storage_.Errors());
+        return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
+    }
+
+    MHD_Result ServeHealth(Exchange& exchange) {
+        const Reply late{503, "the database did not answer within " +
+                                  QByteArray::number(static_cast<qint64>(HealthBound.count())) +
+                                  " ms"};
+        return Defer(
+            exchange,
+            [this](const Settle& settle) {
+                const Storage::Health health = storage_.Check();
+                if (!health.takesSubmissions)
+                    settle({503,
+                            "the database does not take submissions now: " + health.text.toUtf8()});
+                else if (health.text.isEmpty())
+                    settle({200, "OK"});
+                else
+                    settle({200, "OK\n" + health.text.toUtf8()});
+            },
+            true, late, HealthBound);
+    }
+
+    MHD_Result Submit(Exchange& exchange) {
+        if (!rateLimit_.Allow(ClientOf(exchange.connection))) {
+            metrics_.CountRefused("rate_limited");
+            return Answer(exchange, 429,
+                          "too many submissions from this address, try again in a minute");
+        }
+        const auto parsed = ParseSubmission(exchange.request.body);
+        if (const auto* reason = std::get_if<QString>(&parsed)) {
+            metrics_.CountRefused("malformed");
+            return Answer(exchange, 400, reason->toUtf8());
+        }
+        const Submission& submission = std::get<Submission>(parsed);
+        const QString blocked = settings_.blockedWords.Match(submission.name, submission.community);
+        const QByteArray receipt = NewReceipt();
+        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
+                       blocked.isEmpty() ? QString()
+                                         : QStringLiteral("blocked word \"%1\"").arg(blocked),
+                       ReceiptHash(receipt)};
+        // No bound of its own: the answer says whether it was stored, and
+        // the storage's own bounds end every attempt. SQLite's writer tells
+        // when it is done; PostgreSQL stores on the calling thread.
+        ++submissionsStoring_;
+        const MHD_Result deferred = Defer(
+            exchange,
+            [this, entry = std::move(entry), receipt, handed = Clock::now()](const Settle& settle) {
+                const bool hidden = !entry.hiddenReason.isEmpty();
+                storage_.Add(entry, [this, settle, receipt, handed, hidden](bool stored) {
+                    metrics_.ObserveStore(Clock::now() - handed);
+                    --submissionsStoring_;
+                    if (stored)
+                        metrics_.CountStored(hidden);
+                    else
+                        metrics_.CountRefused("database");
+                    settle(stored ? Reply{200, "OK\nbeleg=" + receipt + "\n"}
+                                  : Reply{503, "the highscore list cannot take scores now, try "
+                                               "again later"});
+                });
+            },
+            !storage_.StoresInBackground());
+        // Defer answers at once while the server stops, the entry not handed over.
+        if (exchange.request.answered) {
+            --submissionsStoring_;
+            metrics_.CountRefused("stopping");
+        }
+        return deferred;
+    }
+
+    // A game's record after its score: decoded, its receipt taken and the
+    // game played again on the replay threads, while the connection rests.
+    MHD_Result SubmitRecord(Exchange& exchange) {
+        if (!rateLimit_.Allow(ClientOf(exchange.connection)))
+            return Answer(exchange, 429,
+                          "too many submissions from this address, try again in a minute");
+        auto parsed = ParseRecordRequest(exchange.request.body);
+        if (const auto* reason = std::get_if<QString>(&parsed))
+            return Answer(exchange, 400, reason->toUtf8());
+        exchange.request.body.clear();
+        return Defer(
+            exchange,
+            [this, sent = std::get<RecordRequest>(std::move(parsed))](const Settle& settle) {
+                const bool queued = replays_.Offer(
+                    [this, settle, sent] {
+                        auto [status, body] = CheckRecordOf(sent);
+                        settle(Reply{status, std::move(body)});
+                    },
+                    static_cast<size_t>(settings_.replayQueue));
+                if (!queued)
+                    settle({503, "too many records wait to be checked, try again later"});
+            },
+            false);
+    }
+
+    // On a replay thread: the answer to a record and its receipt.
+    std::pair<int, QByteArray> CheckRecordOf(const RecordRequest& sent) {
+        const GameRecord::Decoded decoded = GameRecord::Decode(sent.record);
+        if (!decoded.record)
+            return {422, decoded.refusal};
+        const QByteArray hash = ReceiptHash(sent.receipt);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const std::optional<Receipt> receipt =
+            storage_.FindReceipt(hash, now, settings_.receiptValidSeconds);
+        if (!receipt)
+            return {503, "the highscore list cannot take records now, try again later"};
+        switch (receipt->state) {
+        case Receipt::State::Unknown:
+            return {404, "no score was answered with this receipt"};
+        case Receipt::State::Used:
+            return {410, "this receipt has been used already"};
+        case Receipt::State::Expired:
+            return {410, "this receipt has expired"};
+        case Receipt::State::Open:
+            break;
+        }
+        // Played again before the receipt is used: one write a record.
+        const char* mismatch = CheckRecord(*decoded.record, receipt->level, receipt->score);
+        const std::optional<bool> used =
+            storage_.UseReceipt(hash, now, settings_.receiptValidSeconds, mismatch == nullptr);
+        if (!used)
+            return {503, "the highscore list cannot take records now, try again later"};
+        if (!*used)
+            return {410, "this receipt has been used already"};
+        if (mismatch)
+            return {422, mismatch};
+        return {200, "OK"};
+    }
+
+    // Behind a trusted proxy its X-Real-IP, when that is an address; else
+    // the peer's own.
     std::string ClientOf(MHD_Connection* connection) const {
-        if (settings_.trustProxy && HasHeader(connection, "X-Real-IP"))
-            return Header(connection, "X-Real-IP");
+        if (settings_.trustProxy) {
+            const std::string real = Header(connection, "X-Real-IP");
+            if (IsAddress(real))
+                return real;
+        }
         return PeerAddress(connection);
     }
 
-    MHD_Result Drop(Request& request, const char* method, const char* url, int status) {
-        request.answered = true;
-        Log(request, method, url, status);
+    MHD_Result Drop(Exchange& exchange, int status) {
+        exchange.request.answered = true;
+        Log(exchange, status);
         return MHD_NO;
     }
 
-    static void Log(const Request& request, const char* method, const char* url, int status) {
-        const auto taken =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - request.began);
-        LogLine(RequestLogLine(QString::fromLatin1(method), QString::fromUtf8(url), status,
-                               taken.count()));
+    void Log(const Exchange& exchange, int status) {
+        metrics_.CountRequest(
+            Metrics::RouteOf(QString::fromLatin1(exchange.method), QString::fromUtf8(exchange.url)),
+            status);
+        const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::now() - exchange.request.began);
+        LogLine(RequestLogLine(QString::fromLatin1(exchange.method),
+                               QString::fromUtf8(exchange.url), status, taken.count()));
     }
 
-    MHD_Result Answer(MHD_Connection* connection, Request& request, const char* method,
-                      const char* version, const char* url, int status, const QByteArray& body,
-                      const char* type = PlainText, const char* cacheControl = nullptr) {
-        request.answered = true;
+    MHD_Result Answer(Exchange& exchange, int status, const QByteArray& body,
+                      const char* type = PlainText, const char* cacheControl = nullptr,
+                      const Headers& headers = {}) {
+        exchange.request.answered = true;
+        if (ConnectionWatch::Watched* watched = WatchedOf(exchange.connection);
+            watched && !watch_.BodyArrived(watched)) {
+            Log(exchange, 408);
+            return MHD_NO;
+        }
         MHD_Response* response = MHD_create_response_from_buffer(
             static_cast<size_t>(body.size()), const_cast<char*>(body.constData()),
             MHD_RESPMEM_MUST_COPY);
@@ -452,17 +731,20 @@ private:
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
         if (cacheControl)
             MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, cacheControl);
+        for (const auto& [name, value] : headers)
+            MHD_add_response_header(response, name, value);
         // HTTP/1.0 ends after its answer, whatever its Connection says; so does
         // a refused request, whose rest would look like the next one.
-        const bool refused =
-            status == 400 || status == 408 || status == 411 || status == 413 || status == 415;
-        if (refused || std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 ||
-            ContainsToken(Header(connection, MHD_HTTP_HEADER_CONNECTION), "close") || Stopping())
+        const bool refused = status == 400 || status == 408 || status == 411 || status == 413 ||
+                             status == 415 || status == 501;
+        if (refused || std::strcmp(exchange.version, MHD_HTTP_VERSION_1_1) != 0 ||
+            ContainsToken(Header(exchange.connection, MHD_HTTP_HEADER_CONNECTION), "close") ||
+            Stopping())
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
         const MHD_Result queued =
-            MHD_queue_response(connection, static_cast<unsigned>(status), response);
+            MHD_queue_response(exchange.connection, static_cast<unsigned>(status), response);
         MHD_destroy_response(response);
-        Log(request, method, url, status);
+        Log(exchange, status);
         return queued;
     }
 
@@ -474,14 +756,48 @@ private:
     Storage& storage_;
     const ServerSettings settings_;
     RateLimit rateLimit_;
-    std::unique_ptr<StoreThreads> stores_; // none when the storage tells when it is done
     ListPages pages_;
+    Metrics metrics_;
+    std::atomic<qint64> connectionsOpen_{0};
+    std::atomic<qint64> submissionsStoring_{0}; // handed to the database, not yet answered
+    const std::vector<Route> routes_;
     MHD_Daemon* daemon_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
-    int storing_ = 0; // submissions handed to the storage, not yet answered
+    int resting_ = 0; // requests whose connections rest, not yet answered
+    ConnectionWatch watch_;
+    // Last, so they end first: what they still run uses the members above.
+    Timers timers_;
+    StoreThreads stores_;
+    StoreThreads replays_; // its own: a replay never waits for a store, nor one for it
 };
+
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return settings.connections;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Three for each database connection (SQLite's file, log and shared
+    // memory), a few for each HTTP thread, and some to spare.
+    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 2) +
+                       4 * static_cast<rlim_t>(settings.threads) + 16;
+    const rlim_t room = limit.rlim_cur > own + MinimumConnections
+                            ? limit.rlim_cur - own
+                            : static_cast<rlim_t>(MinimumConnections);
+    if (room >= static_cast<rlim_t>(settings.connections))
+        return settings.connections;
+    LogLine(QStringLiteral("morvani-highscore: the limit of %1 open descriptors leaves room for "
+                           "%2 connections, not %3; serving at most %2")
+                .arg(static_cast<qulonglong>(limit.rlim_cur))
+                .arg(static_cast<qulonglong>(room))
+                .arg(settings.connections));
+    return static_cast<int>(room);
+}
 
 HttpServer::HttpServer(Storage& storage, const ServerSettings& settings)
     : http_(std::make_unique<Http>(storage, settings)) {}

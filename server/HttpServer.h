@@ -2,15 +2,20 @@
 // The highscore server's HTTP side: the submission, the list page, the
 // logos and the health check, on GNU libmicrohttpd's epoll threads.
 
+#include "server/BlockedWords.h"
+#include "server/Periods.h"
 #include "server/Storage.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QTimeZone>
 #include <memory>
 #include <optional>
 
 namespace HighscoreServer {
 
-// A bigger submission body is refused with 413, chunked or not.
+// A bigger submission body is refused with 413, chunked or not. A record's
+// body has its own bound (RecordBodyLimitBytes).
 constexpr int BodyLimitBytes = 4096;
 
 struct ServerSettings {
@@ -26,9 +31,10 @@ struct ServerSettings {
     int rateLimitPerMinute = 10;
     // The client address is the proxy's X-Real-IP header.
     bool trustProxy = false;
-    // A request must have arrived whole this long after its connection was
-    // accepted or its previous answer sent (408 else); a connection that sends
-    // nothing for this long is closed.
+    // A request head must have arrived whole this long after its first byte,
+    // and its body this long after its head (408 and closed else); the time a
+    // kept-alive connection waits for the next request's first byte does not
+    // count. A connection silent for one second more is closed.
     int readTimeoutSeconds = 5;
     // Open connections at most, in all and from one address (0: no limit for
     // an address, as behind a proxy). A trickler is bound by these alone.
@@ -36,7 +42,31 @@ struct ServerSettings {
     int connectionsPerAddress = 128;
     // What one connection may take for its request head and buffers.
     int connectionMemoryBytes = 32 * 1024;
+    // A submission whose name or community holds one of these is stored
+    // hidden, for a maker to look at.
+    BlockedWords blockedWords;
+    // The calendar of the boards of a day, a week and a month, and of the
+    // dates on the lists.
+    QTimeZone timeZone{QByteArray(DefaultTimeZone)};
+    // Empty: /metrics is answered to this machine only (a peer on loopback,
+    // not through a proxy). Else to whoever sends it as a bearer token.
+    QByteArray metricsToken;
+    // Threads that play records again, and how many records may wait for
+    // them (503 beyond); none of them is an HTTP or a store thread.
+    int replayThreads = 2;
+    int replayQueue = 16;
+    // How long after its score a record is taken (410 after).
+    int receiptValidSeconds = 10 * 60;
+    // Which entries the list pages show: verified ones, or all with the
+    // unverified ones marked.
+    Listed listed = Listed::Verified;
 };
+
+// The connection limit of `settings`, lowered so that the server's own
+// descriptors (database, threads) fit beside it under the process's limit on
+// open descriptors (raised to its hard limit first): a server that ran out
+// would fail every accept at once. Says so in one log line when it lowers it.
+int ConnectionsTheDescriptorsAllow(const ServerSettings& settings);
 
 class HttpServer {
 public:

@@ -44,6 +44,8 @@ constexpr char Style[] =
     "tbody tr:nth-child(odd){background:#ffffff80}"
     ".neu{display:inline-block;margin-left:.4em;padding:0 .35em;border-radius:.3em;"
     "background:#b3001b;color:#fff;font-size:.8em;font-weight:bold}"
+    ".ungeprueft{display:inline-block;margin-left:.4em;padding:0 .35em;border-radius:.3em;"
+    "border:1px solid #555;color:#333;font-size:.8em}"
     "@media (max-width:36em){"
     "body{padding:.5em}h1{font-size:1.3em}header img{width:60px;height:60px}"
     "thead{display:none}"
@@ -70,6 +72,12 @@ QString LevelName(int level) {
     return found ? QString::fromUtf8(found->name) : QString();
 }
 
+QString ListAddress(int level, Period period) {
+    const QString zeit = PeriodParameter(period);
+    return QStringLiteral("/html/highscore.php?s=%1").arg(level) +
+           (zeit.isEmpty() ? QString() : QStringLiteral("&zeit=") + zeit);
+}
+
 QString LogoPath(int level) {
     return QStringLiteral("/html/logo_%1.png").arg(level);
 }
@@ -92,9 +100,17 @@ bool IsNew(const Entry& entry, const QDateTime& now) {
     return age >= 0 && age < NewForSeconds;
 }
 
-QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now) {
+QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now, Period period,
+                    const QTimeZone& zone) {
     const QLocale german(QLocale::German, QLocale::Germany);
-    const QString title = QStringLiteral("Morvanispiel-Highscore ") + LevelName(level);
+    const QString title =
+        QStringLiteral("Morvanispiel-Highscore ") + LevelName(level) +
+        (period == Period::All ? QString() : QStringLiteral(" – ") + PeriodName(period));
+    const auto link = [](const QString& address, bool current, const QString& text) -> QString {
+        return QStringLiteral("<a href=\"") + address.toHtmlEscaped() + QLatin1Char('"') +
+               (current ? QStringLiteral(" aria-current=\"page\"") : QString()) + QLatin1Char('>') +
+               text + QStringLiteral("</a>");
+    };
     QString page;
     page.reserve(4096 + best.size() * 160);
     page +=
@@ -105,12 +121,12 @@ QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now) {
         LogoPath(level) + QStringLiteral("\">\n<style>") + QLatin1String(Style) +
         QStringLiteral("</style>\n</head>\n<body>\n<header><img src=\"") + LogoPath(level) +
         QStringLiteral("\" width=\"90\" height=\"90\" alt=\"\"><h1>") + title +
-        QStringLiteral("</h1></header>\n<nav>");
+        QStringLiteral("</h1></header>\n<nav aria-label=\"Stufe\">");
     for (int other = FirstLevel; other <= LastLevel; ++other)
-        page += QStringLiteral("<a href=\"/html/highscore.php?s=%1\"%2>")
-                    .arg(other)
-                    .arg(other == level ? QStringLiteral(" aria-current=\"page\"") : QString()) +
-                LevelName(other) + QStringLiteral("</a>");
+        page += link(ListAddress(other, period), other == level, LevelName(other));
+    page += QStringLiteral("</nav>\n<nav aria-label=\"Zeitraum\">");
+    for (const Period other : Periods)
+        page += link(ListAddress(level, other), other == period, PeriodName(other));
     page += QStringLiteral("</nav>\n");
     if (best.isEmpty()) {
         page += QStringLiteral("<p>Noch keine Einträge.</p>\n");
@@ -126,8 +142,10 @@ QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now) {
                 QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
                 QStringLiteral("</td><td class=\"n\">") + german.toString(entry.submission.score) +
                 QStringLiteral("</td><td>") +
-                entry.submittedAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) +
+                entry.submittedAt.toTimeZone(zone).toString(QStringLiteral("dd.MM.yyyy")) +
                 (IsNew(entry, now) ? QStringLiteral("<span class=\"neu\">neu</span>") : QString()) +
+                (entry.verified ? QString()
+                                : QStringLiteral("<span class=\"ungeprueft\">ungeprüft</span>")) +
                 QStringLiteral("</td></tr>\n");
         page += QStringLiteral("</tbody>\n</table>\n");
     }

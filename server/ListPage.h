@@ -2,11 +2,13 @@
 // The list page of one level and the level logos it shows, made from the
 // entries alone. Every text a player sent is escaped before it is written.
 
+#include "server/Periods.h"
 #include "server/Storage.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 namespace HighscoreServer {
 
@@ -19,6 +21,10 @@ int ListedLevel(const QString& s);
 // "für Einsteiger" and so on, as on the level screen.
 QString LevelName(int level);
 
+// The address of the list of `level` and `period`, as the page links it
+// (all time: "/html/highscore.php?s=N", as the game opens it).
+QString ListAddress(int level, Period period);
+
 // Where the page finds the logo of `level`.
 QString LogoPath(int level);
 
@@ -29,8 +35,11 @@ QByteArray LogoPng(int level);
 // ten minutes.
 bool IsNew(const Entry& entry, const QDateTime& now);
 
-// The whole page, HTML5 in UTF-8; dates as the server's clock shows them.
+// The whole page of `level` and `period`, HTML5 in UTF-8, with links to the
+// other levels and periods; dates as the calendar of `zone` shows them.
 QByteArray ListPage(int level, const QList<Entry>& best,
-                    const QDateTime& now = QDateTime::currentDateTimeUtc());
+                    const QDateTime& now = QDateTime::currentDateTimeUtc(),
+                    Period period = Period::All,
+                    const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 } // namespace HighscoreServer

@@ -1,15 +1,19 @@
 #pragma once
-// The list pages as the server hands them out: each rendered once per change
-// of its entries, not once per request. A store or removal through this
-// process's Storage makes the next request read the entries again; other
-// instances on the same PostgreSQL (and --remove) are seen by reading them
-// again at most once every CheckEvery. Safe to use from many threads at once.
+// The list pages as the server hands them out, and the same lists as JSON:
+// each level and period rendered once per change of its entries, not once
+// per request. A store or removal through this process's Storage makes the
+// next request read the entries again; other instances on the same
+// PostgreSQL (and the maker's tools) are seen by reading them again at most
+// once every CheckEvery, which also moves a period on at its midnight. Safe
+// to use from many threads at once.
 
 #include "common/Levels.h"
+#include "server/Periods.h"
 #include "server/Storage.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QTimeZone>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -24,12 +28,26 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds CheckEvery{1000};
 
-    explicit ListPages(Storage& storage);
+    // Periods and dates by the calendar of `zone`.
+    // The entries `listed` only.
+    explicit ListPages(Storage& storage,
+                       const QTimeZone& zone = QTimeZone(QByteArray(DefaultTimeZone)),
+                       Listed listed = Listed::Verified);
 
-    // The page of `level` (FirstLevel to LastLevel, as ListedLevel gives it);
-    // none when the database does not answer.
-    std::optional<QByteArray> Page(int level);
-    // How many pages were rendered so far.
+    enum class Format { Html, Json };
+    // The page of `level` (FirstLevel to LastLevel, as ListedLevel gives it)
+    // and `period`, as HTML or JSON; when the database does not answer, the
+    // page read last, or none when there is none yet. May read the database.
+    std::optional<QByteArray> Page(int level, Period period = Period::All,
+                                   Format format = Format::Html);
+    // The page as it is, when nothing this process knows of has changed its
+    // entries since; none when Page() is needed. `due` says whether it is
+    // time to read the entries again (for others' changes, and a period's
+    // midnight) and no thread does so now: the page as it is may be handed
+    // out meanwhile. Never touches the database.
+    std::optional<QByteArray> Fresh(int level, bool& due, Period period = Period::All,
+                                    Format format = Format::Html);
+    // How many lists were rendered so far.
     quint64 Renders() const { return renders_.load(); }
 
 private:
@@ -41,11 +59,17 @@ private:
         Clock::time_point checkedAt;
         QList<Entry> entries;
         std::vector<bool> marked; // which entries were marked new
-        QByteArray page;
+        QByteArray page, json;
+        const QByteArray& In(Format format) const { return format == Format::Json ? json : page; }
     };
+    // The cache of `level` and `period`; none for a level there is not.
+    Cached* CacheOf(int level, Period period);
 
     Storage& storage_;
-    std::array<Cached, Levels::All.size()> levels_;
+    const QTimeZone zone_;
+    const Listed listed_;
+    // By level, then by period.
+    std::array<std::array<Cached, Periods.size()>, Levels::All.size()> lists_;
     std::atomic<quint64> renders_{0};
 };
 

@@ -10,12 +10,15 @@ namespace HighscoreServer {
 enum class Dialect { Sqlite, Postgresql };
 
 // The version the newest migration leaves.
-constexpr int LatestSchemaVersion = 1;
+constexpr int LatestSchemaVersion = 4;
 
 // The levels the CHECK of entries.level admits, as migration 1 wrote it. A
 // level added to the game needs a migration that widens it.
 constexpr int CheckedFirstLevel = 1;
 constexpr int CheckedLastLevel = 4;
+
+// Who the audit names for an entry hidden on arrival (a blocked word).
+constexpr char ServerAuditUser[] = "morvani-highscore";
 
 // The statements of migration `version` (1 to LatestSchemaVersion), in order;
 // they run in one transaction with the update of schema_version.

@@ -1,15 +1,18 @@
 #include "server/Storage.h"
 
 #include "server/Log.h"
+#include "server/Schema.h"
+#include "server/SqliteWriter.h"
 
 #include <QFileInfo>
-#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
-#include <chrono>
 #include <condition_variable>
 #include <future>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace HighscoreServer {
@@ -17,23 +20,36 @@ namespace HighscoreServer {
 namespace {
 // Waiting for another writer of the SQLite file before giving up.
 constexpr int SqliteBusyMilliseconds = 5000;
-// A PostgreSQL that does not answer is given up on this soon.
-constexpr int PostgresqlConnectSeconds = 3;
 // No statement on PostgreSQL runs longer, and none waits longer for a lock
-// held by someone else: a worker is never held much past these.
-constexpr int PostgresqlStatementMilliseconds = 3000;
+// held by someone else; both below the bound this side keeps, so a server
+// that still answers says why itself.
+constexpr int PostgresqlStatementMilliseconds = 2500;
 constexpr int PostgresqlLockMilliseconds = 2000;
-// The writer copies SQLite's log into the database file (a checkpoint)
-// between batches once the log has grown this big: beside waiting batches
-// only what no reader needs (PASSIVE), past the second size waiting for
-// readers so the log starts again from its beginning (RESTART), and with no
-// batch waiting it empties the log (TRUNCATE).
-constexpr qint64 CheckpointBytes = 4 * 1024 * 1024;
-constexpr qint64 RestartBytes = 16 * 1024 * 1024;
+// A period of a level with at most this many entries is read along the
+// index by time and sorted; one with more along the rank's index, where the
+// hundredth of them comes after about 100 / this many of the level's rows.
+constexpr int FewInAPeriod = 5000;
+// A connection whose peer has gone without a word is known dead this soon:
+// unanswered bytes for 5 s, or 5 s of silence and three probes 1 s apart.
+constexpr char PostgresqlConnectionBounds[] =
+    "tcp_user_timeout=5000;keepalives=1;keepalives_idle=5;keepalives_interval=1;"
+    "keepalives_count=3";
+// An entry reaches PostgreSQL's table only if its insert runs this long
+// before this side gives up on it: one that was held up (a frozen server)
+// and runs after its sender was told 503 stores nothing.
+constexpr std::chrono::milliseconds InsertMargin{750};
+// How long instances started together on a fresh SQLite file try again.
+constexpr std::chrono::seconds PrepareRetries{10};
+// Migrating a big table takes longer than a request may.
+constexpr std::chrono::milliseconds MigrationBound{120000};
+// /healthz: SQLite's writer waiting this long for its lock means the
+// database does not take submissions now.
+constexpr std::chrono::milliseconds StuckWriter{1000};
+// The write that /healthz tries after a failed store waits this long for
+// SQLite's lock.
+constexpr int HealthBusyMilliseconds = 250;
 // A log that starts again is cut back to this size.
 constexpr qint64 JournalSizeLimitBytes = 1024 * 1024;
-// After this long without a submission the writer empties the log.
-constexpr std::chrono::milliseconds IdleCheckpoint{1000};
 
 std::atomic<int> storagesMade{0};
 
@@ -41,193 +57,112 @@ QString DriverOf(const DatabaseAddress& address) {
     return address.kind == DatabaseAddress::Kind::Sqlite ? QStringLiteral("QSQLITE")
                                                          : QStringLiteral("QPSQL");
 }
-
-QSqlError Success() {
-    return QSqlError();
+// The socket of an open PostgreSQL connection, through the driver's handle.
+int SocketOf(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type by libpq's struct behind the typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return -1;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
 }
 
-bool Failed(const QSqlError& error) {
-    return error.type() != QSqlError::NoError;
-}
-
-QSqlError Run(QSqlDatabase& db, const QString& statement) {
-    QSqlQuery query(db);
-    if (!query.exec(statement))
-        return query.lastError();
-    return Success();
-}
-
-// The driver's own text, its first line only: PostgreSQL puts the values of
-// a refused row (a player's name) into the lines after it.
-QString DriverText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    text = text.section(QLatin1Char('\n'), 0, 0).simplified();
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
-// Whether trying once more on a new connection may help: PostgreSQL's
-// connection was lost (no SQLSTATE, or one of class 08 or 57P), not refused.
-bool MayBeLostConnection(const QSqlError& error) {
-    const QString state = error.nativeErrorCode();
-    return state.size() != 5 || state.startsWith(QLatin1String("08")) ||
-           state.startsWith(QLatin1String("57P"));
-}
-
-// A submission on its way into the table.
-struct NewEntry {
-    Submission submission;
-    QDateTime submittedAt;
-};
-
-// One statement for `rows` entries (at most one a waiting submission, well
-// within SQLite's limit of bound values): all are stored, or none.
-QString InsertStatement(size_t rows) {
-    QString statement = QStringLiteral("INSERT INTO entries (level, name, community, score, "
-                                       "submitted_at) VALUES (?, ?, ?, ?, ?)");
-    for (size_t more = 1; more < rows; ++more)
-        statement += QStringLiteral(", (?, ?, ?, ?, ?)");
-    return statement;
-}
-
-// Runs a statement made from InsertStatement(entries.size()).
-QSqlError Insert(QSqlQuery& query, const std::vector<NewEntry>& entries) {
-    int position = 0;
-    for (const NewEntry& entry : entries) {
-        query.bindValue(position++, entry.submission.level);
-        query.bindValue(position++, entry.submission.name);
-        query.bindValue(position++, entry.submission.community);
-        query.bindValue(position++, entry.submission.score);
-        query.bindValue(position++, entry.submittedAt.toSecsSinceEpoch());
-    }
-    if (!query.exec())
-        return query.lastError();
-    query.finish();
-    return Success();
-}
-
-// What a database holds before anything is written to it: its schema version
-// (0 for none yet), or why it is not ours to take.
-struct Found {
-    int version = 0;
-    QString refusal;
-    QSqlError error;
-};
-
-Found FindVersion(QSqlDatabase& db, Dialect dialect) {
-    Found found;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    const QString tables =
-        dialect == Dialect::Sqlite
-            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
-            : QStringLiteral("SELECT table_name FROM information_schema.tables "
-                             "WHERE table_schema = current_schema()");
-    if (!query.exec(tables)) {
-        found.error = query.lastError();
-        return found;
-    }
-    int others = 0;
-    bool versioned = false;
-    while (query.next()) {
-        if (query.value(0).toString() == QLatin1String("schema_version"))
-            versioned = true;
-        else
-            ++others;
-    }
-    if (!versioned) {
-        if (others > 0)
-            found.refusal = QStringLiteral("it holds %1 tables of another program and no "
-                                           "schema_version; it is left as it was")
-                                .arg(others);
-        return found;
-    }
-    if (!query.exec(QStringLiteral("SELECT version FROM schema_version"))) {
-        found.error = query.lastError();
-        return found;
-    }
-    QList<QVariant> versions;
-    while (query.next())
-        versions.append(query.value(0));
-    const int type = versions.size() == 1 ? versions.front().typeId() : QMetaType::UnknownType;
-    if (type != QMetaType::LongLong && type != QMetaType::Int) {
-        found.refusal = QStringLiteral("its schema_version is not one whole number; it is left "
-                                       "as it was");
-        return found;
-    }
-    const qlonglong version = versions.front().toLongLong();
-    if (version < 1 || version > LatestSchemaVersion)
-        found.refusal = QStringLiteral("its schema version %1 is %2 this program's (%3); it is "
-                                       "left as it was")
-                            .arg(version)
-                            .arg(version < 1 ? QStringLiteral("older than any of")
-                                             : QStringLiteral("newer than"))
-                            .arg(LatestSchemaVersion);
-    found.version = static_cast<int>(version);
-    return found;
+QString Milliseconds(std::chrono::milliseconds time) {
+    return QString::number(time.count());
 }
 } // namespace
 
-QString DatabaseAddress::Shown() const {
-    if (kind == Kind::Sqlite)
-        return QStringLiteral("sqlite:") + path;
-    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(name);
-}
-
-std::variant<DatabaseAddress, QString> ParseDatabaseAddress(const QString& url) {
-    DatabaseAddress address;
-    const QLatin1String sqlite("sqlite:");
-    if (url.startsWith(sqlite)) {
-        address.path = url.mid(sqlite.size());
-        if (address.path.isEmpty())
-            return QStringLiteral("sqlite: needs a file, as in sqlite:/var/lib/highscore.sqlite");
-        return address;
+// Cuts a PostgreSQL connection that has not answered by its deadline: its
+// socket is shut down, so the call waiting on it returns at once with an
+// error, even when the server is frozen and its kernel still takes bytes.
+class Storage::Watchdog {
+public:
+    Watchdog() : thread_([this] { Run(); }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
     }
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme() != QLatin1String("postgresql") ||
-        parsed.host().isEmpty() || parsed.userName().isEmpty() || parsed.path().size() < 2 ||
-        parsed.path().indexOf(QLatin1Char('/'), 1) >= 0 || parsed.hasQuery() ||
-        parsed.hasFragment())
-        return QStringLiteral("the database must be sqlite:PATH or "
-                              "postgresql://USER:PASSWORD@HOST:PORT/NAME");
-    address.kind = DatabaseAddress::Kind::Postgresql;
-    address.user = parsed.userName();
-    address.password = parsed.password();
-    address.host = parsed.host();
-    address.port = parsed.port(5432);
-    address.name = parsed.path().mid(1);
-    return address;
-}
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
 
-// The submissions handed to Add that the writer thread has not taken yet,
-// and whom to tell when they are stored.
-struct Storage::Writer {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::vector<NewEntry> waiting;
-    std::vector<Stored> answers;
-    bool stopping = false;
-    std::thread thread; // started by the first Add
+    // Until Disarm(): `socket` is cut at `deadline`.
+    int Arm(int socket, Clock::time_point deadline) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const int id = ++made_;
+        armed_[id] = {socket, deadline};
+        changed_.notify_one();
+        return id;
+    }
+    // Whether it was cut. Once this returns the socket is not touched again.
+    bool Disarm(int id) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = armed_.find(id);
+        if (found == armed_.end())
+            return true;
+        armed_.erase(found);
+        return false;
+    }
+
+private:
+    struct Armed {
+        int socket;
+        Clock::time_point deadline;
+    };
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!ending_) {
+            Clock::time_point next = Clock::time_point::max();
+            const Clock::time_point now = Clock::now();
+            for (auto armed = armed_.begin(); armed != armed_.end();) {
+                if (armed->second.deadline <= now) {
+                    ::shutdown(armed->second.socket, SHUT_RDWR);
+                    armed = armed_.erase(armed);
+                    continue;
+                }
+                next = std::min(next, armed->second.deadline);
+                ++armed;
+            }
+            if (next == Clock::time_point::max())
+                changed_.wait(lock);
+            else
+                changed_.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int, Armed> armed_;
+    int made_ = 0;
+    bool ending_ = false;
+    std::thread thread_;
 };
 
 Storage::Storage(DatabaseAddress address)
-    : address_(std::move(address)), writer_(std::make_unique<Writer>()),
-      id_(storagesMade.fetch_add(1)) {}
+    : address_(std::move(address)), id_(storagesMade.fetch_add(1)) {
+    if (address_.kind == DatabaseAddress::Kind::Sqlite)
+        writer_ = std::make_unique<SqliteWriter>(
+            address_.path, [this](const SqlWork& work) { return Attempt(work); },
+            [this](bool stored) { Record(stored); });
+    else
+        watchdog_ = std::make_unique<Watchdog>();
+}
 
 Storage::~Storage() {
-    {
-        const std::lock_guard<std::mutex> lock(writer_->mutex);
-        writer_->stopping = true;
-    }
-    writer_->wake.notify_one();
-    if (writer_->thread.joinable())
-        writer_->thread.join();
+    writer_.reset();
+    watchdog_.reset();
     // Every thread that used one is done with it by now.
     const std::lock_guard<std::mutex> lock(connectionsMutex_);
     for (const auto& [thread, connection] : connections_)
         QSqlDatabase::removeDatabase(connection.name);
+}
+
+Dialect Storage::DialectOf() const {
+    return address_.kind == DatabaseAddress::Kind::Sqlite ? Dialect::Sqlite : Dialect::Postgresql;
 }
 
 // This thread's connection of this Storage, made on first use. A thread that
@@ -253,28 +188,32 @@ QString Storage::Connection() {
         db.setUserName(address_.user);
         db.setPassword(address_.password);
         db.setDatabaseName(address_.name);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(PostgresqlConnectSeconds));
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(PostgresqlConnectSeconds) +
+                             QLatin1String(PostgresqlConnectionBounds));
     }
     return name;
 }
 
 // Runs `work` on this thread's connection; its error, if any, is logged, or
-// given to `unlogged` when the caller says it itself. A
-// PostgreSQL connection that was open before may have been lost since (a
-// restarted server): after such a failure it is opened afresh and `work`
-// tried once more.
-template <class Work> bool Storage::Attempt(Work&& work, QString* unlogged) {
+// given to `unlogged` when the caller says it itself. A PostgreSQL
+// connection that was open before may have been lost since (a restarted
+// server): after such a failure it is opened afresh and `work` tried once
+// more, all within PostgresqlAnswerBound.
+bool Storage::Attempt(const SqlWork& work, QString* unlogged, std::chrono::milliseconds bound) {
     const QString name = Connection();
     const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
+    const Clock::time_point deadline = Clock::now() + bound;
     QSqlError error;
+    bool cut = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         const bool fresh = !db.isOpen();
+        if (fresh && !db.open()) {
+            error = db.lastError();
+            break;
+        }
+        const int watched = sqlite ? 0 : watchdog_->Arm(SocketOf(db), deadline);
         if (fresh) {
-            if (!db.open()) {
-                error = db.lastError();
-                break;
-            }
             // SQLite: WAL lets readers go on while one writes; NORMAL syncs at
             // checkpoints only, which a crash of the program cannot undo; the
             // writer makes the checkpoints itself. PostgreSQL: the time-outs.
@@ -291,129 +230,129 @@ template <class Work> bool Storage::Attempt(Work&& work, QString* unlogged) {
             for (const QString& setting : settings)
                 if (error = Run(db, setting); Failed(error))
                     break;
-            if (Failed(error)) {
-                db.close();
-                break;
-            }
+            if (!sqlite && !Failed(error))
+                error = MeasureClock(db);
         }
-        error = work(db);
+        if (!Failed(error))
+            error = work(db);
+        cut = !sqlite && watchdog_->Disarm(watched);
         if (!Failed(error))
             return true;
-        if (sqlite || fresh || !MayBeLostConnection(error))
+        if (cut) {
+            db.close();
             break;
-        if (!unlogged)
+        }
+        if (sqlite || fresh || !MayBeLostConnection(error) || Clock::now() >= deadline) {
+            if (fresh)
+                db.close();
+            break;
+        }
+        if (!unlogged) {
+            ++errors_;
             LogLine(QStringLiteral("database error, connecting again: ") + DriverText(error));
+        }
         db.close();
     }
+    const QString text =
+        cut ? QStringLiteral("PostgreSQL did not answer within %1 ms").arg(Milliseconds(bound))
+            : DriverText(error);
+    NoteFailure(text);
     if (unlogged)
-        *unlogged = DriverText(error);
-    else
-        LogLine(QStringLiteral("database error: ") + DriverText(error));
+        *unlogged = text;
+    else {
+        ++errors_;
+        LogLine(QStringLiteral("database error: ") + text);
+    }
     return false;
 }
 
+QSqlError Storage::MeasureClock(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    if (!query.exec(QStringLiteral("SELECT EXTRACT(EPOCH FROM clock_timestamp())")) ||
+        !query.next())
+        return query.lastError();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const double ahead = query.value(0).toDouble() - static_cast<double>(before + after) / 2000.0;
+    const std::lock_guard<std::mutex> lock(connectionsMutex_);
+    connections_[std::this_thread::get_id()].clockAhead = ahead;
+    return QSqlError();
+}
+
+double Storage::DatabaseClockAhead() {
+    const std::lock_guard<std::mutex> lock(connectionsMutex_);
+    return connections_[std::this_thread::get_id()].clockAhead;
+}
+
+void Storage::NoteFailure(const QString& text) {
+    const std::lock_guard<std::mutex> lock(failureMutex_);
+    lastFailure_ = text;
+    lastFailureAt_ = QDateTime::currentDateTimeUtc();
+}
+
 QString Storage::Prepare() {
-    const Dialect dialect =
-        address_.kind == DatabaseAddress::Kind::Sqlite ? Dialect::Sqlite : Dialect::Postgresql;
-    QString refusal, problem;
-    const auto refuse = [&refusal](const QString& why) {
-        refusal = why;
-        return QSqlError(QString(), why, QSqlError::UnknownError);
-    };
-    const bool ready = Attempt(
-        [&](QSqlDatabase& db) {
-            // Looked at before anything is written: a file of another program is
-            // left byte for byte as it was, not even switched to WAL.
-            Found found = FindVersion(db, dialect);
-            if (Failed(found.error))
-                return found.error;
-            if (!found.refusal.isEmpty())
-                return refuse(found.refusal);
-            // Ours, or empty: WAL from now on (nothing is written when it is
-            // in WAL already). Outside the transaction: SQLite does not switch
-            // journals inside one.
-            if (dialect == Dialect::Sqlite)
-                if (const QSqlError error = Run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-                    Failed(error))
-                    return error;
-            if (found.version == LatestSchemaVersion)
-                return Success();
-            // All or nothing, and one instance at a time: several servers may
-            // start together on one database, and one may have migrated it
-            // since it was looked at.
-            if (!db.transaction())
-                return db.lastError();
-            const auto fail = [&db](const QSqlError& error) {
-                db.rollback();
+    // Instances started together on a fresh SQLite file may find each other
+    // in the way (one switching the journal while another migrates), which
+    // SQLite reports at once rather than waiting: tried again for a while.
+    const Clock::time_point giveUp = Clock::now() + PrepareRetries;
+    for (;;) {
+        QString refusal, problem;
+        bool busy = false;
+        const bool ready = Attempt(
+            [&](QSqlDatabase& db) {
+                const QSqlError error = PrepareSchema(db, DialectOf(), refusal);
+                busy =
+                    DialectOf() == Dialect::Sqlite && error.nativeErrorCode() == QLatin1String("5");
                 return error;
-            };
-            if (dialect == Dialect::Postgresql)
-                if (const QSqlError error =
-                        Run(db, QStringLiteral("SELECT pg_advisory_xact_lock(20051984)"));
-                    Failed(error))
-                    return fail(error);
-            found = FindVersion(db, dialect);
-            if (Failed(found.error))
-                return fail(found.error);
-            if (!found.refusal.isEmpty())
-                return fail(refuse(found.refusal));
-            for (int version = found.version + 1; version <= LatestSchemaVersion; ++version)
-                for (const QString& statement : Migration(version, dialect))
-                    if (const QSqlError error = Run(db, statement); Failed(error))
-                        return fail(error);
-            if (found.version < LatestSchemaVersion) {
-                QSqlQuery query(db);
-                query.prepare(
-                    found.version == 0
-                        ? QStringLiteral("INSERT INTO schema_version (version) VALUES (?)")
-                        : QStringLiteral("UPDATE schema_version SET version = ?"));
-                query.addBindValue(LatestSchemaVersion);
-                if (!query.exec())
-                    return fail(query.lastError());
-            }
-            if (!db.commit())
-                return fail(db.lastError());
-            return Success();
-        },
-        &problem);
-    if (ready)
-        return QString();
-    return refusal.isEmpty() ? problem : refusal;
+            },
+            &problem, MigrationBound);
+        if (ready)
+            return QString();
+        if (!busy || Clock::now() >= giveUp)
+            return refusal.isEmpty() ? problem : refusal;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 bool Storage::StoresInBackground() const {
     return address_.kind == DatabaseAddress::Kind::Sqlite;
 }
 
-void Storage::Add(const Submission& submission, const QDateTime& submittedAt, Stored stored) {
+void Storage::Add(NewEntry entry, Stored stored) {
     if (!StoresInBackground()) {
         // PostgreSQL takes many writers at once (several servers may share
-        // it): each worker writes on its own connection.
+        // it): each worker writes on its own connection. When the connection
+        // is lost before the answer, the entry may be committed all the same:
+        // on the new connection its id is looked for before it is sent again.
+        // By this side's clock: when the entry must have reached the table.
+        const qint64 latest =
+            QDateTime::currentMSecsSinceEpoch() + (PostgresqlAnswerBound - InsertMargin).count();
+        bool sent = false;
         const bool done = Attempt([&](QSqlDatabase& db) {
-            QSqlQuery query(db);
-            if (!query.prepare(InsertStatement(1)))
-                return query.lastError();
-            return Insert(query, {{submission, submittedAt}});
+            if (sent) {
+                bool held = false;
+                if (const QSqlError error = HoldsSubmission(db, entry.id, held); Failed(error))
+                    return error;
+                if (held)
+                    return QSqlError();
+            }
+            sent = true;
+            return InsertBefore(db, entry,
+                                static_cast<double>(latest) / 1000.0 + DatabaseClockAhead());
         });
         Record(done);
         stored(done);
         return;
     }
-    {
-        const std::lock_guard<std::mutex> lock(writer_->mutex);
-        if (!writer_->thread.joinable())
-            writer_->thread = std::thread([this] { Write(); });
-        writer_->waiting.push_back({submission, submittedAt});
-        writer_->answers.push_back(std::move(stored));
-    }
-    writer_->wake.notify_one();
+    writer_->Add(std::move(entry), std::move(stored));
 }
 
 bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
     // The writer may still hold the promise when this thread has its answer.
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> stored = answer->get_future();
-    Add(submission, submittedAt, [answer](bool done) { answer->set_value(done); });
+    Add({NewSubmissionId(), submission, submittedAt, QString(), QByteArray()},
+        [answer](bool done) { answer->set_value(done); });
     return stored.get();
 }
 
@@ -421,73 +360,8 @@ bool Storage::Add(const Submission& submission, const QDateTime& submittedAt) {
 // as soon as its submitter does.
 void Storage::Record(bool stored) {
     lastStoreFailed_ = !stored;
-    ++changes_;
-}
-
-void Storage::Checkpoint(const char* mode) {
-    Attempt([mode](QSqlDatabase& db) {
-        return Run(db, QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode)));
-    });
-}
-
-// The writer thread: stores every submission waiting in one statement, then
-// answers each, and keeps the log short between batches. Before it ends it
-// stores what is still waiting.
-void Storage::Write() {
-    const QString log = address_.path + QStringLiteral("-wal");
-    // The statements by their number of rows, on the writer's connection.
-    // Preparing one takes longer than storing a few entries with it.
-    std::map<size_t, QSqlQuery> prepared;
-    bool logHoldsEntries = false; // since it was last emptied
-    const auto due = [this] { return writer_->stopping || !writer_->waiting.empty(); };
-    std::unique_lock<std::mutex> lock(writer_->mutex);
-    for (;;) {
-        if (!logHoldsEntries) {
-            writer_->wake.wait(lock, due);
-        } else if (!writer_->wake.wait_for(lock, IdleCheckpoint, due)) {
-            lock.unlock();
-            Checkpoint("TRUNCATE");
-            logHoldsEntries = false;
-            lock.lock();
-            continue;
-        }
-        if (writer_->waiting.empty()) {
-            lock.unlock();
-            if (logHoldsEntries)
-                Checkpoint("TRUNCATE");
-            return;
-        }
-        std::vector<NewEntry> entries;
-        std::vector<Stored> answers;
-        entries.swap(writer_->waiting);
-        answers.swap(writer_->answers);
-        lock.unlock();
-        const bool stored = Attempt([&entries, &prepared](QSqlDatabase& db) {
-            auto [statement, made] = prepared.try_emplace(entries.size(), db);
-            QSqlError error;
-            if (made && !statement->second.prepare(InsertStatement(entries.size())))
-                error = statement->second.lastError();
-            else
-                error = Insert(statement->second, entries);
-            // A statement that failed may belong to a table that is gone.
-            if (Failed(error))
-                prepared.clear();
-            return error;
-        });
-        Record(stored);
-        for (const Stored& answer : answers)
-            answer(stored);
-        logHoldsEntries = logHoldsEntries || stored;
-        const qint64 logBytes = QFileInfo(log).size();
-        lock.lock();
-        if (logBytes >= CheckpointBytes) {
-            const bool waiting = !writer_->waiting.empty();
-            lock.unlock();
-            Checkpoint(!waiting ? "TRUNCATE" : logBytes >= RestartBytes ? "RESTART" : "PASSIVE");
-            logHoldsEntries = logHoldsEntries && waiting;
-            lock.lock();
-        }
-    }
+    if (stored)
+        ++changes_;
 }
 
 quint64 Storage::Changes() {
@@ -500,7 +374,7 @@ quint64 Storage::Changes() {
             if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
                 return query.lastError();
             dataVersion = query.value(0).toLongLong();
-            return Success();
+            return QSqlError();
         });
         const std::lock_guard<std::mutex> lock(connectionsMutex_);
         qint64& seen = connections_[std::this_thread::get_id()].dataVersion;
@@ -511,17 +385,48 @@ quint64 Storage::Changes() {
     return changes_ + seenChanges_;
 }
 
-std::optional<QList<Entry>> Storage::Best(int level, int limit) {
+std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime& since,
+                                          Listed listed) {
     QList<Entry> entries;
+    const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
+    const bool period = since.isValid();
     const bool read = Attempt([&](QSqlDatabase& db) {
         entries.clear();
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        // Which index finds a period's best sooner depends on how many
+        // entries the period holds, which SQLite cannot guess (PostgreSQL's
+        // statistics tell it): a few, and they are found by time and sorted;
+        // many, and the rank's order meets a hundred of them soon.
+        QString index;
+        if (period && sqlite) {
+            if (!query.prepare(QStringLiteral(
+                    "SELECT count(*) FROM (SELECT 1 FROM entries INDEXED BY entries_by_time "
+                    "WHERE level = ? AND submitted_at >= ? LIMIT ?)")))
+                return query.lastError();
+            query.addBindValue(level);
+            query.addBindValue(since.toSecsSinceEpoch());
+            query.addBindValue(FewInAPeriod + 1);
+            if (!query.exec() || !query.next())
+                return query.lastError();
+            index = query.value(0).toInt() <= FewInAPeriod
+                        ? QStringLiteral(" INDEXED BY entries_by_time")
+                    : listed == Listed::Verified
+                        ? QStringLiteral(" INDEXED BY entries_verified_by_rank")
+                        : QStringLiteral(" INDEXED BY entries_listed_by_rank");
+            query.finish();
+        }
         if (!query.prepare(
-                QStringLiteral("SELECT id, name, community, score, submitted_at FROM entries "
-                               "WHERE level = ? ORDER BY score DESC, id LIMIT ?")))
+                QStringLiteral("SELECT id, name, community, score, submitted_at, "
+                               "verified FROM entries") +
+                index + QStringLiteral(" WHERE level = ? AND hidden_reason IS NULL") +
+                (listed == Listed::Verified ? QStringLiteral(" AND verified = 1") : QString()) +
+                (period ? QStringLiteral(" AND submitted_at >= ?") : QString()) +
+                QStringLiteral(" ORDER BY score DESC, id LIMIT ?")))
             return query.lastError();
         query.addBindValue(level);
+        if (period)
+            query.addBindValue(since.toSecsSinceEpoch());
         query.addBindValue(limit);
         if (!query.exec())
             return query.lastError();
@@ -531,6 +436,7 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit) {
             entry.submission = {level, query.value(1).toString(), query.value(2).toString(),
                                 query.value(3).toInt()};
             entry.submittedAt = QDateTime::fromSecsSinceEpoch(query.value(4).toLongLong(), Qt::UTC);
+            entry.verified = query.value(5).toInt() == 1;
             entries.append(entry);
         }
         return query.lastError();
@@ -540,33 +446,138 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit) {
     return entries;
 }
 
-bool Storage::Answers() {
-    if (lastStoreFailed_)
-        return false;
-    // A write that changes nothing: it fails on a read-only file or database,
-    // without the table, and while someone else holds a lock that keeps
-    // writers out (after the busy or lock time-out).
-    return Attempt([](QSqlDatabase& db) {
-        return Run(db, QStringLiteral("DELETE FROM entries WHERE 1 = 0"));
-    });
-}
-
-std::optional<bool> Storage::Remove(qint64 id) {
-    bool removed = false;
-    const bool done = Attempt([&](QSqlDatabase& db) {
+std::optional<Receipt> Storage::FindReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                            int validSeconds) {
+    Receipt receipt;
+    const bool read = Attempt([&](QSqlDatabase& db) {
+        receipt = Receipt();
         QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("DELETE FROM entries WHERE id = ?")))
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, receipt_used "
+                                          "FROM entries WHERE receipt_hash = ?")))
             return query.lastError();
-        query.addBindValue(id);
+        query.addBindValue(QString::fromLatin1(receiptHash));
         if (!query.exec())
             return query.lastError();
-        removed = query.numRowsAffected() > 0;
-        return Success();
+        if (!query.next())
+            return query.lastError();
+        if (query.value(4).toInt() != 0)
+            receipt.state = Receipt::State::Used;
+        else if (query.value(3).toLongLong() < now.toSecsSinceEpoch() - validSeconds)
+            receipt.state = Receipt::State::Expired;
+        else
+            receipt.state = Receipt::State::Open;
+        receipt.entryId = query.value(0).toLongLong();
+        receipt.level = query.value(1).toInt();
+        receipt.score = query.value(2).toInt();
+        return QSqlError();
     });
-    ++changes_;
+    if (!read)
+        return std::nullopt;
+    return receipt;
+}
+
+std::optional<bool> Storage::UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
+                                        int validSeconds, bool verified) {
+    bool used = false;
+    // One statement: of two records sent with the same receipt at the same
+    // moment, one uses it.
+    const bool done = Transact([&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("UPDATE entries SET receipt_used = 1, verified = ? "
+                                          "WHERE receipt_hash = ? AND receipt_used = 0 AND "
+                                          "submitted_at >= ?")))
+            return query.lastError();
+        query.addBindValue(verified ? 1 : 0);
+        query.addBindValue(QString::fromLatin1(receiptHash));
+        query.addBindValue(now.toSecsSinceEpoch() - validSeconds);
+        if (!query.exec())
+            return query.lastError();
+        used = query.numRowsAffected() == 1;
+        return QSqlError();
+    });
     if (!done)
         return std::nullopt;
-    return removed;
+    return used;
+}
+
+Storage::Health Storage::Check() {
+    Health health;
+    QString now; // why not now
+    if (address_.kind == DatabaseAddress::Kind::Sqlite) {
+        const QFileInfo file(address_.path);
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable())
+            now = QStringLiteral("the database file or its folder is read-only");
+        else if (const auto writing = writer_->Writing(); writing >= StuckWriter)
+            now = QStringLiteral("the writer has waited %1 ms for the database's write lock")
+                      .arg(Milliseconds(writing));
+    }
+    const bool probeWrite = lastStoreFailed_;
+    if (now.isEmpty()) {
+        const bool sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
+        const bool answered = Attempt(
+            [sqlite, probeWrite](QSqlDatabase& db) {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!query.exec(QStringLiteral("SELECT 1 FROM entries LIMIT 1")))
+                    return query.lastError();
+                query.finish();
+                if (!sqlite) {
+                    if (!query.exec(QStringLiteral("SHOW transaction_read_only")) || !query.next())
+                        return query.lastError();
+                    if (query.value(0).toString() != QLatin1String("off"))
+                        return QSqlError(QStringLiteral("the database is read-only"), QString(),
+                                         QSqlError::StatementError, QStringLiteral("25006"));
+                    query.finish();
+                }
+                if (!probeWrite)
+                    return QSqlError();
+                // Only after a failed store: whether writes work again.
+                if (!sqlite)
+                    return Run(db, QStringLiteral("DELETE FROM entries WHERE false"));
+                QSqlError error =
+                    Run(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(HealthBusyMilliseconds));
+                if (!Failed(error))
+                    error = Run(db, QStringLiteral("BEGIN IMMEDIATE"));
+                if (!Failed(error))
+                    error = Run(db, QStringLiteral("ROLLBACK"));
+                Run(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyMilliseconds));
+                return error;
+            },
+            &now);
+        if (answered) {
+            now.clear();
+            if (probeWrite)
+                lastStoreFailed_ = false;
+        }
+    }
+    health.takesSubmissions = now.isEmpty();
+    const std::lock_guard<std::mutex> lock(failureMutex_);
+    if (!health.takesSubmissions)
+        health.text = now;
+    else if (!lastFailure_.isEmpty())
+        health.text = QStringLiteral("last database failure at %1: %2")
+                          .arg(lastFailureAt_.toString(Qt::ISODate), lastFailure_);
+    return health;
+}
+
+bool Storage::Transact(const SqlWork& work) {
+    const bool done = Attempt([&work](QSqlDatabase& db) {
+        if (!db.transaction())
+            return db.lastError();
+        if (const QSqlError error = work(db); Failed(error)) {
+            db.rollback();
+            return error;
+        }
+        if (!db.commit()) {
+            const QSqlError error = db.lastError();
+            db.rollback();
+            return error;
+        }
+        return QSqlError();
+    });
+    ++changes_;
+    return done;
 }
 
 } // namespace HighscoreServer

@@ -2,6 +2,7 @@
 
 #include "server/HttpServer.h"
 #include "server/Log.h"
+#include "server/MakerTools.h"
 #include "server/Storage.h"
 
 #include <QCommandLineParser>
@@ -9,11 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimeZone>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <limits>
 #include <pthread.h>
 #include <thread>
 #include <variant>
@@ -60,11 +61,17 @@ int Number(const QCommandLineParser& options, const QString& name, int lowest, i
     return value;
 }
 
+// An option's value, else the environment's variable: a secret there stays
+// out of the process list.
+QString ValueOrEnvironment(const QCommandLineParser& options, const QString& name,
+                           const char* variable) {
+    const QString value = options.value(name);
+    return value.isEmpty() ? qEnvironmentVariable(variable) : value;
+}
+
 HighscoreServer::DatabaseAddress Database(const QCommandLineParser& options) {
     // The environment keeps a database password out of the process list.
-    QString url = options.value(QStringLiteral("database"));
-    if (url.isEmpty())
-        url = qEnvironmentVariable("MORVANI_DATABASE");
+    QString url = ValueOrEnvironment(options, QStringLiteral("database"), "MORVANI_DATABASE");
     if (url.isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (folder.isEmpty() || !QDir().mkpath(folder))
@@ -77,34 +84,6 @@ HighscoreServer::DatabaseAddress Database(const QCommandLineParser& options) {
     return std::get<HighscoreServer::DatabaseAddress>(address);
 }
 
-// The maker's tool: a level's entries, best first, with the ids --remove takes.
-int List(HighscoreServer::Storage& storage, int level) {
-    const auto entries = storage.Best(level, std::numeric_limits<int>::max());
-    if (!entries)
-        Fail(QStringLiteral("the database does not answer"));
-    for (const HighscoreServer::Entry& entry : *entries)
-        Print(QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                  .arg(entry.id)
-                  .arg(entry.submission.score)
-                  .arg(entry.submittedAt.toString(Qt::ISODate), entry.submission.name,
-                       entry.submission.community));
-    return 0;
-}
-
-int Remove(HighscoreServer::Storage& storage, const QString& text) {
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || id < 1)
-        Fail(QStringLiteral("--remove takes the id of an entry, as --list shows it, not \"%1\"")
-                 .arg(text));
-    const auto removed = storage.Remove(id);
-    if (!removed)
-        Fail(QStringLiteral("the database does not answer"));
-    if (!*removed)
-        Fail(QStringLiteral("there is no entry %1").arg(id));
-    Print(QStringLiteral("entry %1 removed\n").arg(id));
-    return 0;
-}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -140,8 +119,8 @@ int main(int argc, char* argv[]) {
          QStringLiteral("HTTP threads; each serves many connections at once."), QStringLiteral("N"),
          QString::number(defaults.threads)},
         {QStringLiteral("read-timeout"),
-         QStringLiteral("Seconds a request may take to arrive whole, and a connection may stay "
-                        "silent."),
+         QStringLiteral("Seconds a request's head may take from its first byte, and its body "
+                        "after the head."),
          QStringLiteral("SECONDS"), QString::number(defaults.readTimeoutSeconds)},
         {QStringLiteral("connections"), QStringLiteral("Open connections at most."),
          QStringLiteral("N"), QString::number(defaults.connections)},
@@ -154,10 +133,34 @@ int main(int argc, char* argv[]) {
          QStringLiteral("PER_MINUTE"), QString::number(defaults.rateLimitPerMinute)},
         {QStringLiteral("trust-proxy"),
          QStringLiteral("Take the client address from the proxy's X-Real-IP header.")},
-        {QStringLiteral("list"), QStringLiteral("Print the entries of a level with their ids."),
-         QStringLiteral("LEVEL")},
-        {QStringLiteral("remove"), QStringLiteral("Delete one entry."), QStringLiteral("ID")},
+        {QStringLiteral("blocked-words"),
+         QStringLiteral("A file of words, one a line: a submission whose name or community "
+                        "holds one is stored hidden, for --list --hidden."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("time-zone"),
+         QStringLiteral("The time zone of the boards of a day, a week and a month."),
+         QStringLiteral("ZONE"), QString::fromLatin1(HighscoreServer::DefaultTimeZone)},
+        {QStringLiteral("metrics-token"),
+         QStringLiteral("Answer /metrics to any address that sends this bearer token (default: "
+                        "the environment's MORVANI_METRICS_TOKEN; without one, to this machine "
+                        "only)."),
+         QStringLiteral("TOKEN")},
+        {QStringLiteral("unverified"),
+         QStringLiteral("hide: the lists show only entries whose game's record was played "
+                        "again and earned the score; show: the others too, marked "
+                        "\"ungeprüft\"."),
+         QStringLiteral("hide|show"), QStringLiteral("hide")},
+        {QStringLiteral("replay-threads"),
+         QStringLiteral("Threads that play games' records again."), QStringLiteral("N"),
+         QString::number(defaults.replayThreads)},
+        {QStringLiteral("replay-queue"),
+         QStringLiteral("Records that may wait for those threads; more are answered 503."),
+         QStringLiteral("N"), QString::number(defaults.replayQueue)},
+        {QStringLiteral("receipt-valid"),
+         QStringLiteral("Seconds after its score that a game's record is taken."),
+         QStringLiteral("SECONDS"), QString::number(defaults.receiptValidSeconds)},
     });
+    options.addOptions(HighscoreServer::MakerTools::Options());
     if (!options.parse(QCoreApplication::arguments()))
         Fail(options.errorText());
     if (options.isSet(help) || options.isSet(QStringLiteral("help-all"))) {
@@ -182,19 +185,45 @@ int main(int argc, char* argv[]) {
     settings.connectionsPerAddress =
         Number(options, QStringLiteral("connections-per-address"), 0, 1000000);
     settings.trustProxy = options.isSet(QStringLiteral("trust-proxy"));
-    const int listLevel =
-        options.isSet(QStringLiteral("list")) ? Number(options, QStringLiteral("list"), 1, 4) : 0;
+    const QString zone = options.value(QStringLiteral("time-zone"));
+    settings.timeZone = QTimeZone(zone.toUtf8());
+    if (!settings.timeZone.isValid())
+        Fail(QStringLiteral("--time-zone must name a time zone, as in %1, not \"%2\"")
+                 .arg(QLatin1String(HighscoreServer::DefaultTimeZone), zone));
+    if (options.isSet(QStringLiteral("blocked-words"))) {
+        auto words =
+            HighscoreServer::BlockedWords::Load(options.value(QStringLiteral("blocked-words")));
+        if (const auto* why = std::get_if<QString>(&words))
+            Fail(*why);
+        settings.blockedWords = std::get<HighscoreServer::BlockedWords>(std::move(words));
+    }
+    const QString unverified = options.value(QStringLiteral("unverified"));
+    if (unverified != QLatin1String("hide") && unverified != QLatin1String("show"))
+        Fail(QStringLiteral("--unverified must be hide or show, not \"%1\"").arg(unverified));
+    settings.listed = unverified == QLatin1String("show") ? HighscoreServer::Listed::All
+                                                          : HighscoreServer::Listed::Verified;
+    settings.replayThreads = Number(options, QStringLiteral("replay-threads"), 1, 1024);
+    settings.replayQueue = Number(options, QStringLiteral("replay-queue"), 0, 1000000);
+    settings.receiptValidSeconds = Number(options, QStringLiteral("receipt-valid"), 0, 86400);
+    settings.metricsToken =
+        ValueOrEnvironment(options, QStringLiteral("metrics-token"), "MORVANI_METRICS_TOKEN")
+            .toUtf8();
 
     const HighscoreServer::DatabaseAddress address = Database(options);
     HighscoreServer::Storage storage(address);
     const QString problem = storage.Prepare();
     if (!problem.isEmpty())
         Fail(QStringLiteral("cannot open the database %1: %2").arg(address.Shown(), problem));
-    if (listLevel > 0)
-        return List(storage, listLevel);
-    if (options.isSet(QStringLiteral("remove")))
-        return Remove(storage, options.value(QStringLiteral("remove")));
+    if (HighscoreServer::MakerTools::Asked(options)) {
+        const HighscoreServer::MakerTools::Outcome outcome =
+            HighscoreServer::MakerTools::Run(options, storage, address);
+        Print(outcome.out);
+        if (outcome.exitCode != 0)
+            Fail(outcome.reason);
+        return 0;
+    }
 
+    settings.connections = HighscoreServer::ConnectionsTheDescriptorsAllow(settings);
     HighscoreServer::HttpServer server(storage, settings);
     const auto bound = server.Bind(host, port);
     const QString shownHost =

@@ -17,8 +17,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MORVANI_HIGHSCORE_PROGRAM
 #error "MORVANI_HIGHSCORE_PROGRAM names the built server program"
@@ -38,6 +40,12 @@ QString HighscoreProgram() {
     return QStringLiteral(MORVANI_HIGHSCORE_PROGRAM);
 }
 
+QStringList WithUnverifiedShown(const QStringList& arguments) {
+    if (arguments.contains(QStringLiteral("--unverified")))
+        return arguments;
+    return QStringList(arguments) << QStringLiteral("--unverified") << QStringLiteral("show");
+}
+
 HighscoreServerProcess::~HighscoreServerProcess() {
     if (Running())
         Stop();
@@ -47,17 +55,21 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setReadChannel(QProcess::StandardError);
-    if (!user_.isEmpty()) {
-        uint uid = 0, gid = 0;
-        if (!UserIds(user_, uid, gid))
-            return false;
-        process_->setChildProcessModifier([uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(127);
-        });
-    }
-    process_->start(HighscoreProgram(), QStringList(arguments) << QStringLiteral("--listen")
-                                                               << QStringLiteral("127.0.0.1:0"));
+    uint uid = 0, gid = 0;
+    if (!user_.isEmpty() && !UserIds(user_, uid, gid))
+        return false;
+    const bool asUser = !user_.isEmpty();
+    const rlim_t descriptors = static_cast<rlim_t>(descriptors_);
+    process_->setChildProcessModifier([asUser, uid, gid, descriptors] {
+        const rlimit limit{descriptors, descriptors};
+        if (descriptors > 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(127);
+        if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(127);
+    });
+    process_->start(HighscoreProgram(), WithUnverifiedShown(arguments)
+                                            << QStringLiteral("--listen")
+                                            << QStringLiteral("127.0.0.1:0"));
     if (!process_->waitForStarted(StartMilliseconds))
         return false;
     static const QRegularExpression listening(
@@ -81,19 +93,24 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
 int HighscoreServerProcess::Stop() {
     if (!process_)
         return -1;
+    int code = -1;
+    const char* how = "crashed";
     if (process_->state() == QProcess::Running) {
         ::kill(static_cast<pid_t>(process_->processId()), SIGTERM);
         if (!process_->waitForFinished(StopMilliseconds)) {
             process_->kill();
             process_->waitForFinished(StopMilliseconds);
-            log_ += process_->readAllStandardError();
-            return -1;
+            how = "did not end after SIGTERM";
         }
     }
     log_ += process_->readAllStandardError();
-    if (process_->exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process_->exitCode();
+    if (how[0] == 'c' && process_->exitStatus() == QProcess::NormalExit)
+        code = process_->exitCode();
+    // What the server said last tells why, in the test's own log.
+    if (code != 0)
+        qWarning("the server %s (exit code %d); its log ends:\n%s",
+                 code == -1 ? how : "ended badly", code, log_.right(4000).constData());
+    return code;
 }
 
 bool HighscoreServerProcess::Running() const {
@@ -126,7 +143,7 @@ QByteArray HighscoreServerProcess::Log() {
 
 ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMilliseconds) {
     QProcess process;
-    process.start(HighscoreProgram(), arguments);
+    process.start(HighscoreProgram(), WithUnverifiedShown(arguments));
     ProgramRun run;
     if (!process.waitForFinished(timeoutMilliseconds)) {
         process.kill();
@@ -225,6 +242,41 @@ bool ThrowawayPostgres::Stop() {
     return Run({PostgresBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"),
                 folder_->filePath(QStringLiteral("data")), QStringLiteral("-w"),
                 QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+}
+
+// The postmaster, named in its pid file, and every process it started.
+bool ThrowawayPostgres::SignalAll(int signal) {
+    QFile pidFile(folder_->filePath(QStringLiteral("data/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        problem_ = QStringLiteral("no postmaster.pid");
+        return false;
+    }
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    std::vector<qint64> processes{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, not ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == postmaster)
+            processes.push_back(entry.toLongLong());
+    }
+    for (const qint64 pid : processes)
+        if (::kill(static_cast<pid_t>(pid), signal) != 0) {
+            problem_ = QStringLiteral("cannot signal process %1").arg(pid);
+            return false;
+        }
+    return true;
+}
+
+bool ThrowawayPostgres::Freeze() {
+    return SignalAll(SIGSTOP);
+}
+
+bool ThrowawayPostgres::Thaw() {
+    return SignalAll(SIGCONT);
 }
 
 QString ThrowawayPostgres::Password() {

@@ -16,6 +16,12 @@
 // The program under test, as built.
 QString HighscoreProgram();
 
+// Most tests of the server send scores without a game's record: they run it
+// with the unverified entries listed (marked), unless they name
+// --unverified themselves. HighscoreServerProcess::Start and
+// RunHighscoreProgram pass every argument through this.
+QStringList WithUnverifiedShown(const QStringList& arguments);
+
 // The real server program. Start() adds "--listen 127.0.0.1:0" and waits for
 // its line "morvani-highscore: listening on http://127.0.0.1:PORT".
 class HighscoreServerProcess {
@@ -30,6 +36,10 @@ public:
     // Start() runs it as this user (a test run as root, to whom no file is
     // read-only); call before Start().
     void RunAs(const QString& user) { user_ = user; }
+    // Start() runs it with at most `count` open descriptors, a limit it
+    // cannot raise; call before Start().
+    void LimitDescriptors(int count) { descriptors_ = count; }
+    qint64 Pid() const { return process_ ? process_->processId() : 0; }
     // SIGTERM, then waits; the exit code, or -1 when it crashed or had to be killed.
     int Stop();
     bool Running() const;
@@ -46,6 +56,7 @@ private:
     QByteArray log_;
     int port_ = 0;
     QString user_;
+    int descriptors_ = 0;
 };
 
 // One run of the program to its end (the maker's tools, bad command lines).
@@ -71,6 +82,10 @@ public:
     bool Create();
     bool Start();
     bool Stop();
+    // Every process of the cluster stopped by SIGSTOP (the kernel still
+    // takes connections and bytes for it, nothing answers), and let go on.
+    bool Freeze();
+    bool Thaw();
     QString Problem() const { return problem_; }
     int Port() const { return port_; }
 
@@ -82,6 +97,7 @@ public:
 
 private:
     bool Run(const QStringList& command, int timeoutMilliseconds = 60000);
+    bool SignalAll(int signal);
 
     std::unique_ptr<QTemporaryDir> folder_;
     QString problem_;

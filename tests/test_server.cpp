@@ -6,11 +6,13 @@
 #include "net/Highscore.h"
 #include "net/THighscoreHttp.h"
 #include "server/HttpServer.h"
+#include "server/Migrations.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -133,11 +136,16 @@ private slots:
     // bytes, the server's memory bounded, nothing stored.
     void floodedBodiesAreCutOff_data();
     void floodedBodiesAreCutOff();
-    // A request whose head trickles past the read time-out is refused, and on
-    // a kept-alive connection the time-out does not start again with each
-    // byte: it counts from the previous answer.
+    // A request whose head trickles past the read time-out from its first
+    // byte is refused with 408 and its connection closed, on a kept-alive
+    // connection too; the time it waited for that byte does not count.
     void slowRequestsAreRefused_data();
     void slowRequestsAreRefused();
+    // A body that does not arrive whole within the read time-out after its
+    // head, silent or trickling, chunked or not: 408, the connection closed,
+    // nothing stored.
+    void slowBodiesAreRefused_data();
+    void slowBodiesAreRefused();
     // Clients trickling a byte a second from many addresses hold no thread: a
     // normal submission is answered while every one of them is still
     // connected, however few the threads.
@@ -146,6 +154,19 @@ private slots:
     // What tricklers can hold is bounded by connections per address and in all.
     void connectionLimits_data();
     void connectionLimits();
+    // At the connection limit, connections whose heads are not whole give
+    // way, oldest first: a player's request queued behind tricklers is
+    // answered long before any time-out.
+    void unfinishedHeadsGiveWayAtTheLimit();
+    // Under a low limit on open descriptors the server takes no more
+    // connections than leave room for its own: no spin on failed accepts,
+    // one log line saying so, and a request still answered.
+    void lowDescriptorLimit();
+    // A thousand connections trickling their heads, a byte every two
+    // seconds, from few addresses or from many: a player's request is
+    // answered within about the read time-out at worst.
+    void playerBesideATricklingCrowd_data();
+    void playerBesideATricklingCrowd();
     // SIGTERM beside idle kept-alive clients and tricklers: the program has
     // ended before the tricklers' next byte is due.
     void stopIsPromptBesideIdleAndTricklingClients();
@@ -166,6 +187,12 @@ private slots:
 
 private:
     QString Database() const;
+    // The arguments for a server on this test's database with a read
+    // time-out of `seconds`.
+    QStringList WithReadTimeout(int seconds) const {
+        return {QStringLiteral("--database"), Database(), QStringLiteral("--read-timeout"),
+                QString::number(seconds)};
+    }
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
@@ -210,15 +237,17 @@ void TestServer::answers_data() {
     QTest::addColumn<QByteArray>("body"); // empty: not compared
     QTest::addColumn<QByteArray>("type");
     const QByteArray plain = "text/plain; charset=utf-8";
+    // A stored submission's answer: "OK" and a receipt of its own.
+    const QByteArray Stored = "OK\nbeleg=";
     // clang-format off
-    QTest::newRow("submission") << SubmissionRequest(GameBody(1, "A", 5)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("submission") << SubmissionRequest(GameBody(1, "A", 5)) << 200 << Stored << plain;
     QTest::newRow("submission over HTTP/1.1") << QByteArray("POST /highscore/add_score.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
                                                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 47\r\n\r\n") + GameBody(3, "Anna", 17)
-                                              << 200 << QByteArray("OK") << plain;
+                                              << 200 << Stored << plain;
     QTest::newRow("HTTP/1.0 closes even when asked to keep alive") << QByteArray("GET /healthz HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n") << 200 << QByteArray("OK") << plain;
     QTest::newRow("malformed submission") << SubmissionRequest(GameBody(5, "A", 5)) << 400
                                           << QByteArray("stufe must be highscore_1 to highscore_4") << plain;
-    QTest::newRow("body of 4096 bytes") << SubmissionRequest(GameBody(1, QByteArray(4096 - GameBody(1, "", 5).size(), 'n'), 5)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("body of 4096 bytes") << SubmissionRequest(GameBody(1, QByteArray(4096 - GameBody(1, "", 5).size(), 'n'), 5)) << 200 << Stored << plain;
     QTest::newRow("body over 4 KiB") << SubmissionRequest(GameBody(1, QByteArray(4097 - GameBody(1, "", 5).size(), 'n'), 5)) << 413 << QByteArray() << plain;
     QTest::newRow("list page") << GetRequest("/html/highscore.php?s=4") << 200 << QByteArray() << QByteArray("text/html; charset=utf-8");
     QTest::newRow("list page, no level") << GetRequest("/html/highscore.php") << 200 << QByteArray() << QByteArray("text/html; charset=utf-8");
@@ -232,13 +261,17 @@ void TestServer::answers_data() {
     QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400 << QByteArray() << QByteArray();
     const QByteArray body = GameBody(1, "A", 5);
     const QByteArray length = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    QTest::newRow("chunked submission") << SubmissionWith("Transfer-Encoding: chunked\r\n", Chunked(body)) << 200 << QByteArray("OK") << plain;
+    QTest::newRow("chunked submission") << SubmissionWith("Transfer-Encoding: chunked\r\n", Chunked(body)) << 200 << Stored << plain;
     QTest::newRow("gzip body") << SubmissionWith(length + "Content-Encoding: gzip\r\n", body) << 415 << QByteArray() << plain;
     QTest::newRow("br body of 216 bytes") << SubmissionWith("Content-Length: 216\r\nContent-Encoding: br\r\n", QByteArray(216, '\xff')) << 415 << QByteArray() << plain;
     QTest::newRow("identity is an encoding too") << SubmissionWith(length + "Content-Encoding: identity\r\n", body) << 415 << QByteArray() << plain;
     QTest::newRow("POST without a length") << SubmissionWith("", body) << 411 << QByteArray() << plain;
     QTest::newRow("POST over HTTP/1.0 without a length") << QByteArray("POST /highscore/add_score.php HTTP/1.0\r\n\r\n") + body << 411 << QByteArray() << plain;
     QTest::newRow("Content-Length with Transfer-Encoding") << SubmissionWith(length + "Transfer-Encoding: chunked\r\n", Chunked(body)) << 400 << QByteArray() << plain;
+    QTest::newRow("unknown transfer coding") << SubmissionWith("Transfer-Encoding: xchunked\r\n", Chunked(body)) << 501 << QByteArray() << plain;
+    QTest::newRow("chunked with another coding after it") << SubmissionWith("Transfer-Encoding: chunked, identity\r\n", Chunked(body)) << 501 << QByteArray() << plain;
+    QTest::newRow("gzip transfer coding") << SubmissionWith("Transfer-Encoding: gzip\r\n", body) << 501 << QByteArray() << plain;
+    QTest::newRow("unknown transfer coding on a GET") << QByteArray("GET /healthz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n") << 501 << QByteArray() << plain;
     QTest::newRow("length over 4 KiB, refused before the body") << SubmissionWith("Content-Length: 100000000\r\n", QByteArray()) << 413 << QByteArray() << plain;
     // clang-format on
 }
@@ -261,7 +294,12 @@ void TestServer::answers() {
                  .constData());
     QCOMPARE(StatusOf(*answer), status);
     const QByteArray received = BodyOf(*answer);
-    if (!body.isEmpty())
+    if (body.endsWith("beleg="))
+        QVERIFY2(QRegularExpression(QStringLiteral("^OK\nbeleg=[0-9a-f]{32}\n$"))
+                     .match(QString::fromLatin1(received))
+                     .hasMatch(),
+                 received.constData());
+    else if (!body.isEmpty())
         QCOMPARE(received, body);
     QVERIFY2(answer->contains(
                  QByteArray("\r\nContent-Length: " + QByteArray::number(received.size()) + "\r\n")),
@@ -345,6 +383,13 @@ void TestServer::rateLimit() {
         // Another player behind the same proxy counts on their own only when
         // the proxy is trusted; otherwise the header is nobody's to set.
         QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("10.0.0.2"))), trusted ? 200 : 429);
+        // X-Real-IP that is no address is nobody's: it counts as the
+        // proxy's own, each text not as a client of its own.
+        if (trusted) {
+            QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("kein-1"))), 200);
+            QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("kein-2"))), 200);
+            QCOMPARE(StatusOf(*HttpExchange(server.Port(), from("kein-3"))), 429);
+        }
         // The list page is never limited.
         QCOMPARE(StatusOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=1"))),
                  200);
@@ -352,7 +397,7 @@ void TestServer::rateLimit() {
         const ProgramRun list =
             RunHighscoreProgram({QStringLiteral("--database"), Database(), QStringLiteral("--list"),
                                  QStringLiteral("1")});
-        QCOMPARE(Lines(list.out), trusted ? 3 : 2);
+        QCOMPARE(Lines(list.out), trusted ? 5 : 2);
         folder_ = std::make_unique<QTemporaryDir>();
     }
 }
@@ -478,22 +523,28 @@ void TestServer::floodedBodiesAreCutOff() {
 }
 
 void TestServer::slowRequestsAreRefused_data() {
-    QTest::addColumn<bool>("keptAlive"); // a first request answered on the same connection
-    QTest::newRow("first request") << false;
-    QTest::newRow("second request on a kept-alive connection") << true;
+    QTest::addColumn<bool>("keptAlive");  // a first request answered on the same connection
+    QTest::addColumn<int>("idlePercent"); // of the time-out, before the first byte
+    QTest::addColumn<int>("headPercent"); // of the time-out, from the first byte to the last
+    QTest::addColumn<int>("status");
+    QTest::newRow("first request") << false << 0 << 150 << 408;
+    QTest::newRow("second request on a kept-alive connection") << true << 0 << 150 << 408;
+    QTest::newRow("kept-alive, idle, then a prompt request") << true << 75 << 50 << 200;
 }
 
 // The head comes in pieces, each well within the time a connection may stay
-// silent, all of them over one and a half read time-outs.
+// silent; past the time-out from its first byte it is refused, and the time a
+// kept-alive connection waited for that byte does not count.
 void TestServer::slowRequestsAreRefused() {
     QFETCH(bool, keptAlive);
+    QFETCH(int, idlePercent);
+    QFETCH(int, headPercent);
+    QFETCH(int, status);
     constexpr int TimeoutSeconds = 2;
     constexpr int Pieces = 12;
-    constexpr int PieceMilliseconds = TimeoutSeconds * 1000 * 3 / 2 / Pieces;
+    const int pieceMilliseconds = TimeoutSeconds * 10 * headPercent / Pieces;
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database(),
-                           QStringLiteral("--read-timeout"), QString::number(TimeoutSeconds)}),
-             server.Log().constData());
+    QVERIFY2(server.Start(WithReadTimeout(TimeoutSeconds)), server.Log().constData());
     const int socket = ConnectFrom(server.Port());
     QVERIFY(socket >= 0);
     const auto receive = [socket] {
@@ -514,18 +565,76 @@ void TestServer::slowRequestsAreRefused() {
                  ssize_t(request.size()));
         QCOMPARE(StatusOf(receive()), 200);
     }
+    QTest::qSleep(TimeoutSeconds * 10 * idlePercent);
+    // The first byte at once, the rest in pieces; a server that has
+    // answered and closed takes no more.
     const qsizetype piece = request.size() / Pieces + 1;
     for (qsizetype sent = 0; sent < request.size(); sent += piece) {
-        QTest::qSleep(PieceMilliseconds);
+        if (sent > 0)
+            QTest::qSleep(pieceMilliseconds);
         const QByteArray part = request.mid(sent, piece);
-        QCOMPARE(::send(socket, part.constData(), size_t(part.size()), MSG_NOSIGNAL),
-                 ssize_t(part.size()));
+        if (::send(socket, part.constData(), size_t(part.size()), MSG_NOSIGNAL) != part.size())
+            break;
     }
     const QByteArray answer = receive();
     ::close(socket);
+    QCOMPARE(StatusOf(answer), status);
+    if (status == 408)
+        QVERIFY(answer.contains("\r\nConnection: close\r\n"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::slowBodiesAreRefused_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("pauseMilliseconds"); // between the body's bytes; 0: none sent
+    const QByteArray length = "Content-Length: 60\r\n";
+    const QByteArray chunked = "Transfer-Encoding: chunked\r\n";
+    QTest::newRow("silent, with a length") << length << 0;
+    QTest::newRow("trickled, with a length") << length << 300;
+    QTest::newRow("silent, chunked") << chunked << 0;
+    QTest::newRow("trickled, chunked") << chunked << 300;
+}
+
+void TestServer::slowBodiesAreRefused() {
+    QFETCH(QByteArray, head);
+    QFETCH(int, pauseMilliseconds);
+    constexpr int TimeoutSeconds = 2;
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(WithReadTimeout(TimeoutSeconds)), server.Log().constData());
+    const int socket = ConnectFrom(server.Port());
+    QVERIFY(socket >= 0);
+    const QByteArray start = SubmissionWith(head, QByteArray());
+    QCOMPARE(::send(socket, start.constData(), size_t(start.size()), MSG_NOSIGNAL),
+             ssize_t(start.size()));
+    const QByteArray form = "stufe=highscore_1&name=Langsam&gemeinde=G&score=5&x=yyyyyyy";
+    const QByteArray body = head.startsWith("Transfer") ? "3c\r\n" + form : form;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    pollfd watched{socket, POLLIN, 0};
+    // Three time-outs of trickling at most; the server must have answered
+    // and closed long before.
+    for (qsizetype sent = 0; clock.elapsed() < 3 * TimeoutSeconds * 1000;) {
+        if (::poll(&watched, 1, pauseMilliseconds > 0 ? pauseMilliseconds : 100) > 0) {
+            char buffer[4096];
+            const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            answer.append(buffer, got);
+            continue;
+        }
+        if (pauseMilliseconds > 0 && sent < body.size())
+            ::send(socket, body.constData() + sent++, 1, MSG_NOSIGNAL);
+    }
+    const qint64 closedAfter = clock.elapsed();
+    ::close(socket);
     QCOMPARE(StatusOf(answer), 408);
     QVERIFY(answer.contains("\r\nConnection: close\r\n"));
+    QVERIFY2(closedAfter < 3 * TimeoutSeconds * 1000, QByteArray::number(closedAfter).constData());
     QCOMPARE(server.Stop(), 0);
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), Database(), QStringLiteral("--list"), QStringLiteral("1")});
+    QCOMPARE(Lines(list.out), 0);
 }
 
 void TestServer::tricklingClientsDoNotHoldTheServer_data() {
@@ -561,15 +670,15 @@ void TestServer::connectionLimits_data() {
     QTest::newRow("per address") << QStringList{QStringLiteral("--connections-per-address"),
                                                 QStringLiteral("4")}
                                  << 3 << 30 - 3 * 4 << 0;
-    // One thread, as the threads share the limit out among them.
-    QTest::newRow("in all") << QStringList{QStringLiteral("--connections"), QStringLiteral("20"),
-                                           QStringLiteral("--threads"), QStringLiteral("1")}
-                            << 10 << 0 << 10;
+    // Behind a trusted proxy every connection is the proxy's.
+    QTest::newRow("not behind a trusted proxy")
+        << QStringList{QStringLiteral("--connections-per-address"), QStringLiteral("4"),
+                       QStringLiteral("--trust-proxy")}
+        << 3 << 0 << 0;
 }
 
-// The connections over a limit for an address are closed at once; over the
-// limit in all they are not taken from the listen queue. The rest stay, and
-// once the tricklers have gone a submission is answered as ever.
+// The connections over a limit for an address are closed at once. The rest
+// stay, and once the tricklers have gone a submission is answered as ever.
 void TestServer::connectionLimits() {
     QFETCH(QStringList, limits);
     QFETCH(int, addresses);
@@ -600,6 +709,97 @@ void TestServer::connectionLimits() {
         status = answer ? StatusOf(*answer) : 0;
     }
     QCOMPARE(status, 200);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::unfinishedHeadsGiveWayAtTheLimit() {
+    // A read time-out far beyond the wait asserted: what lets the player in
+    // is the limit's rule, not the time-out. One thread, as the threads
+    // share the limit out among them.
+    HighscoreServerProcess server;
+    QVERIFY2(
+        server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--connections"),
+                      QStringLiteral("20"), QStringLiteral("--threads"), QStringLiteral("1"),
+                      QStringLiteral("--read-timeout"), QStringLiteral("120")}),
+        server.Log().constData());
+    Tricklers tricklers(server.Port(), LoopbackAddresses(10), 30, 1000);
+    while (tricklers.Rounds() < 2)
+        QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer =
+        HttpExchange(server.Port(), SubmissionRequest(GameBody(1, "Spieler", 5)), 60000);
+    const qint64 waited = clock.elapsed();
+    QVERIFY(answer);
+    QCOMPARE(StatusOf(*answer), 200);
+    QVERIFY2(waited < 30000, QByteArray::number(waited).constData());
+    QVERIFY(tricklers.ClosedByServer() > 0);
+    QCOMPARE(server.Stop(), 0);
+}
+
+namespace {
+// The processor time process `pid` has taken so far, in clock ticks.
+qint64 ProcessorTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+} // namespace
+
+void TestServer::lowDescriptorLimit() {
+    HighscoreServerProcess server;
+    server.LimitDescriptors(64);
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    const qint64 before = ProcessorTicks(server.Pid());
+    // More than the limit leaves room for.
+    std::vector<int> idle;
+    for (int i = 0; i < 60; ++i)
+        idle.push_back(ConnectFrom(server.Port()));
+    QTest::qWait(2000);
+    const auto answer = HttpExchange(server.Port(), GetRequest("/healthz"), 30000);
+    const qint64 taken = ProcessorTicks(server.Pid()) - before;
+    for (const int socket : idle)
+        ::close(socket);
+    QVERIFY(answer);
+    QCOMPARE(StatusOf(*answer), 200);
+    // A server spinning on failed accepts takes all of one processor.
+    QVERIFY2(taken >= 0 && taken < ::sysconf(_SC_CLK_TCK), QByteArray::number(taken).constData());
+    QCOMPARE(server.Stop(), 0);
+    QCOMPARE(server.Log().count("open descriptors leaves room for"), 1);
+}
+
+void TestServer::playerBesideATricklingCrowd_data() {
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("count");
+    QTest::newRow("1024 from 8 addresses") << 8 << 1024;
+    QTest::newRow("1000 from 200 addresses") << 200 << 1000;
+}
+
+void TestServer::playerBesideATricklingCrowd() {
+    QFETCH(int, addresses);
+    QFETCH(int, count);
+    // The crowd's sockets and the test's own.
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 4096));
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    QVERIFY(limit.rlim_cur >= rlim_t(count) + 256);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    Tricklers tricklers(server.Port(), LoopbackAddresses(addresses), count, 2000);
+    while (tricklers.Rounds() < 1)
+        QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = HttpExchange(server.Port(), GetRequest("/healthz"), 60000);
+    const qint64 waited = clock.elapsed();
+    QVERIFY(answer);
+    QCOMPARE(StatusOf(*answer), 200);
+    // The read time-out, and a margin for a busy machine.
+    QVERIFY2(waited < ReadTimeoutSeconds * 1000 + 4000, QByteArray::number(waited).constData());
     QCOMPARE(server.Stop(), 0);
 }
 
@@ -677,8 +877,13 @@ void TestServer::restartKeepsEntriesAndMakersTools() {
         RunHighscoreProgram({QStringLiteral("--database"), Database(), QStringLiteral("--remove"),
                              QString::fromLatin1(best.value(0))});
     QCOMPARE(removed.exitCode, 0);
-    const QByteArray after =
-        BodyOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=2")));
+    // Another process's change shows once the page is read again, within
+    // about a second.
+    QByteArray after;
+    QDeadlineTimer patience(3000);
+    do {
+        after = BodyOf(*HttpExchange(server.Port(), GetRequest("/html/highscore.php?s=2")));
+    } while (after.contains("<td>P20</td>") && !patience.hasExpired() && (QTest::qWait(100), true));
     QVERIFY(!after.contains("<td>P20</td>"));
     QCOMPARE(after.count("<tr><td class=\"n\">"), 19);
     const ProgramRun again =
@@ -795,14 +1000,18 @@ void TestServer::newerSchemaIsRefused() {
         db.setDatabaseName(folder_->filePath(QStringLiteral("highscore.sqlite")));
         QVERIFY(db.open());
         QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 2")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = %1")
+                               .arg(HighscoreServer::LatestSchemaVersion + 1)));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("later"));
     const ProgramRun run = RunHighscoreProgram(
         database + QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY2(run.err.contains("schema version 2 is newer"), run.err.constData());
+    const QByteArray refusal = "schema version " +
+                               QByteArray::number(HighscoreServer::LatestSchemaVersion + 1) +
+                               " is newer";
+    QVERIFY2(run.err.contains(refusal), run.err.constData());
 }
 
 void TestServer::helpAndVersion() {

@@ -20,6 +20,14 @@
 using HighscoreServer::Submission;
 
 namespace {
+// A Storage on a new SQLite file in a folder of its own.
+struct FreshStorage {
+    QTemporaryDir folder;
+    HighscoreServer::Storage storage{
+        std::get<HighscoreServer::DatabaseAddress>(HighscoreServer::ParseDatabaseAddress(
+            QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite"))))};
+};
+
 // "Z" (accepted) or the reason, for one column to compare.
 QString Outcome(const std::variant<Submission, QString>& parsed) {
     if (const auto* reason = std::get_if<QString>(&parsed))
@@ -61,6 +69,11 @@ private slots:
     // At most N a minute per address, each address on its own, 0 for no limit.
     void rateLimit();
     // An IPv6 /64 is one client, an IPv4 address is one, in any spelling.
+    // One client alone, its submissions at the given seconds: which are let
+    // through. What it sent in the last minute counts, however long ago its
+    // first was.
+    void rateLimitLoneClient_data();
+    void rateLimitLoneClient();
     void rateLimitClients_data();
     void rateLimitClients();
     // The table never holds more than MaxClients; the one heard from longest
@@ -75,6 +88,9 @@ private slots:
     // A page is rendered once per change of its entries, not per request,
     // and the database's answer is not kept past a store.
     void pagesRenderedOncePerChange();
+    // An entry's "neu" goes once its ten minutes are over, with no other
+    // change to the entries; the page at hand is handed out until then.
+    void newMarkGoesWithoutAChange();
     // The nginx site passes exactly the levels' logos, and the server has a
     // logo resource for each level.
     void logosMatchTheLevels();
@@ -265,6 +281,30 @@ void TestServerRules::rateLimit() {
         QVERIFY(none.Allow("a", start));
 }
 
+void TestServerRules::rateLimitLoneClient_data() {
+    QTest::addColumn<int>("perMinute");
+    // Seconds after the start, each with "+" when let through, "-" when not.
+    QTest::addColumn<QString>("submissions");
+    QTest::newRow("two, the first a minute old") << 2 << "0+ 50+ 61+ 62-";
+    QTest::newRow("the newest keeps it known") << 2 << "0+ 59+ 61+ 100- 118- 119+ 120-";
+    QTest::newRow("quiet for a minute") << 1 << "0+ 30- 61+ 62-";
+    QTest::newRow("a burst, then one by one") << 3 << "0+ 0+ 0+ 1- 60+ 60+ 60+ 61-";
+}
+
+void TestServerRules::rateLimitLoneClient() {
+    QFETCH(int, perMinute);
+    QFETCH(QString, submissions);
+    using Clock = HighscoreServer::RateLimit::Clock;
+    const Clock::time_point start = Clock::now();
+    HighscoreServer::RateLimit limit(perMinute);
+    for (const QString& submission : submissions.split(QLatin1Char(' '))) {
+        const int second = submission.chopped(1).toInt();
+        const bool allowed = submission.endsWith(QLatin1Char('+'));
+        QVERIFY2(limit.Allow("2001:db8::1", start + std::chrono::seconds(second)) == allowed,
+                 qPrintable(submission));
+    }
+}
+
 void TestServerRules::rateLimitClients_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -378,13 +418,13 @@ void TestServerRules::pageMarksNewEntries() {
 }
 
 void TestServerRules::pagesRenderedOncePerChange() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    auto address = HighscoreServer::ParseDatabaseAddress(
-        QStringLiteral("sqlite:") + folder.filePath(QStringLiteral("h.sqlite")));
-    HighscoreServer::Storage storage(std::get<HighscoreServer::DatabaseAddress>(address));
-    QCOMPARE(storage.Prepare(), QString());
-    HighscoreServer::ListPages pages(storage);
+    FreshStorage fresh;
+    QCOMPARE(fresh.storage.Prepare(), QString());
+    HighscoreServer::Storage& storage = fresh.storage;
+    // Entries stored here have no record: listed all the same.
+    HighscoreServer::ListPages pages(storage,
+                                     QTimeZone(QByteArray(HighscoreServer::DefaultTimeZone)),
+                                     HighscoreServer::Listed::All);
     const QByteArray empty = pages.Page(1).value();
     for (int i = 0; i < 100; ++i)
         QCOMPARE(pages.Page(1).value(), empty);
@@ -405,6 +445,28 @@ void TestServerRules::pagesRenderedOncePerChange() {
     QCOMPARE(pages.Renders(), quint64(2));
     QVERIFY(!pages.Page(0));
     QVERIFY(!pages.Page(5));
+}
+
+void TestServerRules::newMarkGoesWithoutAChange() {
+    FreshStorage fresh;
+    QCOMPARE(fresh.storage.Prepare(), QString());
+    HighscoreServer::Storage& storage = fresh.storage;
+    // Entries stored here have no record: listed all the same.
+    HighscoreServer::ListPages pages(storage,
+                                     QTimeZone(QByteArray(HighscoreServer::DefaultTimeZone)),
+                                     HighscoreServer::Listed::All);
+    // New for another second and a half.
+    QVERIFY(storage.Add({3, QStringLiteral("Knapp"), QStringLiteral("G"), 7},
+                        QDateTime::currentDateTimeUtc().addSecs(-10 * 60).addMSecs(1500)));
+    QVERIFY(pages.Page(3).value().contains(">neu<"));
+    bool due = false;
+    QVERIFY(pages.Fresh(3, due).value().contains(">neu<"));
+    QVERIFY(!due);
+    QTest::qWait(3000);
+    QVERIFY(pages.Fresh(3, due));
+    QVERIFY(due);
+    QVERIFY(!pages.Page(3).value().contains(">neu<"));
+    QCOMPARE(pages.Renders(), quint64(2));
 }
 
 void TestServerRules::logosMatchTheLevels() {

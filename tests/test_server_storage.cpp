@@ -9,7 +9,9 @@
 #include "server/Migrations.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -87,7 +90,9 @@ private slots:
     // without the player's name; the list page still shows what is there.
     void healthTellsTheTruth_data();
     void healthTellsTheTruth();
-    // A store that failed makes /healthz 503 until one succeeds.
+    // While another program holds the write lock, /healthz says 503 once a
+    // submission waits for it, and health checks hold no HTTP thread; once the lock is free, 200 at
+    // once, with the last failure in its body.
     void failedStoreMakesHealthFail();
     // Each migration on a database of the version before it; a database of
     // the newest version opens as it is, its entries kept.
@@ -95,6 +100,15 @@ private slots:
     // The CHECK on the level that the tables were made with takes exactly the
     // game's levels.
     void levelCheckMatchesTheLevels();
+    // SIGTERM while submissions wait for a write lock held from outside:
+    // once it is given back each is answered, and what was answered 200 is
+    // stored.
+    void stopWaitsForSubmissionsBeingStored();
+    // A few submissions, then quiet: the log is emptied within a second or so.
+    void idleLogIsEmptied();
+    // Four instances started at once on a fresh file: each one opens it, and
+    // it is migrated once.
+    void instancesStartedTogether();
     // Equal scores are listed in the order they arrived.
     void equalScoresInArrivalOrder();
 
@@ -282,13 +296,45 @@ void TestServerStorage::failedStoreMakesHealthFail() {
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1, "Gesperrt", 3)), 60000), 503);
+        // No submission waits yet: readers are not kept out, so health says
+        // yes; while one waits for the lock, no.
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+        int waiting = 0;
+        std::thread submitter([&] {
+            waiting = StatusFor(server.Port(), SubmissionRequest(Body(1, "Gesperrt", 3)), 60000);
+        });
+        QTest::qWait(2000);
+        // Eight health checks at once beside it hold no HTTP thread: a logo
+        // asked for meanwhile comes at once.
+        std::vector<int> health(8, 0);
+        std::vector<std::thread> checkers;
+        for (int& status : health)
+            checkers.emplace_back(
+                [&status, &server] { status = StatusFor(server.Port(), GetRequest("/healthz")); });
+        QElapsedTimer logo;
+        logo.start();
+        const int logoStatus = StatusFor(server.Port(), GetRequest("/html/logo_1.png"));
+        const qint64 logoMilliseconds = logo.elapsed();
+        for (std::thread& checker : checkers)
+            checker.join();
+        submitter.join();
+        QCOMPARE(logoStatus, 200);
+        QVERIFY2(logoMilliseconds < 2000, QByteArray::number(logoMilliseconds).constData());
+        QCOMPARE(std::count(health.begin(), health.end(), 503), 8);
+        QCOMPARE(waiting, 503);
+        // The last store failed and the lock is still held: the write it
+        // tries fails too.
+        QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
         QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    // The lock is free, but the last store failed.
-    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 503);
+    // The lock is free: healthy at once, the failure named, though no
+    // store has succeeded since.
+    const auto health = HttpExchange(server.Port(), GetRequest("/healthz"));
+    QVERIFY(health);
+    QCOMPARE(StatusOf(*health), 200);
+    QVERIFY2(BodyOf(*health).contains("database is locked"), health->constData());
     QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1, "Frei", 4))), 200);
     QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
     QCOMPARE(server.Stop(), 0);
@@ -364,6 +410,73 @@ void TestServerStorage::levelCheckMatchesTheLevels() {
         });
         QVERIFY2(taken == isLevel, qPrintable(QString::number(level)));
     }
+}
+
+void TestServerStorage::stopWaitsForSubmissionsBeingStored() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(Arguments()), server.Log().constData());
+    QCOMPARE(StatusFor(server.Port(), GetRequest("/healthz")), 200);
+    const QString name = QStringLiteral("holding the lock");
+    std::vector<int> statuses(5, 0);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(File());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        std::vector<std::thread> submitters;
+        for (size_t i = 0; i < statuses.size(); ++i)
+            submitters.emplace_back([&statuses, &server, i] {
+                statuses[i] = StatusFor(server.Port(),
+                                        SubmissionRequest(Body(3, "Wartend", 10 + int(i))), 60000);
+            });
+        QTest::qWait(500);
+        QCOMPARE(::kill(static_cast<pid_t>(server.Pid()), SIGTERM), 0);
+        QTest::qWait(1000);
+        QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+        for (std::thread& submitter : submitters)
+            submitter.join();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QCOMPARE(server.Stop(), 0);
+    for (const int status : statuses)
+        QVERIFY2(status == 200 || status == 503, QByteArray::number(status).constData());
+    QCOMPARE(Stored(3), static_cast<int>(std::count(statuses.begin(), statuses.end(), 200)));
+    QVERIFY(std::count(statuses.begin(), statuses.end(), 200) > 0);
+}
+
+void TestServerStorage::idleLogIsEmptied() {
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start(Arguments()), server.Log().constData());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(StatusFor(server.Port(), SubmissionRequest(Body(1, "Ruhig", 1 + i))), 200);
+    const QString log = File() + QStringLiteral("-wal");
+    QVERIFY(QFileInfo(log).size() > 0);
+    // A second after the last, and some time to spare on a busy machine.
+    const QDeadlineTimer patience(10000);
+    while (QFileInfo(log).size() != 0 && !patience.hasExpired())
+        QTest::qWait(100);
+    QCOMPARE(QFileInfo(log).size(), 0);
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServerStorage::instancesStartedTogether() {
+    std::vector<ProgramRun> runs(4);
+    std::vector<std::thread> starts;
+    for (ProgramRun& run : runs)
+        starts.emplace_back([&run, this] {
+            run = RunHighscoreProgram({QStringLiteral("--database"), Database(),
+                                       QStringLiteral("--list"), QStringLiteral("1")});
+        });
+    for (std::thread& start : starts)
+        start.join();
+    for (const ProgramRun& run : runs)
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(WithSqlite(File(), [](QSqlQuery& query) {
+        return query.exec(QStringLiteral("SELECT version FROM schema_version")) && query.next() &&
+               query.value(0).toInt() == HighscoreServer::LatestSchemaVersion && !query.next();
+    }));
 }
 
 void TestServerStorage::equalScoresInArrivalOrder() {

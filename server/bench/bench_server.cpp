@@ -3,7 +3,10 @@
 // the table, on SQLite and on PostgreSQL, next to a bare libmicrohttpd server
 // with the same threads answering a constant "OK" on the same machine, the most
 // any server can do with a new connection per request. Then the server's peak
-// memory while it is attacked as the tests attack it.
+// memory while it is attacked as the tests attack it. Beside them the check of
+// a game's record: whole games (a score and its record, played again) per
+// second, and the ticks played again per second on one core, with the size of
+// a typical record and of one of an hour.
 // `make bench` runs it; --benchmark_filter picks some.
 //
 //   morvani_server_bench [benchmark options]   the whole run
@@ -14,8 +17,10 @@
 // submission, so the two compare like for like.
 
 #include "ListeningProcess.h"
+#include "PlayedGames.h"
 #include "ServerTestSupport.h"
 #include "Statistics.h"
+#include "game/GameReplay.h"
 #include "server/HttpServer.h"
 
 #include <QCoreApplication>
@@ -60,6 +65,8 @@ constexpr int TableEntries = 1000000;
 const int ServerThreads = HighscoreServer::ServerSettings().threads;
 // Clients that submit at the same time, each with a new connection per request.
 constexpr int SubmittingClients = 8;
+// And as many as a busy evening may bring at once.
+constexpr int ManySubmittingClients = 64;
 // List pages fetched one after another for the latency figures.
 constexpr int ListPageFetches = 1000;
 // How long each submission run lasts at least (MORVANI_BENCH_SUBMIT_SECONDS),
@@ -78,6 +85,84 @@ const QByteArray Submission = "POST /highscore/add_score.php HTTP/1.0\r\nContent
                               QByteArray::number(SubmissionBody.size()) + "\r\n\r\n" +
                               SubmissionBody;
 const QByteArray ListPageRequest = "GET /html/highscore.php?s=1 HTTP/1.0\r\n\r\n";
+// The boards of a period ("" for all time), each measured beside all time.
+const char* const PeriodQueries[] = {"", "&zeit=tag", "&zeit=woche", "&zeit=monat"};
+const char* const PeriodNames[] = {"all", "tag", "woche", "monat"};
+// Pages fetched each right after a submission, so that each is read from
+// the table and rendered anew rather than taken from the cache.
+constexpr int FreshListPageFetches = 200;
+
+QByteArray ListPageRequestFor(const char* query) {
+    return "GET /html/highscore.php?s=1" + QByteArray(query) + " HTTP/1.0\r\n\r\n";
+}
+
+// What a scripted player's games send: one that catches for a minute, as
+// most games go; the longest it plays at a hurried player's pace (a try every
+// third tick); the longest it plays at all, with a try every tick, which no
+// person keeps up: the most presses and symbols a record holds.
+constexpr std::uint32_t HourTicks = 60 * 60 * 50;
+
+const PlayedGames::Played& TypicalGame() {
+    static const PlayedGames::Played game = PlayedGames::Play(2, 11, 3000);
+    return game;
+}
+
+const PlayedGames::Played& PacedGame() {
+    static const PlayedGames::Played game = PlayedGames::Play(1, 7, GameRecord::MaxTicks);
+    return game;
+}
+
+const PlayedGames::Played& LongestGame() {
+    static const PlayedGames::Played game = PlayedGames::Play(1, 7, GameRecord::MaxTicks, 1);
+    return game;
+}
+
+QByteArray PostOf(const char* path, const QByteArray& body) {
+    return "POST " + QByteArray(path) +
+           " HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// One game as the game-over screen sends it: its score, then its record with
+// the receipt of the answer (the ceiling answers none: a receipt of zeros).
+bool SendGame(int port, const QByteArray& score, const QByteArray& verlauf) {
+    const auto answer = HttpExchange(port, PostOf("/highscore/add_score.php", score), 30000);
+    if (!answer || StatusOf(*answer) != 200)
+        return false;
+    const QByteArray body = BodyOf(*answer);
+    const qsizetype at = body.indexOf("beleg=");
+    const QByteArray receipt = at < 0 ? QByteArray(32, '0') : body.mid(at + 6, 32);
+    return HttpStatus(port, PostOf("/highscore/add_record.php",
+                                   "beleg=" + receipt + "&verlauf=" + verlauf)) == 200;
+}
+
+void Games(benchmark::State& state, int port) {
+    const PlayedGames::Played& game = TypicalGame();
+    const QByteArray score = "stufe=highscore_2&name=Anna&gemeinde=Nord&score=" +
+                             QByteArray::number(GameReplay::SentScore(game.score));
+    const QByteArray verlauf = GameRecord::Encode(game.record);
+    std::int64_t failed = 0;
+    for (auto _ : state)
+        if (!SendGame(port, score, verlauf))
+            ++failed;
+    state.SetItemsProcessed(state.iterations());
+    if (failed > 0)
+        state.SkipWithError("some games were not answered 200 twice");
+}
+
+// The longest game played again, as the server checks it, on this thread.
+void Replay(benchmark::State& state) {
+    const GameRecord::Record& record = LongestGame().record;
+    for (auto _ : state) {
+        const GameReplay::Outcome outcome = GameReplay::Replay(record);
+        if (outcome.refusal) {
+            state.SkipWithError(outcome.refusal);
+            break;
+        }
+        benchmark::DoNotOptimize(outcome.score);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(record.lostAtTick));
+}
 
 struct Backend {
     std::string name;
@@ -98,13 +183,18 @@ void Submissions(benchmark::State& state, int port) {
         state.SkipWithError("some submissions were not answered 200");
 }
 
-void ListPage(benchmark::State& state, int port) {
+// The latency of one list page; with `fresh`, each after a submission,
+// which is not timed.
+void ListPage(benchmark::State& state, int port, const QByteArray& request = ListPageRequest,
+              bool fresh = false) {
     std::vector<double> milliseconds;
     milliseconds.reserve(ListPageFetches);
     bool failed = false;
     for (auto _ : state) {
+        if (fresh)
+            failed |= !Post(port);
         const auto start = std::chrono::steady_clock::now();
-        failed |= HttpStatus(port, ListPageRequest) != 200;
+        failed |= HttpStatus(port, request) != 200;
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -236,7 +326,7 @@ qint64 PeakMemoryUnderAttack(const ListeningProcess& server) {
     return peak;
 }
 
-// A million entries in one statement: four levels, scores spread wide, dates
+// A million verified entries in one statement: four levels, scores spread wide, dates
 // over the last year.
 bool FillTable(const QString& driver, const QString& connectOptions,
                const std::function<void(QSqlDatabase&)>& configure, const QString& fillSql) {
@@ -281,11 +371,43 @@ void Register(const Backend& backend, double submitSeconds) {
         ->MinTime(submitSeconds)
         ->Repetitions(SubmitRepetitions)
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("games/" + backend.name).c_str(),
+                                 [port](benchmark::State& state) { Games(state, port); })
+        ->Threads(SubmittingClients)
+        ->UseRealTime()
+        ->MinTime(submitSeconds)
+        ->Repetitions(SubmitRepetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("submissions_many/" + backend.name).c_str(),
+                                 [port](benchmark::State& state) { Submissions(state, port); })
+        ->Threads(ManySubmittingClients)
+        ->UseRealTime()
+        ->MinTime(submitSeconds)
+        ->Repetitions(SubmitRepetitions)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark(("list_page/" + backend.name).c_str(),
                                  [port](benchmark::State& state) { ListPage(state, port); })
         ->Iterations(ListPageFetches)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    // The boards of a period beside all time, from the cache and read anew.
+    // (The ceiling has no periods.)
+    for (size_t i = 0; backend.name != "ok-ceiling" && i < std::size(PeriodQueries); ++i) {
+        const QByteArray request = ListPageRequestFor(PeriodQueries[i]);
+        const std::string suffix = backend.name + "-" + PeriodNames[i];
+        benchmark::RegisterBenchmark(
+            ("period_page/" + suffix).c_str(),
+            [port, request](benchmark::State& state) { ListPage(state, port, request); })
+            ->Iterations(ListPageFetches)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("fresh_page/" + suffix).c_str(),
+            [port, request](benchmark::State& state) { ListPage(state, port, request, true); })
+            ->Iterations(FreshListPageFetches)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark(("list_pages/" + backend.name).c_str(),
                                  [port](benchmark::State& state) { ListPages(state, port); })
         ->Threads(SubmittingClients)
@@ -313,9 +435,62 @@ void PrintSummary(const std::map<std::string, double>& figures) {
                     figure(std::string("list_page/") + name + ":median_ms"),
                     figure(std::string("list_page/") + name + ":p99_ms"));
     }
+    const double manyCeiling = figure("submissions_many/ok-ceiling:items_per_second");
+    for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
+        const double rate = figure(std::string("submissions_many/") + name + ":items_per_second");
+        std::printf("%-12s %14.0f %10.0f %% submissions/s with %d clients\n", name, rate,
+                    manyCeiling > 0 ? 100 * rate / manyCeiling : 0.0, ManySubmittingClients);
+    }
     std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list pages >= 50 %% of "
                 "the ceiling, list page p99 <= 20 ms with %d entries\n",
                 TableEntries);
+    std::printf("\n%-18s %13s %13s %13s %13s\n", "level 1, board", "cached median", "cached p99",
+                "read median", "read p99");
+    for (const char* name : {"sqlite", "postgresql"})
+        for (const char* period : PeriodNames) {
+            const std::string suffix = std::string(name) + "-" + period;
+            std::printf("%-18s %10.2f ms %10.2f ms %10.2f ms %10.2f ms\n", suffix.c_str(),
+                        figure("period_page/" + suffix + ":median_ms"),
+                        figure("period_page/" + suffix + ":p99_ms"),
+                        figure("fresh_page/" + suffix + ":median_ms"),
+                        figure("fresh_page/" + suffix + ":p99_ms"));
+        }
+    std::printf("read: each page right after a submission, so read from the table and "
+                "rendered anew\n");
+
+    std::printf("\n%-12s %14s %10s %16s\n", "", "submissions/s", "games/s", "games of ceiling");
+    const double gameCeiling = figure("games/ok-ceiling:items_per_second");
+    for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
+        const double games = figure(std::string("games/") + name + ":items_per_second");
+        std::printf("%-12s %14.0f %10.0f %14.0f %%\n", name,
+                    figure(std::string("submissions/") + name + ":items_per_second"), games,
+                    gameCeiling > 0 ? 100 * games / gameCeiling : 0.0);
+    }
+    std::printf("a game: its score, then its record of %d ticks played again (two requests, "
+                "each on a new connection)\n",
+                static_cast<int>(TypicalGame().ticks));
+    const double ticksPerSecond = figure("replay/longest:items_per_second");
+    const std::uint32_t longest = LongestGame().ticks;
+    std::printf("\nreplay on one core: %.2f million ticks/s over the longest game (%u ticks, "
+                "%.1f min): checked in %.3f s; an hour at that rate %.3f s (target: under "
+                "0.2 s)\n",
+                ticksPerSecond / 1e6, longest, longest / 50.0 / 60,
+                ticksPerSecond > 0 ? longest / ticksPerSecond : 0.0,
+                ticksPerSecond > 0 ? HourTicks / ticksPerSecond : 0.0);
+    for (const auto& [name, game] :
+         {std::pair("typical", &TypicalGame()), std::pair("paced", &PacedGame()),
+          std::pair("longest", &LongestGame())}) {
+        const qsizetype bytes = GameRecord::Encode(game->record).size();
+        std::printf("record, %-8s %6u ticks (%4.1f min), %5zu presses: %7lld bytes as sent, "
+                    "%5.2f a press; an hour at that pace %7.0f bytes\n",
+                    name, game->ticks, game->ticks / 50.0 / 60, game->record.presses.size(),
+                    static_cast<long long>(bytes),
+                    game->record.presses.empty()
+                        ? 0.0
+                        : static_cast<double>(bytes) / game->record.presses.size(),
+                    static_cast<double>(bytes) * HourTicks / game->ticks);
+    }
+    std::printf("target: a record of an hour under 16 KB\n");
 }
 
 } // namespace
@@ -351,11 +526,11 @@ int main(int argc, char** argv) {
             QStringLiteral("QSQLITE"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"),
             [&sqliteFile](QSqlDatabase& db) { db.setDatabaseName(sqliteFile); },
             QStringLiteral(
-                "INSERT INTO entries (level, name, community, score, submitted_at) "
+                "INSERT INTO entries (level, name, community, score, submitted_at, verified) "
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                 "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
                 "1 + (i * 7919) % 1000003, "
-                "CAST(strftime('%s', 'now') AS INTEGER) - (i % 31536000) "
+                "CAST(strftime('%s', 'now') AS INTEGER) - ((i * 7907) % 31536000), 1 "
                 "FROM n"));
 
     ThrowawayPostgres postgres;
@@ -378,11 +553,12 @@ int main(int argc, char** argv) {
                     db.setPassword(address.password());
                     db.setDatabaseName(address.path().mid(1));
                 },
-                QStringLiteral("INSERT INTO entries (level, name, community, score, submitted_at) "
-                               "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
-                               "1 + (i * 7919) % 1000003, "
-                               "CAST(extract(epoch FROM now()) AS BIGINT) - (i % 31536000) "
-                               "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
+                QStringLiteral(
+                    "INSERT INTO entries (level, name, community, score, submitted_at, verified) "
+                    "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
+                    "1 + (i * 7919) % 1000003, "
+                    "CAST(extract(epoch FROM now()) AS BIGINT) - ((i * 7907) % 31536000), 1 "
+                    "FROM generate_series(CAST(1 AS BIGINT), %1) AS i"));
     } else {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Problem()));
     }
@@ -392,6 +568,7 @@ int main(int argc, char** argv) {
                      qPrintable(sqlite.Log()), postgresql ? qPrintable(postgresql->Log()) : "");
         return 1;
     }
+    benchmark::RegisterBenchmark("replay/longest", Replay)->Unit(benchmark::kMillisecond);
     Register({"ok-ceiling", ceiling.Port()}, submitSeconds);
     Register({"sqlite", sqlite.Port()}, submitSeconds);
     Register({"postgresql", postgresql->Port()}, submitSeconds);

@@ -2,7 +2,10 @@
 // try to be markup, sent through the game's own submission code to the real
 // server, come out of Debian's chromium as text and never as elements or
 // scripts. On a phone and on a wide screen the longest names fit without
-// sideways scrolling, points and dates whole. And screenshots, for the README.
+// sideways scrolling, points and dates whole. A hidden entry is on neither
+// the page nor its JSON, which another page can read; the board of a day
+// begins at midnight in the zone the server is told. And screenshots, for the
+// README.
 
 #include "ServerTestSupport.h"
 
@@ -16,9 +19,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QUrl>
 #include <cmath>
 #include <unistd.h>
@@ -133,6 +140,30 @@ QStringList Nodes(const QString& dom) {
     return nodes;
 }
 
+// A page of another site (here a file) that reads the list's JSON, as a
+// meeting's page would, and writes the names it got into an attribute.
+constexpr char Reading[] = R"(<!DOCTYPE html>
+<html><body><script>
+fetch("ADDRESS").then(answer => answer.json()).then(list => {
+  document.body.setAttribute("data-names",
+    JSON.stringify(list.entries.map(entry => entry.name)));
+}).catch(error => document.body.setAttribute("data-names", "failed: " + error));
+</script></body></html>
+)";
+
+// A zone whose midnight is not near now, so that the day does not move on
+// during the test.
+QTimeZone ZoneAwayFromMidnight() {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const char* name : {"Europe/Berlin", "Asia/Tokyo", "America/New_York"}) {
+        const QTimeZone zone{QByteArray(name)};
+        const int minute = now.toTimeZone(zone).time().msecsSinceStartOfDay() / 60000;
+        if (minute > 10 && minute < 24 * 60 - 10)
+            return zone;
+    }
+    return QTimeZone::utc();
+}
+
 QString Title(const QString& dom) {
     static const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"));
     return title.match(dom).captured(1);
@@ -151,6 +182,8 @@ private slots:
     void screenshotOfUmlautList();
     void longestNamesFit_data();
     void longestNamesFit();
+    void hiddenEntryAndMidnight_data();
+    void hiddenEntryAndMidnight();
 
 private:
     // Chromium headless with a fresh profile; its standard output.
@@ -338,6 +371,97 @@ void TestListPageInBrowser::longestNamesFit() {
               QStringLiteral("--window-size=%1,900").arg(width),
               QStringLiteral("--screenshot=") + picture, ListPage(LongLevel)});
     QCOMPARE(QImage(picture).size(), QSize(width, 900));
+}
+
+void TestListPageInBrowser::hiddenEntryAndMidnight_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all time") << QStringLiteral("s=1")
+                              << QStringList{QStringLiteral("Mitternacht"),
+                                             QStringLiteral("Gestern")};
+    QTest::newRow("today") << QStringLiteral("s=1&zeit=tag")
+                           << QStringList{QStringLiteral("Mitternacht")};
+}
+
+// A server of its own in a zone away from midnight: an entry at the day's
+// midnight, one a second before it, and a hidden one submitted just now.
+void TestListPageInBrowser::hiddenEntryAndMidnight() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, names);
+    const QString file = work_.filePath(QStringLiteral("midnight.sqlite"));
+    const QString database = QStringLiteral("sqlite:") + file;
+    const QTimeZone zone = ZoneAwayFromMidnight();
+    QFile::remove(file);
+    QCOMPARE(RunHighscoreProgram({QStringLiteral("--database"), database, QStringLiteral("--list"),
+                                  QStringLiteral("1")})
+                 .exitCode,
+             0);
+    const qint64 midnight =
+        QDateTime(QDateTime::currentDateTimeUtc().toTimeZone(zone).date(), QTime(0, 0), zone)
+            .toSecsSinceEpoch();
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("own"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO entries (level, name, community, "
+                                             "score, submitted_at) VALUES (1, ?, 'G', ?, ?)")));
+        for (const auto& [name, score, at] :
+             {std::tuple{QStringLiteral("Mitternacht"), 20, midnight},
+              std::tuple{QStringLiteral("Gestern"), 10, midnight - 1}}) {
+            query.addBindValue(name);
+            query.addBindValue(score);
+            query.addBindValue(at);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("own"));
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--time-zone"),
+                           QString::fromLatin1(zone.id())}),
+             server.Log().constData());
+    THighscoreHttp game(nullptr, server.BaseUrl());
+    QVERIFY(game.Post(1, QStringLiteral("Versteckt"), QStringLiteral("G"), 30));
+    const ProgramRun list = RunHighscoreProgram(
+        {QStringLiteral("--database"), database, QStringLiteral("--list"), QStringLiteral("1")});
+    const QByteArray hidden = list.out.split('\n').value(0).split('\t').value(0);
+    QCOMPARE(list.out.split('\n').value(0).split('\t').value(3), QByteArray("Versteckt"));
+    QCOMPARE(RunHighscoreProgram({QStringLiteral("--database"), database, QStringLiteral("--hide"),
+                                  QString::fromLatin1(hidden), QStringLiteral("--reason"),
+                                  QStringLiteral("zur Prüfung")})
+                 .exitCode,
+             0);
+
+    const QString address = server.BaseUrl() + QStringLiteral("/html/highscore.php?") + query;
+    const QString dom = QString::fromUtf8(Chromium({QStringLiteral("--dump-dom"), address}));
+    QVERIFY2(dom.contains(QLatin1String("<td>Mitternacht</td>")), qPrintable(dom));
+    QCOMPARE(dom.contains(QLatin1String("<td>Gestern</td>")),
+             names.contains(QStringLiteral("Gestern")));
+    QVERIFY(!dom.contains(QLatin1String("Versteckt")));
+
+    // The JSON, read by a page from elsewhere with the browser's own rules.
+    const QString reading = work_.filePath(QStringLiteral("reading.html"));
+    {
+        QFile page(reading);
+        QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        page.write(QString::fromLatin1(Reading)
+                       .replace(QLatin1String("ADDRESS"), address + QStringLiteral("&format=json"))
+                       .toUtf8());
+    }
+    const QString read = QString::fromUtf8(
+        Chromium({QStringLiteral("--virtual-time-budget=10000"), QStringLiteral("--dump-dom"),
+                  QUrl::fromLocalFile(reading).toString()}));
+    static const QRegularExpression attribute(QStringLiteral("data-names=\"([^\"]*)\""));
+    const QString got =
+        attribute.match(read).captured(1).replace(QLatin1String("&quot;"), QLatin1String("\""));
+    const QJsonArray listed = QJsonDocument::fromJson(got.toUtf8()).array();
+    QStringList seen;
+    for (const QJsonValue& name : listed)
+        seen << name.toString();
+    QVERIFY2(seen == names, qPrintable(got));
+    QCOMPARE(server.Stop(), 0);
 }
 
 QTEST_MAIN(TestListPageInBrowser)

@@ -2,7 +2,10 @@
 # Debian's nginx with the shipped site in front of the real highscore server:
 # the site passes `nginx -t`, a submission as the game sends it goes through
 # nginx to the server and shows on the list page, a forged X-Real-IP is
-# replaced, and nothing but the server's own addresses reaches the server.
+# replaced, nothing but the server's own addresses reaches the server, the
+# limits count per IPv4 address and per IPv6 /64, a head or body that never
+# ends is cut within its bound, and a request the server's idle bound after
+# the previous answer is served.
 # The site is changed only to listen on free local ports; nginx runs as a
 # foreground process with everything in a temporary folder.
 #
@@ -36,7 +39,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # the redirection below happens in the background, maybe after the first look.
 : >"$work/server.log"
 "$server_binary" --listen 127.0.0.1:0 --database "sqlite:$work/highscore.sqlite" \
-  --trust-proxy --rate-limit 1 2>"$work/server.log" &
+  --trust-proxy --rate-limit 1 --unverified show 2>"$work/server.log" &
 server_pid=$!
 server_port=
 for _ in $(seq 100); do
@@ -72,6 +75,13 @@ http {
     uwsgi_temp_path $work/nginx/uwsgi;
     scgi_temp_path $work/nginx/scgi;
     include $work/nginx/site.conf;
+    # The key the site's limits count by, for an address given as X-Real-IP.
+    server {
+        listen 127.0.0.2:$1;
+        set_real_ip_from 127.0.0.0/8;
+        real_ip_header X-Real-IP;
+        location / { return 200 "\$morvani_client"; }
+    }
 }
 EOF
 }
@@ -183,7 +193,20 @@ big=$(head -c 5000 /dev/zero | tr '\0' 'x')
 submit "stufe=highscore_1&name=$big&gemeinde=x&score=1"
 [ "$status" = 413 ] || fail "a 5000-byte body answered '$status', not 413"
 grep -qF "add_score.php 413" "$work/server.log" && fail "nginx passed the 5000-byte body on to the server"
-for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x; do
+# A game's record reaches the server (which counts it against the same
+# limit); one longer than the server takes does not.
+record() { # BODY
+  exchange "POST /highscore/add_record.php HTTP/1.0"$'\r\n'"Content-Type: application/x-www-form-urlencoded"$'\r\n'"Content-Length: ${#1}"$'\r\n'"Host: localhost:$port"$'\r\n\r\n'"$1"
+}
+record "beleg=0123456789abcdef0123456789abcdef&verlauf=AQIL"
+[ "$status" = 429 ] || fail "a record through nginx answered '$status', not the server's 429"
+served_by_server /highscore/add_record.php || fail "nginx did not pass a record on to the server"
+record "beleg=0123456789abcdef0123456789abcdef&verlauf=$(head -c 270000 /dev/zero | tr '\0' 'A')"
+[ "$status" = 413 ] || fail "a record of 270000 bytes answered '$status', not 413"
+grep -qF "add_record.php 413" "$work/server.log" && fail "nginx passed the long record on to the server"
+# The metrics are the operators' own: never passed on from outside.
+for path in /highscore/ /html/ /html/other.php /html/logo_5.png /html/logo_1.png.bak /index.html /healthz/x \
+  /metrics /metrics/ '/metrics?x=1'; do
   get "$path"
   [ "$status" = 404 ] || fail "$path answered '$status', not 404"
   served_by_server "$path" && fail "nginx passed $path on to the server"
@@ -205,6 +228,62 @@ for range in 'bytes=0-9' 'bytes=0-0,2-2,4-4,6-6'; do
   [ "$body" = "$whole" ] || fail "the list page with Range: $range is not the whole page"
   grep -qi '^content-range:' <<<"$headers" && fail "the list page with Range: $range has a Content-Range"
 done
+
+# The limits count per IPv4 address and per IPv6 /64.
+key_of() { # ADDRESS
+  exec 3<>"/dev/tcp/127.0.0.2/$port"
+  printf 'GET / HTTP/1.0\r\nX-Real-IP: %s\r\n\r\n' "$1" >&3
+  key=$(timeout 10 cat <&3 | sed -n '$p')
+  exec 3>&-
+}
+while read -r address expected; do
+  key_of "$address"
+  [ "$key" = "$expected" ] || fail "the limits count $address as '$key', not '$expected'"
+done <<'KEYS'
+203.0.113.7 203.0.113.7
+2001:db8:1:2:3:4:5:6 2001:db8:1:2
+2001:db8:1:2::9 2001:db8:1:2
+2001:db8:1:2:ffff::1 2001:db8:1:2
+2001:db8:1::5 2001:db8:1:0
+2001:db8::7 2001:db8:0:0
+2001:db8:0:0:1:: 2001:db8:0:0
+2001::1:2:3:4:5 2001:0:0:1
+2001:0:0:1::5 2001:0:0:1
+2001::9 2001:0:0:0
+::1:2:3:4:5:6 0:0:1:2
+0:0:1:2::6 0:0:1:2
+::7:1:2:3:4 0:0:0:7
+::1 0:0:0:0
+KEYS
+
+# Bounds in all, not per read. A head that never ends: closed by nginx within
+# its 5 s. A body that never comes: the server's deadline, 5 s after the
+# head, ends it through nginx. Generous margins: a busy machine.
+silent_for() { # REQUEST_START: seconds until the connection ended, or "never"
+  local started=$SECONDS
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf '%s' "$1" >&3
+  if timeout 20 cat <&3 >"$work/cut.out"; then ended=$((SECONDS - started)); else ended=never; fi
+  exec 3>&-
+}
+silent_for "GET /healthz HTTP/1.1"$'\r\n'"Host: loc"
+[ "$ended" != never ] && [ "$ended" -le 9 ] || fail "a head that never ended was held ${ended} s"
+silent_for "POST /highscore/add_score.php HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Content-Length: 60"$'\r\n'"X-Real-IP: 198.51.100.9"$'\r\n\r\n'"stufe="
+[ "$ended" != never ] && [ "$ended" -le 12 ] || fail "a body that never ended was held ${ended} s"
+
+# A request on a connection nginx kept to the server, the server's idle
+# bound after the previous answer: answered.
+get '/html/highscore.php?s=3' discard
+[ "$status" = 200 ] || fail "the list page answered '$status', not 200"
+sleep 5
+get '/html/highscore.php?s=3' discard
+[ "$status" = 200 ] || fail "the list page 5 s after the previous answer answered '$status', not 200"
+
+# The list as JSON for other pages, with the header that lets them read it.
+get '/html/highscore.php?s=1&format=json'
+[ "$status" = 200 ] || fail "the JSON list through nginx answered '$status', not 200"
+grep -qix 'access-control-allow-origin: \*' <<<"$headers" || fail "the JSON list lacks its CORS header"
+grep -qF '"entries":[' <<<"$body" || fail "the JSON list through nginx has no entries"
 
 exchange "GET /highscore/add_score.php HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Connection: close"$'\r\n\r\n'
 [ "$status" = 403 ] || fail "GET on the submission address answered '$status', not 403"

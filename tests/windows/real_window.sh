@@ -3,8 +3,9 @@
 # desktop of tests/windows/wine-session.sh: the level screen and its
 # "Highscore" (the list page through the Windows shell), the help screen, a
 # level chosen, Escape and "Ja", another level with symbols falling and one
-# caught, that game lost and sent to the real highscore server, whose stored
-# entry is checked, then "Ende".
+# caught, that game lost and sent to the real highscore server, whose list
+# must show the entry: verified by the game's record from the Windows build
+# played again on Linux. Then "Ende".
 # A screenshot of every step is kept in OUT_DIR (windows-*.png).
 #
 #   tests/windows/real_window.sh PROGRAM.exe SERVER BASE_URL OUT_DIR
@@ -194,7 +195,7 @@ sed -n 2p "$work/browser.log" | grep -qxF "$base_url/html/highscore.php?s=1" ||
   fail "after sending, $(sed -n 2p "$work/browser.log") was opened"
 entries=$("$server" --database "sqlite:$work/highscore.sqlite" --list 1)
 echo "$entries" | awk -F'\t' '$4 == "Wine-Spieler" {found=1} END {exit !found}' ||
-  fail "no entry of Wine-Spieler stored; level 1 holds: $entries"
+  fail "no verified entry of Wine-Spieler; level 1 holds: $entries"
 echo "stored: $entries"
 
 step="7 Ende"

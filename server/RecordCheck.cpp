@@ -1,0 +1,69 @@
+#include "server/RecordCheck.h"
+
+#include "game/GameReplay.h"
+
+#include <QCryptographicHash>
+#include <QList>
+#include <QRandomGenerator>
+#include <array>
+#include <optional>
+
+namespace HighscoreServer {
+
+QByteArray NewReceipt() {
+    std::array<quint32, 4> bits{};
+    QRandomGenerator::system()->fillRange(bits.data(), bits.size());
+    return QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex();
+}
+
+QByteArray ReceiptHash(const QByteArray& receipt) {
+    return QCryptographicHash::hash(receipt, QCryptographicHash::Sha256).toHex();
+}
+
+namespace {
+bool IsReceipt(const QByteArray& text) {
+    if (text.size() != ReceiptLength)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+} // namespace
+
+std::variant<RecordRequest, QString> ParseRecordRequest(const QByteArray& body) {
+    std::optional<QByteArray> receipt, record;
+    for (const QByteArray& field : body.split('&')) {
+        const qsizetype equals = field.indexOf('=');
+        const QByteArray key = equals < 0 ? field : field.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : field.mid(equals + 1);
+        std::optional<QByteArray>* slot = key == "beleg"     ? &receipt
+                                          : key == "verlauf" ? &record
+                                                             : nullptr;
+        if (!slot)
+            continue;
+        if (*slot)
+            return QStringLiteral("the field %1 is sent twice").arg(QString::fromLatin1(key));
+        *slot = value;
+    }
+    if (!receipt)
+        return QStringLiteral("the field beleg is missing");
+    if (!record)
+        return QStringLiteral("the field verlauf is missing");
+    if (!IsReceipt(*receipt))
+        return QStringLiteral("beleg must be 32 lower-case hexadecimal digits");
+    return RecordRequest{*receipt, *record};
+}
+
+const char* CheckRecord(const GameRecord::Record& record, int level, int score) {
+    if (record.level != level)
+        return "the record is of another level than its score";
+    const GameReplay::Outcome outcome = GameReplay::Replay(record);
+    if (outcome.refusal)
+        return outcome.refusal;
+    if (GameReplay::SentScore(outcome.score) != score)
+        return "the record did not earn the score sent";
+    return nullptr;
+}
+
+} // namespace HighscoreServer

@@ -1,0 +1,41 @@
+#pragma once
+// A game's record sent after its score: the receipt the score was answered
+// with, and the check that the record earned the score. Plain functions, no I/O.
+
+#include "game/GameRecord.h"
+
+#include <QByteArray>
+#include <QString>
+#include <variant>
+
+namespace HighscoreServer {
+
+// A receipt: 128 random bits, as 32 lower-case hexadecimal digits.
+constexpr int ReceiptLength = 32;
+// How long after its score a record is taken.
+constexpr int ReceiptValidSeconds = 10 * 60;
+
+// The largest body of a record's request: the longest record the decoder
+// reads, its receipt, and the field names around them.
+constexpr qsizetype RecordBodyLimitBytes =
+    GameRecord::MaxEncodedSize + ReceiptLength + qsizetype(sizeof "beleg=&verlauf=") - 1;
+
+// A new receipt, from the system's random source.
+QByteArray NewReceipt();
+// What is stored of a receipt: its SHA-256, as hex.
+QByteArray ReceiptHash(const QByteArray& receipt);
+
+struct RecordRequest {
+    QByteArray receipt;
+    QByteArray record; // base64url, as sent
+};
+
+// The receipt and the record in `body`, or a one-line reason why it is
+// refused: each of beleg and verlauf exactly once, other fields ignored.
+std::variant<RecordRequest, QString> ParseRecordRequest(const QByteArray& body);
+
+// Whether `record` earned `score` at `level` as the game-over screen sent it:
+// null when it did, else a one-line reason.
+const char* CheckRecord(const GameRecord::Record& record, int level, int score);
+
+} // namespace HighscoreServer

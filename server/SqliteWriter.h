@@ -1,0 +1,60 @@
+#pragma once
+// SQLite's one writer: every submission waiting at a moment is stored in one
+// statement by one thread, which then tells each; SQLite lets one connection
+// write at a time, and many connections waiting for it in turn take far
+// longer. Between batches it keeps the write-ahead log short.
+
+#include "server/EntryStatements.h"
+#include "server/Sql.h"
+
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace HighscoreServer {
+
+class SqliteWriter {
+public:
+    // Runs work on the calling thread's connection; false when it failed
+    // (and the failure was logged).
+    using Attempt = std::function<bool(const SqlWork& work)>;
+    // Told once whether the entry was committed.
+    using Stored = std::function<void(bool stored)>;
+    // Told after each batch, before any of its submitters.
+    using BatchDone = std::function<void(bool stored)>;
+
+    // `file` is the database, whose log lies beside it.
+    SqliteWriter(QString file, Attempt attempt, BatchDone batchDone);
+    // Stores what is still waiting, then ends.
+    ~SqliteWriter();
+    SqliteWriter(const SqliteWriter&) = delete;
+    SqliteWriter& operator=(const SqliteWriter&) = delete;
+
+    // Hands the entry over; `stored` is called on the writer thread.
+    void Add(NewEntry entry, Stored stored);
+    // How long the batch being stored has taken so far; zero between batches.
+    std::chrono::milliseconds Writing() const;
+
+private:
+    void Write();
+    void Checkpoint(const char* mode);
+
+    const QString log_;
+    const Attempt attempt_;
+    const BatchDone batchDone_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<NewEntry> waiting_;
+    std::vector<Stored> answers_;
+    bool stopping_ = false;
+    // When the batch being stored began (steady clock), or 0.
+    std::atomic<std::chrono::steady_clock::rep> writingSince_{0};
+    std::thread thread_; // started by the first Add
+};
+
+} // namespace HighscoreServer
