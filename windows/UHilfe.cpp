@@ -194,8 +194,20 @@ THilfeForm::THilfeForm(QWidget* parent)
                 {Image1991, 1991}, {Image1989, 1989},      {Image1987, 1987},
                 {Image1985, 1985}, {ImageTaube, DovesTag}, {Image2006, Pictures::CarLogo},
                 {AutoBild, CarTag}};
-    for (const auto& [picture, tag] : symbols_)
+    focusFrame_ = new TFocusFrame(this);
+    const auto& table = SymbolDescriptions();
+    for (const auto& [picture, tag] : symbols_) {
         picture->installEventFilter(this);
+        // Reachable by Tab (the mouse keeps pointing as before), and told
+        // to a screen reader by its description.
+        picture->setFocusPolicy(Qt::TabFocus);
+        const auto row =
+            std::find_if(table.begin(), table.end(),
+                         [tag = tag](const SymbolDescription& d) { return d.tag == tag; });
+        picture->setAccessibleName(row->title);
+        picture->setAccessibleDescription(
+            QString(row->line1 + QLatin1Char(' ') + row->line2).trimmed());
+    }
     // Read and done: Return closes the screen as Escape and its close button do.
     OnReturnKey([this] { reject(); });
 
@@ -214,11 +226,22 @@ void THilfeForm::FormCreate() {
 }
 
 bool THilfeForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
+    const bool byTab = event->type() == QEvent::FocusIn && tabbing_;
+    if (event->type() == QEvent::MouseMove || byTab)
         for (const auto& [picture, tag] : symbols_)
-            if (picture == watched)
+            if (picture == watched) {
                 Describe(tag);
+                if (byTab)
+                    focusFrame_->Follow(*picture);
+            }
     return TScreen::eventFilter(watched, event);
+}
+
+bool THilfeForm::focusNextPrevChild(bool next) {
+    tabbing_ = true;
+    const bool moved = TScreen::focusNextPrevChild(next);
+    tabbing_ = false;
+    return moved;
 }
 
 void THilfeForm::Describe(int tag) {

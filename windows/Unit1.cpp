@@ -3,6 +3,8 @@
 #include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "assets/TImage.h"
+#include "windows/Accessibility.h"
+#include "windows/Controls.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -33,6 +35,7 @@ constexpr int CarHeight = 52;
 } // namespace
 
 TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(screens)) {
+    Accessibility::Install();
     setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
     Style::PaintBackground(*this, WindowColour);
@@ -53,9 +56,9 @@ TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(scree
     Image1 = new TImage(AnzeigePanel, BannerBox, TImage::Fit::Natural);
     LoadLayoutPicture(Pictures::Banner, *Image1);
     LifeIMAGE = new TImage(AnzeigePanel, LivesBox, TImage::Fit::Stretch, TImage::Key::Transparent);
-    Label1 = new QLabel(AnzeigePanel);
-    Label1->move(ScorePosition);
-    Label1->setFont(Style::Arial(ScorePixelSize, true));
+    Label1 = MakeLabel(AnzeigePanel, QString(), ScorePosition, Style::Arial(ScorePixelSize, true));
+    Label1->setAccessibleName(QStringLiteral("Punkte"));
+    LifeIMAGE->setAccessibleName(QStringLiteral("Leben"));
     AutoBild = new TImage(AnzeigePanel, {Rules::CarStart, CarTop, CarWidth, CarHeight},
                           TImage::Fit::Natural, TImage::Key::Transparent);
     LoadLayoutPicture(Pictures::Car, *AutoBild);
@@ -140,14 +143,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::ShowScore() {
-    Label1->setText(Rules::NumberText(CurrentGame->Score()));
-    Label1->adjustSize();
+    SetLabelText(*Label1, Rules::NumberText(CurrentGame->Score()));
+    Accessibility::ShowValue(*Label1, CurrentGame->Score());
 }
 
 void TForm1::ShowLives() {
     LifeIMAGE->ClearPicture();
     if (const int picture = Rules::LivesPicture(CurrentGame->Lives()))
         LoadBitmapResource(picture, *LifeIMAGE);
+    Accessibility::ShowValue(*LifeIMAGE, CurrentGame->Lives());
 }
 
 void TForm1::ShowCar() {
