@@ -84,6 +84,15 @@ def window(title, role, seconds=30):
     fail("no %s '%s' in the accessibility tree after %d s" % (role, title, seconds))
 
 
+def active(win, seconds=30):
+    """Waits until `win` has the keyboard: a key sent before would go astray."""
+    deadline = time.monotonic() + seconds
+    while not win.getState().contains(pyatspi.STATE_ACTIVE):
+        if time.monotonic() > deadline:
+            fail("'%s' did not get the keyboard within %d s" % (win.name, seconds))
+        pump(0.1)
+
+
 def gone(title, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -171,6 +180,10 @@ for name, description in LEVELS:
 for name, description in LINKS:
     check(level, "link", name, description)
 order = [name for name, _ in LEVELS] + [name for name, _ in LINKS]
+active(level)
+# The program learns of this script's listeners through the registry, a
+# moment after they are registered; events before that are not sent.
+pump(1.0)
 tab_reports(level, ["Tab"] * len(order) + ["Tab", "shift+Tab"], order + [order[0], order[-1]])
 report("level screen", started, len(order), len(order) + 2)
 
@@ -186,6 +199,7 @@ for symbol in symbols:
     if not symbol.getState().contains(pyatspi.STATE_FOCUSABLE) or not symbol.description:
         fail("the help screen's symbol '%s' is not focusable or has no description" % symbol.name)
 # The first symbol has the focus as the screen opens; Tab goes round from it.
+active(help_screen)
 focus_events.clear()
 for _ in SYMBOLS:
     key("Tab")
@@ -224,6 +238,7 @@ if score.queryValue().currentValue != 0 or lives.queryValue().currentValue != 5:
                                                       lives.queryValue().currentValue))
 if field.description != "":
     fail("the running game's field is described as '%s'" % field.description)
+active(main)
 value_events.clear()
 key("space")
 deadline = time.monotonic() + 10
@@ -251,6 +266,7 @@ retry = check(over, "push button", "Neuer Versuch", "Punkte online übertragen u
               focusable=False)
 if not name_edit.getState().contains(pyatspi.STATE_FOCUSED):
     fail("the game-over screen opens with the focus elsewhere than on 'Name'")
+active(over)
 tab_reports(over, ["Tab", "Tab"], ["Gemeinde", online.name])
 press(online)  # unchecked: the next game comes without going online
 pump(0.5)
