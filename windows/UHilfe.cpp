@@ -78,6 +78,14 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
     return table;
 }
 
+// The row of the description table known by `tag`; null for none.
+const SymbolDescription* DescriptionOf(int tag) {
+    const auto& table = SymbolDescriptions();
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [tag](const SymbolDescription& d) { return d.tag == tag; });
+    return row == table.end() ? nullptr : &*row;
+}
+
 QStringList Instructions() {
     return {
         QStringLiteral("Spielanleitung:"),
@@ -195,15 +203,12 @@ THilfeForm::THilfeForm(QWidget* parent)
                 {Image1985, 1985}, {ImageTaube, DovesTag}, {Image2006, Pictures::CarLogo},
                 {AutoBild, CarTag}};
     focusFrame_ = new TFocusFrame(this);
-    const auto& table = SymbolDescriptions();
     for (const auto& [picture, tag] : symbols_) {
         picture->installEventFilter(this);
         // Reachable by Tab (the mouse keeps pointing as before), and told
         // to a screen reader by its description.
         picture->setFocusPolicy(Qt::TabFocus);
-        const auto row =
-            std::find_if(table.begin(), table.end(),
-                         [tag = tag](const SymbolDescription& d) { return d.tag == tag; });
+        const SymbolDescription* row = DescriptionOf(tag);
         picture->setAccessibleName(row->title);
         picture->setAccessibleDescription(
             QString(row->line1 + QLatin1Char(' ') + row->line2).trimmed());
@@ -245,10 +250,8 @@ bool THilfeForm::focusNextPrevChild(bool next) {
 }
 
 void THilfeForm::Describe(int tag) {
-    const auto& table = SymbolDescriptions();
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [tag](const SymbolDescription& d) { return d.tag == tag; });
-    if (row == table.end())
+    const SymbolDescription* row = DescriptionOf(tag);
+    if (!row)
         return;
     SetLabelText(*Label1, row->title);
     SetLabelText(*Label3, row->line1);
