@@ -18,6 +18,7 @@ struct Level {
     const char* name;        // "für Einsteiger": the list page and its links (UTF-8)
     const char* title;       // the main window's caption during the level (UTF-8)
     const char* description; // the level screen's hover text for its button (UTF-8)
+    const char* catches;     // which logos count, for the button's spoken name (UTF-8)
     int speedBase;           // the game's term for fall speed and symbol frequency
     int speedDivisor;        // divisor of the fall-speed formula; never 0, it divides
     int spawnRate;           // the game's term for symbol frequency
@@ -25,13 +26,13 @@ struct Level {
 
 inline constexpr std::array<Level, 4> All = {{
     {1, 2005, 2005, "für Einsteiger", "Das Morvanispiel für Einsteiger",
-     "Ich fange grade erst an [für Einsteiger]", 0, 70, 5},
+     "Ich fange grade erst an [für Einsteiger]", "nur das Logo von 2005", 0, 70, 5},
     {2, 2002, 2002, "für Fortgeschrittene", "Das Morvanispiel für Kanadier",
-     "Ich war schon in Toronto [für Fortgeschrittene]", 70, 70, 5},
+     "Ich war schon in Toronto [für Fortgeschrittene]", "die Logos von 2005 und 2002", 70, 70, 5},
     {3, 2000, 2000, "für alte Hasen", "Das Morvanispiel für Kanadier und Römer",
-     "Ich war auch schon in Rom [für alte Hasen]", 70, 70, 10},
+     "Ich war auch schon in Rom [für alte Hasen]", "die Logos von 2005, 2002 und 2000", 70, 70, 10},
     {4, 1985, 1984, "für total Verrückte", "Das Morvanispiel für total Verückte ;-)",
-     "Ich war schon 1984 dabei [für total Verrückte]", 140, 70, 10},
+     "Ich war schon 1984 dabei [für total Verrückte]", "alle Logos", 140, 70, 10},
 }};
 
 inline constexpr int First = All.front().number;

@@ -1,7 +1,9 @@
 #include "windows/Controls.h"
 
 #include "assets/Style.h"
+#include "windows/Accessibility.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -62,11 +64,18 @@ TFocusFrame::TFocusFrame(QWidget* parent) : QWidget(parent) {
     hide();
 }
 
-void TFocusFrame::Follow(const QWidget& element) {
+void TFocusFrame::Follow(QWidget& element) {
     const int margin = FocusGap + FocusLine;
     setGeometry(element.geometry().adjusted(-margin, -margin, margin, margin));
     raise();
     show();
+    followed_ = &element;
+    // Qt tells the focus moves it makes itself; a painted focus is the
+    // frame's to tell.
+    if (!element.hasFocus()) {
+        QAccessibleEvent focus(&element, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void TFocusFrame::paintEvent(QPaintEvent*) {
@@ -93,6 +102,7 @@ void SetLabelText(QLabel& label, const QString& text) {
 
 TScreen::TScreen(QWidget* parent, const QString& caption, QSize clientSize, Frame frame)
     : QDialog(parent), frame_(frame) {
+    Accessibility::Install();
 #ifdef Q_OS_WIN
     // Windows gives a tool window no taskbar button and no Alt+Tab entry, and
     // between games the level screen is the program's only window: there the
@@ -142,9 +152,18 @@ void TScreen::WatchHover(std::vector<HoverText> active, QWidget* background, QLa
     active_ = std::move(active);
     background_ = background;
     hoverLabel_ = label;
-    for (const HoverText& row : active_)
+    for (const HoverText& row : active_) {
         row.element->installEventFilter(this);
+        row.element->setAccessibleName(row.spokenName);
+        if (!row.text.isEmpty())
+            row.element->setAccessibleDescription(row.text);
+    }
     background_->installEventFilter(this);
+}
+
+bool TScreen::IsActive(const QWidget& element) const {
+    return std::any_of(active_.begin(), active_.end(),
+                       [&element](const HoverText& row) { return row.element == &element; });
 }
 
 bool TScreen::eventFilter(QObject* watched, QEvent* event) {

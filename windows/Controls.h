@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -47,15 +48,20 @@ private:
 
 // The frame around the element that has the keyboard focus: a rounded navy
 // line just outside the element, over everything else, and no obstacle to
-// the mouse. Hidden until it first follows an element.
+// the mouse. Hidden until it first follows an element. A screen reader hears
+// each move as the element's taking the focus.
 class TFocusFrame : public QWidget {
     Q_OBJECT
 public:
     explicit TFocusFrame(QWidget* parent);
-    void Follow(const QWidget& element);
+    void Follow(QWidget& element);
+    bool Follows(const QWidget& element) const { return isVisible() && followed_ == &element; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QPointer<QWidget> followed_;
 };
 
 // Gives a control its designed name, so it can be found by name.
@@ -89,6 +95,9 @@ public:
     // Shows the screen modally until it is left; how it was left.
     ModalResult Run() { return static_cast<ModalResult>(exec()); }
 
+    // Whether `element` is one of the screen's active elements.
+    bool IsActive(const QWidget& element) const;
+
 protected:
     void Finish(ModalResult result) { done(static_cast<int>(result)); }
 
@@ -98,15 +107,18 @@ protected:
     // Return and Enter do what `action` does: the screen's one way on.
     void OnReturnKey(std::function<void()> action);
 
-    // One active element of a screen and what its hover shows in the
-    // screen's hover label.
+    // One active element of a screen, what its hover shows in the screen's
+    // hover label, and what a screen reader calls it: what it does.
     struct HoverText {
         QWidget* element;
         QString text;
+        QString spokenName;
     };
     // The screen's active elements, watched by one filter: a mouse move over
     // one shows the hand over the whole screen and its text in `label`; a
     // move over `background` brings back the arrow and empties the label.
+    // A screen reader hears each as a button (a picture) or a link (a text)
+    // by its spoken name, its hover text as its description.
     // The pointer belongs to the screen, so it stays a hand over passive
     // text until the mouse reaches the background. `label` may be null.
     void WatchHover(std::vector<HoverText> active, QWidget* background, QLabel* label);

@@ -4,6 +4,7 @@
 #include "assets/Style.h"
 #include "game/Game.h"
 #include "game/HitTest.h"
+#include "windows/Accessibility.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -32,6 +33,7 @@ TPlayField::TPlayField(QWidget* panel, const Game& game)
     // The field paints every pixel of itself, the field's colour around the
     // picture included: Qt paints neither the panel beneath nor a background.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("Spielfeld"));
 }
 
 QRect TPlayField::SymbolRect(const TBierFlasche& symbol) {
@@ -122,6 +124,7 @@ void TPlayField::SetNotice(const QString& text) {
     update(NoticeRect());
     notice_ = text;
     update(NoticeRect());
+    Accessibility::ShowValue(*this, notice_);
 }
 
 QRect TPlayField::NoticeRect() const {

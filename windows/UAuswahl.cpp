@@ -19,6 +19,14 @@ constexpr std::array<const char*, Levels::All.size()> LevelButtonNames = {
 constexpr int LevelButtonsLeft = 32;
 constexpr int LevelButtonsStep = 96;
 constexpr int LevelButtonsTop = 72;
+
+// What a level's button does, as a screen reader says it: "Für Einsteiger:
+// nur das Logo von 2005 fangen".
+QString SpokenLevel(const Levels::Level& row) {
+    QString name = QString::fromUtf8(row.name);
+    name[0] = name[0].toUpper();
+    return name + QStringLiteral(": ") + QString::fromUtf8(row.catches) + QStringLiteral(" fangen");
+}
 } // namespace
 
 TAuswahlform::TAuswahlform(QWidget* parent)
@@ -39,16 +47,20 @@ TAuswahlform::TAuswahlform(QWidget* parent)
                              LevelButtonNames[i]);
         const Levels::Id level = *Levels::Id::Numbered(row.number);
         levelButtons_.push_back(button);
-        AddChoice(button, QString::fromUtf8(row.description), [this, level] { Choose(level); });
+        AddChoice(button, QString::fromUtf8(row.description), SpokenLevel(row),
+                  [this, level] { Choose(level); });
     }
     Label5 = Named(MakeLabel(this, QStringLiteral("Highscore"), {32, 220}, font), "Label5");
     focusFrame_ = new TFocusFrame(this);
-    AddChoice(Label5, QStringLiteral("Zeige Online-Highscore"), [this] { Label5Click(); });
-    AddChoice(Label4, QStringLiteral("Spielanleitung anzeigen"), [this] { Label4Click(); });
-    AddChoice(Label3, QStringLiteral("Ich mach lieber was sinnvolles"), [this] { Label3Click(); });
+    AddChoice(Label5, QStringLiteral("Zeige Online-Highscore"), QStringLiteral("Highscore"),
+              [this] { Label5Click(); });
+    AddChoice(Label4, QStringLiteral("Spielanleitung anzeigen"), QStringLiteral("Hilfe"),
+              [this] { Label4Click(); });
+    AddChoice(Label3, QStringLiteral("Ich mach lieber was sinnvolles"), QStringLiteral("Ende"),
+              [this] { Label3Click(); });
     std::vector<HoverText> hoverTexts;
     for (const Choice& choice : choices_)
-        hoverTexts.push_back({choice.element, choice.description});
+        hoverTexts.push_back({choice.element, choice.description, choice.spokenName});
     WatchHover(std::move(hoverTexts), MainImage, Label2);
 
     FormCreate();
@@ -56,8 +68,8 @@ TAuswahlform::TAuswahlform(QWidget* parent)
 
 template <class Element>
 void TAuswahlform::AddChoice(Element* element, const QString& description,
-                             std::function<void()> click) {
-    choices_.push_back({element, description, click});
+                             const QString& spokenName, std::function<void()> click) {
+    choices_.push_back({element, description, spokenName, click});
     connect(element, &Element::clicked, this, std::move(click));
 }
 

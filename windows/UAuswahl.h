@@ -45,17 +45,20 @@ private:
     TLabel* Label4; // "- ? -"
     TLabel* Label5; // "Highscore"
 
-    // One active element: what its hover says and what its click does.
+    // One active element: what its hover says, what a screen reader calls
+    // it and what its click does.
     struct Choice {
         QWidget* element;
         QString description;
+        QString spokenName;
         std::function<void()> click;
     };
 
     void FormCreate();
     // Adds an active element: clicked or activated by key it does `click`.
     template <class Element>
-    void AddChoice(Element* element, const QString& description, std::function<void()> click);
+    void AddChoice(Element* element, const QString& description, const QString& spokenName,
+                   std::function<void()> click);
     void Choose(Levels::Id level);
     // Moves the keyboard focus `steps` elements on (negative: back), wrapping;
     // from no focus at all, forward starts at the first, back at the last.

@@ -56,11 +56,14 @@ TFormGameOver::TFormGameOver(QWidget* parent)
     OnlineCBOX->setGeometry(88, 128, 329, 17);
     OnlineCBOX->setChecked(true);
     IdHTTP1 = new THighscoreHttp(this);
+    // A screen reader names each edit by its label.
+    Label2->setBuddy(NameEDIT);
+    Label3->setBuddy(GemeindeEDIT);
     setTabOrder(NameEDIT, GemeindeEDIT);
     setTabOrder(GemeindeEDIT, OnlineCBOX);
 
     connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
-    WatchHover({{RetryImage, QString()}}, MainImage, nullptr);
+    WatchHover({{RetryImage, QString(), QStringLiteral("Neuer Versuch")}}, MainImage, nullptr);
     OnReturnKey([this] { RetryImageClick(); });
 
     FormCreate();

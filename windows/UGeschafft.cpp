@@ -17,7 +17,8 @@ TFormGeschafft::TFormGeschafft(QWidget* parent)
                    "Label3");
 
     connect(SydneyImage, &TImage::clicked, this, &TFormGeschafft::SydneyImageClick);
-    WatchHover({{SydneyImage, QStringLiteral("Auf nach Sydney!")}}, MainImage, Label2);
+    WatchHover({{SydneyImage, QStringLiteral("Auf nach Sydney!"), QStringLiteral("Weiterspielen")}},
+               MainImage, Label2);
     OnReturnKey([this] { SydneyImageClick(); });
 
     FormCreate();

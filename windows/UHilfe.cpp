@@ -78,6 +78,14 @@ const std::array<SymbolDescription, 13>& SymbolDescriptions() {
     return table;
 }
 
+// The row of the description table known by `tag`; null for none.
+const SymbolDescription* DescriptionOf(int tag) {
+    const auto& table = SymbolDescriptions();
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [tag](const SymbolDescription& d) { return d.tag == tag; });
+    return row == table.end() ? nullptr : &*row;
+}
+
 QStringList Instructions() {
     return {
         QStringLiteral("Spielanleitung:"),
@@ -194,8 +202,17 @@ THilfeForm::THilfeForm(QWidget* parent)
                 {Image1991, 1991}, {Image1989, 1989},      {Image1987, 1987},
                 {Image1985, 1985}, {ImageTaube, DovesTag}, {Image2006, Pictures::CarLogo},
                 {AutoBild, CarTag}};
-    for (const auto& [picture, tag] : symbols_)
+    focusFrame_ = new TFocusFrame(this);
+    for (const auto& [picture, tag] : symbols_) {
         picture->installEventFilter(this);
+        // Reachable by Tab (the mouse keeps pointing as before), and told
+        // to a screen reader by its description.
+        picture->setFocusPolicy(Qt::TabFocus);
+        const SymbolDescription* row = DescriptionOf(tag);
+        picture->setAccessibleName(row->title);
+        picture->setAccessibleDescription(
+            QString(row->line1 + QLatin1Char(' ') + row->line2).trimmed());
+    }
     // Read and done: Return closes the screen as Escape and its close button do.
     OnReturnKey([this] { reject(); });
 
@@ -214,18 +231,27 @@ void THilfeForm::FormCreate() {
 }
 
 bool THilfeForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
+    const bool byTab = event->type() == QEvent::FocusIn && tabbing_;
+    if (event->type() == QEvent::MouseMove || byTab)
         for (const auto& [picture, tag] : symbols_)
-            if (picture == watched)
+            if (picture == watched) {
                 Describe(tag);
+                if (byTab)
+                    focusFrame_->Follow(*picture);
+            }
     return TScreen::eventFilter(watched, event);
 }
 
+bool THilfeForm::focusNextPrevChild(bool next) {
+    tabbing_ = true;
+    const bool moved = TScreen::focusNextPrevChild(next);
+    tabbing_ = false;
+    return moved;
+}
+
 void THilfeForm::Describe(int tag) {
-    const auto& table = SymbolDescriptions();
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [tag](const SymbolDescription& d) { return d.tag == tag; });
-    if (row == table.end())
+    const SymbolDescription* row = DescriptionOf(tag);
+    if (!row)
         return;
     SetLabelText(*Label1, row->title);
     SetLabelText(*Label3, row->line1);

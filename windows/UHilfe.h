@@ -21,8 +21,10 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
-    // Every symbol's picture: its description while the mouse moves over it.
+    // Every symbol's picture: its description while the mouse moves over it
+    // or Tab brings the keyboard to it.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The controls, by the names the tests and the players' scripts find them by.
@@ -51,4 +53,6 @@ private:
     void Describe(int tag); // the row of the description table known by `tag`
 
     std::vector<std::pair<TImage*, int>> symbols_; // each picture and its row's tag
+    TFocusFrame* focusFrame_;
+    bool tabbing_ = false; // the focus moves by Tab or Shift+Tab, not as the screen opens
 };

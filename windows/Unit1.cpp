@@ -4,6 +4,7 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 #include "game/GameRecord.h"
+#include "windows/Accessibility.h"
 #include "windows/Controls.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ constexpr int CarHeight = 52;
 } // namespace
 
 TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(screens)) {
+    Accessibility::Install();
     setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
     Style::PaintBackground(*this, WindowColour);
@@ -57,9 +59,11 @@ TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(scree
     LifeIMAGE =
         Named(new TImage(AnzeigePanel, LivesBox, TImage::Fit::Stretch, TImage::Key::Transparent),
               "LifeIMAGE");
-    Label1 = Named(new QLabel(AnzeigePanel), "Label1");
-    Label1->move(ScorePosition);
-    Label1->setFont(Style::Arial(ScorePixelSize, true));
+    Label1 =
+        Named(MakeLabel(AnzeigePanel, QString(), ScorePosition, Style::Arial(ScorePixelSize, true)),
+              "Label1");
+    Label1->setAccessibleName(QStringLiteral("Punkte"));
+    LifeIMAGE->setAccessibleName(QStringLiteral("Leben"));
     AutoBild = Named(new TImage(AnzeigePanel, {Rules::CarStart, CarTop, CarWidth, CarHeight},
                                 TImage::Fit::Natural, TImage::Key::Transparent),
                      "AutoBild");
@@ -145,14 +149,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::ShowScore() {
-    Label1->setText(Rules::NumberText(CurrentGame->Score()));
-    Label1->adjustSize();
+    SetLabelText(*Label1, Rules::NumberText(CurrentGame->Score()));
+    Accessibility::ShowValue(*Label1, CurrentGame->Score());
 }
 
 void TForm1::ShowLives() {
     LifeIMAGE->ClearPicture();
     if (const int picture = Rules::LivesPicture(CurrentGame->Lives()))
         LoadBitmapResource(picture, *LifeIMAGE);
+    Accessibility::ShowValue(*LifeIMAGE, CurrentGame->Lives());
 }
 
 void TForm1::ShowCar() {

@@ -1,0 +1,280 @@
+"""What a screen reader finds of the running game, read over AT-SPI.
+
+Walks the program's screens as a player with a screen reader would: presses
+by the controls' own press actions, moves the focus with real keys, and
+checks on every screen the roles, names, focus states and actions of its
+controls, and that each Tab is reported as a focus change. Prints one line
+per screen with what it checked; exits non-zero naming the first control
+that is wrong.
+
+    accessibility_tree.py PROGRAM_NAME
+"""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+LEVELS = [
+    ("Für Einsteiger: nur das Logo von 2005 fangen", "Ich fange grade erst an [für Einsteiger]"),
+    ("Für Fortgeschrittene: die Logos von 2005 und 2002 fangen",
+     "Ich war schon in Toronto [für Fortgeschrittene]"),
+    ("Für alte Hasen: die Logos von 2005, 2002 und 2000 fangen",
+     "Ich war auch schon in Rom [für alte Hasen]"),
+    ("Für total Verrückte: alle Logos fangen", "Ich war schon 1984 dabei [für total Verrückte]"),
+]
+LINKS = [("Highscore", "Zeige Online-Highscore"), ("Hilfe", "Spielanleitung anzeigen"),
+         ("Ende", "Ich mach lieber was sinnvolles")]
+# The help screen's symbols in their Tab order, by the titles of their descriptions.
+SYMBOLS = [
+    "XX.Ravelintreff 2005, Köln.", "XVII.Ravelintreff 2002, Toronto", "XV.Ravelintreff 2000, Rom",
+    "XII.Ravelintreff 1997, Paris", "X.Ravelintreff 1995, Manila", "VIII.Ravelintreff 1993, Denver",
+    "VI.Ravelintreff 1991, Czestochowa", "IV.Ravelintreff 1989, Santiago de Compostela",
+    "II.Ravelintreff 1987, Buenos Aires",
+    "Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom", "Bonus:", "Bonus:",
+    "Das Morvani-Mobil",
+]
+PAUSE = "Pause – weiter mit der Leertaste"
+
+program_name = sys.argv[1]
+focus_events = []  # names of the controls reported as taking the focus
+value_events = []  # names of the controls whose value changed
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def on_focus(event):
+    if event.detail1 == 1:
+        focus_events.append(event.source.name)
+
+
+def on_value(event):
+    value_events.append(event.source.name)
+
+
+def pump(seconds):
+    """Lets the events of `seconds` arrive."""
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+
+
+def application():
+    for _ in range(150):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == program_name:
+                return app
+        pump(0.2)
+    fail("the program does not show in the accessibility tree after 30 s")
+
+
+def window(title, role, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for child in application():
+            if child is not None and child.name == title and child.getRoleName() == role and \
+                    child.getState().contains(pyatspi.STATE_SHOWING):
+                return child
+        pump(0.2)
+    fail("no %s '%s' in the accessibility tree after %d s" % (role, title, seconds))
+
+
+def active(win, seconds=30):
+    """Waits until `win` has the keyboard: a key sent before would go astray."""
+    deadline = time.monotonic() + seconds
+    while not win.getState().contains(pyatspi.STATE_ACTIVE):
+        if time.monotonic() > deadline:
+            fail("'%s' did not get the keyboard within %d s" % (win.name, seconds))
+        pump(0.1)
+
+
+def gone(title, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not any(c is not None and c.name == title and c.getState().contains(pyatspi.STATE_SHOWING)
+                   for c in application()):
+            return
+        pump(0.2)
+    fail("'%s' is still shown after %d s" % (title, seconds))
+
+
+def controls(win):
+    return [win.getChildAtIndex(i) for i in range(win.childCount)]
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def press(node):
+    action = node.queryAction()
+    names = actions(node)
+    name = "Press" if "Press" in names else ("Toggle" if "Toggle" in names else None)
+    if name is None:
+        fail("'%s' has no press action (%s)" % (node.name, names))
+    action.doAction(names.index(name))
+
+
+def the(win, role, name):
+    found = [c for c in controls(win) if c.getRoleName() == role and c.name == name]
+    if len(found) != 1:
+        seen = ["%s '%s'" % (c.getRoleName(), c.name) for c in controls(win)]
+        fail("'%s' has %d %s named '%s'; it has: %s" % (win.name, len(found), role, name, seen))
+    return found[0]
+
+
+def check(win, role, name, description=None, focusable=True, action="Press"):
+    node = the(win, role, name)
+    if description is not None and node.description != description:
+        fail("%s '%s' is described as '%s', not '%s'" % (role, name, node.description, description))
+    if node.getState().contains(pyatspi.STATE_FOCUSABLE) != focusable:
+        fail("%s '%s' is %sfocusable" % (role, name, "" if not focusable else "not "))
+    if action and action not in actions(node):
+        fail("%s '%s' has no action '%s' (%s)" % (role, name, action, actions(node)))
+    return node
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", *keys], check=True)
+
+
+def tab_reports(win, keys, expected):
+    """Each key in `keys` must be reported as the focus moving to the next name of `expected`."""
+    for pressed, name in zip(keys, expected):
+        focus_events.clear()
+        key(pressed)
+        deadline = time.monotonic() + 10
+        while name not in focus_events and time.monotonic() < deadline:
+            pump(0.1)
+        if name not in focus_events:
+            fail("'%s': %s reported no focus on '%s' (reported: %s)" % (win.name, pressed, name,
+                                                                      focus_events))
+        focused = [c.name for c in controls(win) if c.getState().contains(pyatspi.STATE_FOCUSED)]
+        if focused != [name]:
+            fail("'%s': after %s the focused controls are %s, not '%s'" % (win.name, pressed,
+                                                                          focused, name))
+
+
+def report(screen, started, checked, tabs):
+    print("%s: %d controls checked, %d focus moves reported, %.1f s" %
+          (screen, checked, tabs, time.monotonic() - started))
+
+
+pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
+
+# The level screen: four level buttons, three links, the painted frame's moves.
+started = time.monotonic()
+level = window("Auswahl", "dialog")
+for name, description in LEVELS:
+    check(level, "push button", name, description)
+for name, description in LINKS:
+    check(level, "link", name, description)
+order = [name for name, _ in LEVELS] + [name for name, _ in LINKS]
+active(level)
+# The program learns of this script's listeners through the registry, a
+# moment after they are registered; events before that are not sent.
+pump(1.0)
+tab_reports(level, ["Tab"] * len(order) + ["Tab", "shift+Tab"], order + [order[0], order[-1]])
+report("level screen", started, len(order), len(order) + 2)
+
+# The help screen: every symbol named by its description and reached by Tab.
+started = time.monotonic()
+press(the(level, "link", "Hilfe"))
+help_screen = window("Hilfe", "dialog")
+symbols = [c for c in controls(help_screen) if c.getRoleName() == "image"]
+names = [s.name for s in symbols]
+if names != SYMBOLS:
+    fail("the help screen's pictures are named %s, not %s" % (names, SYMBOLS))
+for symbol in symbols:
+    if not symbol.getState().contains(pyatspi.STATE_FOCUSABLE) or not symbol.description:
+        fail("the help screen's symbol '%s' is not focusable or has no description" % symbol.name)
+# The first symbol has the focus as the screen opens; Tab goes round from it.
+active(help_screen)
+focus_events.clear()
+for _ in SYMBOLS:
+    key("Tab")
+    pump(0.2)
+pump(0.5)
+if len(focus_events) < len(SYMBOLS) or set(focus_events) != set(SYMBOLS):
+    fail("Tab on the help screen reported the focus on %s" % focus_events)
+report("help screen", started, len(symbols), len(focus_events))
+key("Escape")
+gone("Hilfe")
+
+# The main window: score, lives and the pause notice with their values.
+started = time.monotonic()
+press(the(level, "push button", LEVELS[3][0]))
+main = window("Das Morvanispiel für total Verückte ;-)", "frame")
+
+
+def descendants(node):
+    for child in controls(node):
+        yield child
+        yield from descendants(child)
+
+
+def named(node, role, name):
+    found = [d for d in descendants(node) if d.getRoleName() == role and d.name == name]
+    if len(found) != 1:
+        fail("the main window has %d %s named '%s'" % (len(found), role, name))
+    return found[0]
+
+
+score = named(main, "label", "Punkte")
+lives = named(main, "image", "Leben")
+field = named(main, "image", "Spielfeld")
+if score.queryValue().currentValue != 0 or lives.queryValue().currentValue != 5:
+    fail("a new game shows %s points and %s lives" % (score.queryValue().currentValue,
+                                                      lives.queryValue().currentValue))
+if field.description != "":
+    fail("the running game's field is described as '%s'" % field.description)
+active(main)
+value_events.clear()
+key("space")
+deadline = time.monotonic() + 10
+while field.description != PAUSE and time.monotonic() < deadline:
+    pump(0.1)
+if field.description != PAUSE or "Spielfeld" not in value_events:
+    fail("the pause was not told: field described as '%s', changes of %s" % (field.description,
+                                                                            value_events))
+key("space")
+pump(0.5)
+if field.description != "":
+    fail("after the pause the field is still described as '%s'" % field.description)
+report("main window", started, 3, 0)
+
+# Game over, without a catch: the lost lives are told as they go.
+started = time.monotonic()
+over = window("Game Over", "dialog", 180)
+if "Leben" not in value_events:
+    fail("no life lost was told (changes of %s)" % value_events)
+name_edit = check(over, "text", "Name", action=None)
+check(over, "text", "Gemeinde", action=None)
+online = check(over, "check box", "Eintrag in online-Highscore-Liste (Internetzugang erforderlich)",
+               action=None)
+retry = check(over, "push button", "Neuer Versuch", "Punkte online übertragen und neuer Versuch",
+              focusable=False)
+if not name_edit.getState().contains(pyatspi.STATE_FOCUSED):
+    fail("the game-over screen opens with the focus elsewhere than on 'Name'")
+active(over)
+tab_reports(over, ["Tab", "Tab"], ["Gemeinde", online.name])
+press(online)  # unchecked: the next game comes without going online
+pump(0.5)
+if online.getState().contains(pyatspi.STATE_CHECKED):
+    fail("the check box is still checked after its action")
+report("game-over screen", started, 4, 2)
+press(retry)
+
+level = window("Auswahl", "dialog")
+press(the(level, "link", "Ende"))
+print("all screens read as they should")
