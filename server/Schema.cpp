@@ -2,36 +2,13 @@
 
 #include "server/Sql.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlQuery>
 #include <QVariant>
-#include <chrono>
-#include <thread>
 
 namespace HighscoreServer {
 
 namespace {
-// How long a switch to WAL waits for another instance's migration.
-constexpr int WalSwitchMilliseconds = 5000;
-
-// The journal switched to WAL. A connection that looked at the file before
-// another instance switched it still takes it for a rollback journal, and
-// its own switch then needs the lock that instance holds while it migrates:
-// SQLite says "database is locked" at once rather than wait, so it is tried
-// again until that instance is done.
-QSqlError SwitchToWal(QSqlDatabase& db) {
-    const QDeadlineTimer deadline(WalSwitchMilliseconds);
-    for (;;) {
-        const QSqlError error = Run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        // SQLite's code for a busy database.
-        if (!Failed(error) || error.nativeErrorCode() != QLatin1String("5") ||
-            deadline.hasExpired())
-            return error;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 // What a database holds before anything is written to it: its schema version
 // (0 for none yet), or why it is not ours to take.
 struct Found {
@@ -127,7 +104,8 @@ QSqlError PrepareSchema(QSqlDatabase& db, Dialect dialect, QString& refusal) {
     // already). Outside the transaction: SQLite does not switch journals
     // inside one.
     if (dialect == Dialect::Sqlite)
-        if (const QSqlError error = SwitchToWal(db); Failed(error))
+        if (const QSqlError error = Run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            Failed(error))
             return error;
     if (found.version == LatestSchemaVersion)
         return QSqlError();
