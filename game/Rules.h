@@ -29,6 +29,10 @@ struct SymbolKind {
 // `endless`: after a win the next event's logo replaces the current one.
 SymbolKind SymbolForDraw(int v, int level, bool endless);
 
+// The play field as the main window lays it out. Every game is played on it,
+// so a record that names another field is no game of ours.
+constexpr int FieldWidth = 792;
+constexpr int FieldHeight = 461;
 constexpr int DrawRange = 100;        // the symbol table and the spawn test draw 0 <= v < 100
 constexpr int SpeedDraws = 3;         // the fall speed draws 0 <= d < 3
 constexpr int SymbolSize = 90;        // symbols are 90 x 90

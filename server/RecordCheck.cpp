@@ -1,6 +1,7 @@
 #include "server/RecordCheck.h"
 
 #include "game/GameReplay.h"
+#include "game/Rules.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -56,6 +57,9 @@ std::variant<RecordRequest, QString> ParseRecordRequest(const QByteArray& body) 
 }
 
 const char* CheckRecord(const GameRecord::Record& record, int level, int score) {
+    // A taller or wider field would give symbols longer to fall and more room.
+    if (record.fieldWidth != Rules::FieldWidth || record.fieldHeight != Rules::FieldHeight)
+        return "the record is of another play field than the game's";
     if (record.level != level)
         return "the record is of another level than its score";
     const GameReplay::Outcome outcome = GameReplay::Replay(record);

@@ -4,6 +4,7 @@
 // at the window would send.
 
 #include "game/GameRecord.h"
+#include "game/Rules.h"
 
 #include <QSize>
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace PlayedGames {
 
 // The play field of the main window.
-inline const QSize FieldSize(792, 461);
+inline const QSize FieldSize(Rules::FieldWidth, Rules::FieldHeight);
 
 struct Played {
     GameRecord::Record record;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QSize FieldSize(792, 461);
+const QSize FieldSize(Rules::FieldWidth, Rules::FieldHeight);
 
 // How the scripted player plays: every `every` ticks, until `stopAt` ticks
 // have run, it presses one symbol that counts (newest first), or with

@@ -290,6 +290,16 @@ void TestServerRecords::records_data() {
          422,
          "",
          false},
+        {"a record of a taller field",
+         [record](Sent& sent, const PlayedGames::Played& played) {
+             GameRecord::Record changed = played.record;
+             changed.fieldHeight = 2000;
+             sent.verlauf = record(changed);
+         },
+         {},
+         422,
+         "the record is of another play field than the game's",
+         false},
         {"a record claiming ten hours",
          [record](Sent& sent, const PlayedGames::Played& played) {
              GameRecord::Record changed = played.record;

@@ -18,10 +18,12 @@
 #include <utility>
 
 namespace {
-constexpr int DesignedWidth = 792;
+constexpr int DesignedWidth = Rules::FieldWidth;
 constexpr int DesignedHeight = 566;
 constexpr int BarHeight = 101;
 constexpr int LineHeight = 4;
+static_assert(DesignedHeight - BarHeight - LineHeight == Rules::FieldHeight,
+              "the field above the bottom bar is the game's field");
 constexpr int TickMilliseconds = 20;
 constexpr QRgb WindowColour = 0x000000; // never seen: the panels cover the window
 // The bottom bar: banner on the right, doves on the left under the score,
