@@ -644,11 +644,14 @@ private:
                 const bool queued = replays_.Offer(
                     [this, settle, sent] {
                         auto [status, body] = CheckRecordOf(sent);
+                        metrics_.CountRecord(status);
                         settle(Reply{status, std::move(body)});
                     },
                     static_cast<size_t>(settings_.replayQueue));
-                if (!queued)
+                if (!queued) {
+                    metrics_.CountRecord(503);
                     settle({503, "too many records wait to be checked, try again later"});
+                }
             },
             false);
     }

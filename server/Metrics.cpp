@@ -87,6 +87,14 @@ void Metrics::CountRefused(const char* reason) {
     refused_.Add(QByteArray("reason=\"") + reason + '"');
 }
 
+void Metrics::CountRecord(int status) {
+    const char* outcome = status == 200   ? "verified"
+                          : status == 422 ? "refused"
+                          : status == 503 ? "unavailable"
+                                          : "receipt";
+    records_.Add(QByteArray("outcome=\"") + outcome + '"');
+}
+
 QByteArray Metrics::Render(const MetricLevels& levels) const {
     QByteArray out;
     out.reserve(4096);
@@ -100,6 +108,9 @@ QByteArray Metrics::Render(const MetricLevels& levels) const {
          QByteArray::number(storedHidden_.load()));
     Head(out, "morvani_submissions_refused_total", "counter", "Submissions refused, by reason.");
     refused_.Render(out, "morvani_submissions_refused_total");
+    Head(out, "morvani_records_total", "counter",
+         "Games' records checked, by outcome: verified, refused, receipt, unavailable.");
+    records_.Render(out, "morvani_records_total");
     Head(out, "morvani_store_seconds", "histogram",
          "From a submission handed to the database to its commit or refusal.");
     store_.Render(out, "morvani_store_seconds");

@@ -61,6 +61,10 @@ public:
     void CountStored(bool hidden);
     // reason: "malformed", "rate_limited", "database", "stopping".
     void CountRefused(const char* reason);
+    // A game's record checked, by its answer: "verified" (200), "refused"
+    // (422: unreadable or not the game its score says), "receipt" (404, 410),
+    // "unavailable" (503).
+    void CountRecord(int status);
     void ObserveStore(std::chrono::nanoseconds taken) { store_.Observe(taken); }
     void ObservePage(std::chrono::nanoseconds taken) { page_.Observe(taken); }
 
@@ -70,6 +74,7 @@ public:
 private:
     LabelledCounter requests_;
     LabelledCounter refused_;
+    LabelledCounter records_;
     std::atomic<quint64> stored_{0};
     std::atomic<quint64> storedHidden_{0};
     Histogram store_;

@@ -366,6 +366,18 @@ void TestServerRecords::records() {
         QVERIFY2(answer.body.contains(reason), answer.body.constData());
         QVERIFY(!answer.body.trimmed().isEmpty());
         QVERIFY(!answer.body.trimmed().contains('\n'));
+        // The operators' page counts a checked record by its outcome.
+        const char* outcome = status == 200                    ? "verified"
+                              : status == 422                  ? "refused"
+                              : status == 404 || status == 410 ? "receipt"
+                                                               : nullptr;
+        if (outcome) {
+            const Answered metrics = Exchange(server.Port(), GetRequest("/metrics"));
+            QCOMPARE(metrics.status, 200);
+            const QByteArray counted =
+                QByteArray("morvani_records_total{outcome=\"") + outcome + "\"} ";
+            QVERIFY2(metrics.body.contains(counted), metrics.body.constData());
+        }
     }
     QCOMPARE(server.Stop(), 0);
 
