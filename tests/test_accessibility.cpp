@@ -165,16 +165,21 @@ void TestAccessibility::helpSymbolsByTab() {
     QCOMPARE(Of(ControlNamed(&help, "Image1991")).text(QAccessible::Description),
              QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15) ca. "
                             "1.500.000 Jugendliche"));
-    // Tab shows what the mouse shows.
-    WhenModal([&help](QWidget*) {
-        QWidget* second = help.focusWidget();
+    // Tab shows what the mouse shows: the description of the symbol Tab
+    // went to. Which one that is depends on where the focus was when the
+    // screen came up, which on Windows follows its activation.
+    QString tabbedTo;
+    WhenModal([&help, &tabbedTo](QWidget*) {
+        QWidget* before = help.focusWidget();
         QTest::keyClick(help.windowHandle(), Qt::Key_Tab);
-        QVERIFY(help.focusWidget() != second);
+        QVERIFY(help.focusWidget() != before);
+        if (help.focusWidget())
+            tabbedTo = Of(help.focusWidget()).text(QAccessible::Name);
         help.close();
     });
     help.exec();
-    QCOMPARE(ControlNamed<TLabel>(&help, "Label1")->text(),
-             QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
+    QVERIFY(!tabbedTo.isEmpty());
+    QCOMPARE(ControlNamed<TLabel>(&help, "Label1")->text(), tabbedTo);
 }
 
 void TestAccessibility::shownValues() {
