@@ -241,14 +241,18 @@ if field.description != "":
 active(main)
 value_events.clear()
 key("space")
+# The event comes over the bus after the state it tells of: wait for both.
 deadline = time.monotonic() + 10
-while field.description != PAUSE and time.monotonic() < deadline:
+while ((field.description != PAUSE or "Spielfeld" not in value_events)
+       and time.monotonic() < deadline):
     pump(0.1)
 if field.description != PAUSE or "Spielfeld" not in value_events:
     fail("the pause was not told: field described as '%s', changes of %s" % (field.description,
                                                                             value_events))
 key("space")
-pump(0.5)
+deadline = time.monotonic() + 10
+while field.description != "" and time.monotonic() < deadline:
+    pump(0.1)
 if field.description != "":
     fail("after the pause the field is still described as '%s'" % field.description)
 report("main window", started, 3, 0)
