@@ -1,8 +1,7 @@
 #include "net/HighscoreRequest.h"
 
+#include "common/ReceiptToken.h"
 #include "common/Windows1252.h"
-
-#include <algorithm>
 
 #ifndef MORVANI_HIGHSCORE_BASE_URL
 #error "MORVANI_HIGHSCORE_BASE_URL comes from the build setting HIGHSCORE_BASE_URL"
@@ -100,10 +99,6 @@ QByteArray PostRequest(const char* path, const QByteArray& host, int port, const
     request += "\r\n" + body;
     return request;
 }
-
-bool IsLowerHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
 } // namespace
 
 QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
@@ -121,7 +116,7 @@ std::optional<QByteArray> ReceiptIn(QByteArrayView body) {
         if (!line.startsWith(ReceiptField))
             continue;
         const QByteArrayView token = line.sliced(ReceiptField.size());
-        if (token.size() == ReceiptLength && std::all_of(token.begin(), token.end(), IsLowerHex))
+        if (ReceiptToken::IsToken(token))
             return token.toByteArray();
     }
     return std::nullopt;

@@ -36,9 +36,8 @@ QByteArray Request(const QByteArray& host, int port, const QByteArray& body,
                    const QByteArray& cookies = QByteArray());
 
 // A server that checks scores answers a stored one with a receipt, a line
-// "beleg=" and 32 lower-case hexadecimal digits in the answer's body; a
+// "beleg=" and the receipt (common/ReceiptToken.h) in the answer's body; a
 // server of the plain protocol gives none, and hears nothing more.
-constexpr qsizetype ReceiptLength = 32;
 std::optional<QByteArray> ReceiptIn(QByteArrayView body);
 
 // The record of the game whose score got `receipt`, as the request that

@@ -21,17 +21,6 @@ QByteArray ReceiptHash(const QByteArray& receipt) {
     return QCryptographicHash::hash(receipt, QCryptographicHash::Sha256).toHex();
 }
 
-namespace {
-bool IsReceipt(const QByteArray& text) {
-    if (text.size() != ReceiptLength)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-} // namespace
-
 std::variant<RecordRequest, QString> ParseRecordRequest(const QByteArray& body) {
     std::optional<QByteArray> receipt, record;
     for (const QByteArray& field : body.split('&')) {
@@ -51,7 +40,7 @@ std::variant<RecordRequest, QString> ParseRecordRequest(const QByteArray& body) 
         return QStringLiteral("the field beleg is missing");
     if (!record)
         return QStringLiteral("the field verlauf is missing");
-    if (!IsReceipt(*receipt))
+    if (!ReceiptToken::IsToken(*receipt))
         return QStringLiteral("beleg must be 32 lower-case hexadecimal digits");
     return RecordRequest{*receipt, *record};
 }

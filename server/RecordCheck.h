@@ -2,6 +2,7 @@
 // A game's record sent after its score: the receipt the score was answered
 // with, and the check that the record earned the score. Plain functions, no I/O.
 
+#include "common/ReceiptToken.h"
 #include "game/GameRecord.h"
 
 #include <QByteArray>
@@ -10,15 +11,13 @@
 
 namespace HighscoreServer {
 
-// A receipt: 128 random bits, as 32 lower-case hexadecimal digits.
-constexpr int ReceiptLength = 32;
 // How long after its score a record is taken.
 constexpr int ReceiptValidSeconds = 10 * 60;
 
 // The largest body of a record's request: the longest record the decoder
 // reads, its receipt, and the field names around them.
 constexpr qsizetype RecordBodyLimitBytes =
-    GameRecord::MaxEncodedSize + ReceiptLength + qsizetype(sizeof "beleg=&verlauf=") - 1;
+    GameRecord::MaxEncodedSize + ReceiptToken::Length + qsizetype(sizeof "beleg=&verlauf=") - 1;
 
 // A new receipt, from the system's random source.
 QByteArray NewReceipt();

@@ -58,7 +58,7 @@ QByteArray RecordRequestOf(const QByteArray& body) {
 // The receipt in a stored submission's answer, or empty.
 QByteArray ReceiptIn(const QByteArray& body) {
     const qsizetype at = body.indexOf("\nbeleg=");
-    return at < 0 ? QByteArray() : body.mid(at + 7, ReceiptLength);
+    return at < 0 ? QByteArray() : body.mid(at + 7, ReceiptToken::Length);
 }
 
 // The lines --list prints for `level`, with `more` options.
