@@ -31,15 +31,14 @@ void ReportScoreNotSent(QWidget* screen) {
 } // namespace
 
 TFormGameOver::TFormGameOver(QWidget* parent)
-    : TScreen(parent, QStringLiteral("Game Over"), QSize(443, 181), Frame::ToolWindowNoButtons) {
+    : TEndScreen(parent, QStringLiteral("Game Over"), QSize(443, 181)) {
     const QFont small = Style::SansSerif(11);
-    MainImage = Named(new TImage(this, rect(), TImage::Fit::Center), "MainImage");
     Label1 = Named(MakeLabel(this, QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"),
                              {24, 16}, Style::SansSerif(19, true)),
                    "Label1");
-    RetryImage =
-        Named(new TImage(this, {336, 40, 73, 73}, TImage::Fit::Stretch, TImage::Key::Transparent),
-              "RetryImage");
+    RetryImage = AddWayOn(
+        {"RetryImage", {336, 40}, Pictures::FiveDoves, QString(), QStringLiteral("Neuer Versuch")},
+        nullptr, [this] { RetryImageClick(); });
     RetryImage->setToolTip(QStringLiteral("Punkte online übertragen und neuer Versuch"));
     RetryImage->setToolTipDuration(2500);
     Label2 = Named(MakeLabel(this, QStringLiteral("Name"), {24, 72}, small), "Label2");
@@ -55,27 +54,16 @@ TFormGameOver::TFormGameOver(QWidget* parent)
               "OnlineCBOX");
     OnlineCBOX->setGeometry(88, 128, 329, 17);
     OnlineCBOX->setChecked(true);
+    // A button paints its background in the button colour; this one takes
+    // the window colour, painted light blue.
+    OnlineCBOX->setBackgroundRole(QPalette::Window);
+    Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
     IdHTTP1 = new THighscoreHttp(this);
     // A screen reader names each edit by its label.
     Label2->setBuddy(NameEDIT);
     Label3->setBuddy(GemeindeEDIT);
     setTabOrder(NameEDIT, GemeindeEDIT);
     setTabOrder(GemeindeEDIT, OnlineCBOX);
-
-    connect(RetryImage, &TImage::clicked, this, &TFormGameOver::RetryImageClick);
-    WatchHover({{RetryImage, QString(), QStringLiteral("Neuer Versuch")}}, MainImage, nullptr);
-    OnReturnKey([this] { RetryImageClick(); });
-
-    FormCreate();
-}
-
-void TFormGameOver::FormCreate() {
-    LoadJpegResource(Pictures::Background, *MainImage);
-    LoadBitmapResource(Pictures::FiveDoves, *RetryImage);
-    // A button paints its background in the button colour; this one takes
-    // the window colour, painted light blue.
-    OnlineCBOX->setBackgroundRole(QPalette::Window);
-    Style::PaintBackground(*OnlineCBOX, Style::FieldBlue);
 }
 
 ModalResult TFormGameOver::Execute(Levels::Id level, int score, const QByteArray& verlauf) {

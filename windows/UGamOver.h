@@ -3,7 +3,7 @@
 // button that leads to the next game (ModalResult::Next).
 
 #include "common/Levels.h"
-#include "windows/Controls.h"
+#include "windows/EndScreen.h"
 
 #include <QByteArray>
 
@@ -11,7 +11,7 @@ class QCheckBox;
 class TImage;
 class THighscoreHttp;
 
-class TFormGameOver : public TScreen {
+class TFormGameOver : public TEndScreen {
     Q_OBJECT
 public:
     explicit TFormGameOver(QWidget* parent = nullptr);
@@ -29,7 +29,6 @@ protected:
 
 private:
     // The controls, by the names the tests and the players' scripts find them by.
-    TImage* MainImage;
     TLabel* Label1;
     TImage* RetryImage;
     TLabel* Label2; // "Name"
@@ -39,7 +38,6 @@ private:
     TEdit* NameEDIT;
     QCheckBox* OnlineCBOX;
 
-    void FormCreate();
     void FormShow();
 
     int level_ = 0;

@@ -2,11 +2,11 @@
 // The success screen: the car reached its goal; on into endless mode.
 // Its modal result is ModalResult::Back.
 
-#include "windows/Controls.h"
+#include "windows/EndScreen.h"
 
 class TImage;
 
-class TFormGeschafft : public TScreen {
+class TFormGeschafft : public TEndScreen {
     Q_OBJECT
 public:
     explicit TFormGeschafft(QWidget* parent = nullptr);
@@ -15,11 +15,8 @@ public:
 
 private:
     // The controls, by the names the tests and the players' scripts find them by.
-    TImage* MainImage;
     TLabel* Label1;
     TLabel* Label2; // the hover text
     TImage* SydneyImage;
     TLabel* Label3;
-
-    void FormCreate();
 };
