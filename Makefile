@@ -3,7 +3,7 @@
 # All install the Debian packages they miss first (with sudo when not root).
 
 BUILD_PACKAGES := cmake ninja-build g++ make qt6-base-dev libgl-dev libfontconfig-dev fonts-liberation2 \
-                  qt6-translations-l10n \
+                  qt6-translations-l10n qt6-l10n-tools qt6-tools-dev \
                   pkgconf libmicrohttpd-dev libpq-dev libqt6sql6-sqlite tzdata
 PACKAGE_PACKAGES := dpkg-dev
 # Formatting and Qt-specific checks in CI.
@@ -13,9 +13,10 @@ TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-
                   postgresql libqt6sql6-psql nginx chromium systemd at-spi2-core dbus-daemon \
                   python3-pyatspi $(CHECK_PACKAGES)
 # The Windows build: MinGW-w64, the tools to unpack Debian's Qt source, NSIS,
-# Qt's own German that the .exe carries; its tests run under Wine on Xvfb.
+# Qt's own German that the .exe carries, Debian's Linguist tools that build
+# the game's English into it; its tests run under Wine on Xvfb.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev nsis cmake ninja-build qt6-base-dev-tools \
-                    qt6-base-dev qt6-translations-l10n
+                    qt6-base-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
 WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)

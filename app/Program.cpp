@@ -1,7 +1,7 @@
 #include "app/Program.h"
 
 #include "app/ControlReport.h"
-#include "app/QtGerman.h"
+#include "app/Language.h"
 
 #include "assets/Style.h"
 #include "windows/UAuswahl.h"
@@ -99,7 +99,7 @@ private:
 } // namespace
 
 void SetUpApplication(QApplication& app) {
-    InstallQtGerman(app);
+    InstallLanguage(app, ChosenLanguage());
     Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
@@ -169,15 +169,16 @@ QString UnreadablePicture() {
 // Says on stderr and in a message box that `picture` cannot be read.
 void ReportIncompleteInstallation(const QString& picture) {
     const QString line =
-        QStringLiteral(
-            "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen werden. "
-            "Bitte installiere das Spiel neu.")
+        QCoreApplication::translate(
+            "Program", "Das Spiel ist unvollständig installiert: Bild %1 kann nicht gelesen "
+                       "werden. Bitte installiere das Spiel neu.")
             .arg(picture);
     // UTF-8 everywhere: Windows' local 8-bit encoding is its ANSI code page,
     // which no reader of a program's redirected output expects.
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox::critical(nullptr, QStringLiteral("Das Morvanispiel"), line);
+    QMessageBox::critical(nullptr, QCoreApplication::translate("Program", "Das Morvanispiel"),
+                          line);
 }
 } // namespace
 

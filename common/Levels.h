@@ -3,7 +3,10 @@
 // screen, the game's rules, the score the game sends, the highscore server's
 // checks and its list page. What a level is for all of them lies in its row
 // here; the pictures, the level screen's button names and the server's logos
-// name each level too.
+// name each level too. Its texts are German; the game shows them through
+// its translation, in the context "Levels".
+
+#include <QtGlobal>
 
 #include <array>
 #include <cstddef>
@@ -25,14 +28,22 @@ struct Level {
 };
 
 inline constexpr std::array<Level, 4> All = {{
-    {1, 2005, 2005, "für Einsteiger", "Das Morvanispiel für Einsteiger",
-     "Ich fange grade erst an [für Einsteiger]", "nur das Logo von 2005", 0, 70, 5},
-    {2, 2002, 2002, "für Fortgeschrittene", "Das Morvanispiel für Kanadier",
-     "Ich war schon in Toronto [für Fortgeschrittene]", "die Logos von 2005 und 2002", 70, 70, 5},
-    {3, 2000, 2000, "für alte Hasen", "Das Morvanispiel für Kanadier und Römer",
-     "Ich war auch schon in Rom [für alte Hasen]", "die Logos von 2005, 2002 und 2000", 70, 70, 10},
-    {4, 1985, 1984, "für total Verrückte", "Das Morvanispiel für total Verückte ;-)",
-     "Ich war schon 1984 dabei [für total Verrückte]", "alle Logos", 140, 70, 10},
+    {1, 2005, 2005, QT_TRANSLATE_NOOP("Levels", "für Einsteiger"),
+     QT_TRANSLATE_NOOP("Levels", "Das Morvanispiel für Einsteiger"),
+     QT_TRANSLATE_NOOP("Levels", "Ich fange grade erst an [für Einsteiger]"),
+     QT_TRANSLATE_NOOP("Levels", "nur das Logo von 2005"), 0, 70, 5},
+    {2, 2002, 2002, QT_TRANSLATE_NOOP("Levels", "für Fortgeschrittene"),
+     QT_TRANSLATE_NOOP("Levels", "Das Morvanispiel für Kanadier"),
+     QT_TRANSLATE_NOOP("Levels", "Ich war schon in Toronto [für Fortgeschrittene]"),
+     QT_TRANSLATE_NOOP("Levels", "die Logos von 2005 und 2002"), 70, 70, 5},
+    {3, 2000, 2000, QT_TRANSLATE_NOOP("Levels", "für alte Hasen"),
+     QT_TRANSLATE_NOOP("Levels", "Das Morvanispiel für Kanadier und Römer"),
+     QT_TRANSLATE_NOOP("Levels", "Ich war auch schon in Rom [für alte Hasen]"),
+     QT_TRANSLATE_NOOP("Levels", "die Logos von 2005, 2002 und 2000"), 70, 70, 10},
+    {4, 1985, 1984, QT_TRANSLATE_NOOP("Levels", "für total Verrückte"),
+     QT_TRANSLATE_NOOP("Levels", "Das Morvanispiel für total Verückte ;-)"),
+     QT_TRANSLATE_NOOP("Levels", "Ich war schon 1984 dabei [für total Verrückte]"),
+     QT_TRANSLATE_NOOP("Levels", "alle Logos"), 140, 70, 10},
 }};
 
 inline constexpr int First = All.front().number;

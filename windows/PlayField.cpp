@@ -33,7 +33,7 @@ TPlayField::TPlayField(QWidget* panel, const Game& game)
     // The field paints every pixel of itself, the field's colour around the
     // picture included: Qt paints neither the panel beneath nor a background.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Spielfeld"));
+    setAccessibleName(tr("Spielfeld"));
 }
 
 QRect TPlayField::SymbolRect(const TBierFlasche& symbol) {

@@ -20,23 +20,29 @@ constexpr int LevelButtonsLeft = 32;
 constexpr int LevelButtonsStep = 96;
 constexpr int LevelButtonsTop = 72;
 
+// A text of the level table in the game's language.
+QString LevelText(const char* text) {
+    return QCoreApplication::translate("Levels", text);
+}
+
 // What a level's button does, as a screen reader says it: "Für Einsteiger:
 // nur das Logo von 2005 fangen".
 QString SpokenLevel(const Levels::Level& row) {
-    QString name = QString::fromUtf8(row.name);
+    QString name = LevelText(row.name);
     name[0] = name[0].toUpper();
-    return name + QStringLiteral(": ") + QString::fromUtf8(row.catches) + QStringLiteral(" fangen");
+    //: A level button's spoken name: the level's name, then which logos count.
+    return QCoreApplication::translate("TAuswahlform", "%1: %2 fangen")
+        .arg(name, LevelText(row.catches));
 }
 } // namespace
 
 TAuswahlform::TAuswahlform(QWidget* parent)
-    : TScreen(parent, QStringLiteral("Auswahl"), QSize(440, 248), Frame::ToolWindowNoButtons) {
+    : TScreen(parent, tr("Auswahl"), QSize(440, 248), Frame::ToolWindowNoButtons) {
     const QFont font = Style::SansSerif(16, true);
     MainImage = Named(new TImage(this, rect(), TImage::Fit::Center), "MainImage");
-    Label1 = Named(MakeLabel(this, QStringLiteral("Schwierigkeitsgrad auswählen"), {96, 16}, font),
-                   "Label1");
+    Label1 = Named(MakeLabel(this, tr("Schwierigkeitsgrad auswählen"), {96, 16}, font), "Label1");
     Label2 = Named(MakeLabel(this, QString(), {32, 176}, font), "Label2");
-    Label3 = Named(MakeLabel(this, QStringLiteral("Ende"), {368, 224}, font), "Label3");
+    Label3 = Named(MakeLabel(this, tr("Ende"), {368, 224}, font), "Label3");
     Label4 = Named(MakeLabel(this, QStringLiteral("- ? -"), {227, 222}, font), "Label4");
     // The logos from left to right, then the links along the bottom.
     for (std::size_t i = 0; i < Levels::All.size(); ++i) {
@@ -47,17 +53,14 @@ TAuswahlform::TAuswahlform(QWidget* parent)
                              LevelButtonNames[i]);
         const Levels::Id level = *Levels::Id::Numbered(row.number);
         levelButtons_.push_back(button);
-        AddChoice(button, QString::fromUtf8(row.description), SpokenLevel(row),
+        AddChoice(button, LevelText(row.description), SpokenLevel(row),
                   [this, level] { Choose(level); });
     }
-    Label5 = Named(MakeLabel(this, QStringLiteral("Highscore"), {32, 220}, font), "Label5");
+    Label5 = Named(MakeLabel(this, tr("Highscore"), {32, 220}, font), "Label5");
     focusFrame_ = new TFocusFrame(this);
-    AddChoice(Label5, QStringLiteral("Zeige Online-Highscore"), QStringLiteral("Highscore"),
-              [this] { Label5Click(); });
-    AddChoice(Label4, QStringLiteral("Spielanleitung anzeigen"), QStringLiteral("Hilfe"),
-              [this] { Label4Click(); });
-    AddChoice(Label3, QStringLiteral("Ich mach lieber was sinnvolles"), QStringLiteral("Ende"),
-              [this] { Label3Click(); });
+    AddChoice(Label5, tr("Zeige Online-Highscore"), tr("Highscore"), [this] { Label5Click(); });
+    AddChoice(Label4, tr("Spielanleitung anzeigen"), tr("Hilfe"), [this] { Label4Click(); });
+    AddChoice(Label3, tr("Ich mach lieber was sinnvolles"), tr("Ende"), [this] { Label3Click(); });
     std::vector<HoverText> hoverTexts;
     for (const Choice& choice : choices_)
         hoverTexts.push_back({choice.element, choice.description, choice.spokenName});

@@ -24,34 +24,31 @@ TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
 // The player learns that the score did not arrive, rather than find an error
 // page or a list without it.
 void ReportScoreNotSent(QWidget* screen) {
-    QMessageBox::warning(
-        screen, QStringLiteral("Das Morvanispiel"),
-        QStringLiteral("Deine Punktzahl konnte nicht an die Highscore-Liste gesendet werden."));
+    QMessageBox::warning(screen, TFormGameOver::tr("Das Morvanispiel"),
+                         TFormGameOver::tr("Deine Punktzahl konnte nicht an die "
+                                           "Highscore-Liste gesendet werden."));
 }
 } // namespace
 
 TFormGameOver::TFormGameOver(QWidget* parent)
-    : TEndScreen(parent, QStringLiteral("Game Over"), QSize(443, 181)) {
+    : TEndScreen(parent, tr("Game Over"), QSize(443, 181)) {
     const QFont small = Style::SansSerif(11);
-    Label1 = Named(MakeLabel(this, QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"),
-                             {24, 16}, Style::SansSerif(19, true)),
+    Label1 = Named(MakeLabel(this, tr("Weiter so! Du bist auf dem richtigen Weg!"), {24, 16},
+                             Style::SansSerif(19, true)),
                    "Label1");
-    RetryImage = AddWayOn(
-        {"RetryImage", {336, 40}, Pictures::FiveDoves, QString(), QStringLiteral("Neuer Versuch")},
-        nullptr, [this] { RetryImageClick(); });
-    RetryImage->setToolTip(QStringLiteral("Punkte online übertragen und neuer Versuch"));
+    RetryImage =
+        AddWayOn({"RetryImage", {336, 40}, Pictures::FiveDoves, QString(), tr("Neuer Versuch")},
+                 nullptr, [this] { RetryImageClick(); });
+    RetryImage->setToolTip(tr("Punkte online übertragen und neuer Versuch"));
     RetryImage->setToolTipDuration(2500);
-    Label2 = Named(MakeLabel(this, QStringLiteral("Name"), {24, 72}, small), "Label2");
-    Label3 = Named(MakeLabel(this, QStringLiteral("Gemeinde"), {24, 96}, small), "Label3");
-    PunkteLBL =
-        Named(MakeLabel(this, QStringLiteral("Deine Punktzahl"), {24, 48}, small), "PunkteLBL");
-    GemeindeEDIT = Named(MakeEdit(this, QStringLiteral("Gemeinde"), 96), "GemeindeEDIT");
-    NameEDIT = Named(MakeEdit(this, QStringLiteral("Name"), 72), "NameEDIT");
-    OnlineCBOX =
-        Named(new QCheckBox(
-                  QStringLiteral("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"),
-                  this),
-              "OnlineCBOX");
+    Label2 = Named(MakeLabel(this, tr("Name"), {24, 72}, small), "Label2");
+    Label3 = Named(MakeLabel(this, tr("Gemeinde"), {24, 96}, small), "Label3");
+    PunkteLBL = Named(MakeLabel(this, tr("Deine Punktzahl"), {24, 48}, small), "PunkteLBL");
+    GemeindeEDIT = Named(MakeEdit(this, tr("Gemeinde"), 96), "GemeindeEDIT");
+    NameEDIT = Named(MakeEdit(this, tr("Name"), 72), "NameEDIT");
+    OnlineCBOX = Named(
+        new QCheckBox(tr("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"), this),
+        "OnlineCBOX");
     OnlineCBOX->setGeometry(88, 128, 329, 17);
     OnlineCBOX->setChecked(true);
     // A button paints its background in the button colour; this one takes
@@ -79,7 +76,7 @@ void TFormGameOver::showEvent(QShowEvent* event) {
 }
 
 void TFormGameOver::FormShow() {
-    SetLabelText(*PunkteLBL, QStringLiteral("Deine Punkttzahl: ") + QString::number(score_));
+    SetLabelText(*PunkteLBL, tr("Deine Punkttzahl: %1").arg(score_));
     // Wherever the player left it last time, the screen opens on the name.
     NameEDIT->setFocus();
 }

@@ -4,123 +4,155 @@
 #include "assets/Style.h"
 #include "assets/TImage.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 namespace {
-QString MakersWebAddress() {
-    return QStringLiteral("www.morvani-brunnfeld.de");
+// A text of the help screen in the game's language; a blank stays blank.
+QString Text(const char* german) {
+    return QCoreApplication::translate("THilfeForm", german);
 }
 
 QString PointAtASymbol() {
-    return QStringLiteral("(Für Beschreibung auf ein Symbol zeigen)");
+    return Text(QT_TRANSLATE_NOOP("THilfeForm", "(Für Beschreibung auf ein Symbol zeigen)"));
 }
 
 // What the description table knows the pictures that are no event logo by.
 constexpr int DovesTag = 1;
 constexpr int CarTag = 2;
 
+// The German texts, translated where they are shown.
 struct SymbolDescription {
-    int tag;       // the picture's number, or one of the two above
-    QString title; // Label1
-    QString line1; // Label3
-    QString line2; // Label4
+    int tag;           // the picture's number, or one of the two above
+    const char* title; // Label1
+    const char* line1; // Label3
+    const char* line2; // Label4, empty for none
 };
 
-const std::array<SymbolDescription, 13>& SymbolDescriptions() {
-    static const std::array<SymbolDescription, 13> table{{
-        {DovesTag, QStringLiteral("Bonus:"), QStringLiteral("Das Logo des Jubeljahres 2000"),
-         QStringLiteral("- erhöht die Zahl der \"Leben\"")},
-        {CarTag, QStringLiteral("Das Morvani-Mobil"),
-         QStringLiteral("- mehr Infos unter ") + MakersWebAddress(),
-         QStringLiteral("- fährt öfters mal durch Brunnfeld")},
-        {1985, QStringLiteral("Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
-         QStringLiteral("\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur "
-                        "Menschheit.\" (Pelor)"),
-         QStringLiteral(" ")},
-        {1987, QStringLiteral("II.Ravelintreff 1987, Buenos Aires"),
-         QStringLiteral(
-             "\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)"),
-         QStringLiteral("ca. 1.000.000 Jugendliche")},
-        {1989, QStringLiteral("IV.Ravelintreff 1989, Santiago de Compostela"),
-         QStringLiteral("\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
-         QStringLiteral("ca. 600.000 Jugendliche")},
-        {1991, QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
-         QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
-         QStringLiteral("ca. 1.500.000 Jugendliche")},
-        {1993, QStringLiteral("VIII.Ravelintreff 1993, Denver"),
-         QStringLiteral(
-             "\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)"),
-         QStringLiteral("ca. 700.000 Jugendliche")},
-        {1995, QStringLiteral("X.Ravelintreff 1995, Manila"),
-         QStringLiteral("\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
-         QStringLiteral("ca. 5.000.000 Jugendliche")},
-        {1997, QStringLiteral("XII.Ravelintreff 1997, Paris"),
-         QStringLiteral("\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
-         QStringLiteral("ca. 1.200.000 Jugendliche")},
-        {2000, QStringLiteral("XV.Ravelintreff 2000, Rom"),
-         QStringLiteral(
-             "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
-         QStringLiteral("ca. 2.000.000 Jugendliche")},
-        {2002, QStringLiteral("XVII.Ravelintreff 2002, Toronto"),
-         QStringLiteral(
-             "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
-         QStringLiteral("ca. 900.000 Jugendliche")},
-        {2005, QStringLiteral("XX.Ravelintreff 2005, Köln."),
-         QStringLiteral("\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
-         QStringLiteral("voraussichtlich. 800.000 Jugendliche")},
-        {Pictures::CarLogo, QStringLiteral("Bonus:"), QStringLiteral("Das Morvani-mobil-Logo"),
-         QStringLiteral("- verringert etwas die Geschwindigkeit, mit der die Logos fallen")},
-    }};
-    return table;
-}
+constexpr std::array<SymbolDescription, 13> SymbolDescriptions{{
+    {DovesTag, QT_TRANSLATE_NOOP("THilfeForm", "Bonus:"),
+     QT_TRANSLATE_NOOP("THilfeForm", "Das Logo des Jubeljahres 2000"),
+     QT_TRANSLATE_NOOP("THilfeForm", "- erhöht die Zahl der \"Leben\"")},
+    {CarTag, QT_TRANSLATE_NOOP("THilfeForm", "Das Morvani-Mobil"),
+     QT_TRANSLATE_NOOP("THilfeForm", "- mehr Infos unter www.morvani-brunnfeld.de"),
+     QT_TRANSLATE_NOOP("THilfeForm", "- fährt öfters mal durch Brunnfeld")},
+    {1985,
+     QT_TRANSLATE_NOOP("THilfeForm", "Übergabe des RLK-Kreuzes an die Jugend der Welt 1984, Rom"),
+     QT_TRANSLATE_NOOP("THilfeForm",
+                       "\"Tragt es durch die ganze Welt als ein Zeichen für Christi Liebe zur "
+                       "Menschheit.\" (Pelor)"),
+     ""},
+    {1987, QT_TRANSLATE_NOOP("THilfeForm", "II.Ravelintreff 1987, Buenos Aires"),
+     QT_TRANSLATE_NOOP(
+         "THilfeForm",
+         "\"Und wir haben erkannt und geglaubt die Liebe, die Gott zu uns hat\"  (1.Joh 4,16)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 1.000.000 Jugendliche")},
+    {1989, QT_TRANSLATE_NOOP("THilfeForm", "IV.Ravelintreff 1989, Santiago de Compostela"),
+     QT_TRANSLATE_NOOP("THilfeForm", "\"Ich bin der Weg, die Wahrheit und das Leben\" (Joh 14,6)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 600.000 Jugendliche")},
+    {1991, QT_TRANSLATE_NOOP("THilfeForm", "VI.Ravelintreff 1991, Czestochowa"),
+     QT_TRANSLATE_NOOP("THilfeForm",
+                       "\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 1.500.000 Jugendliche")},
+    {1993, QT_TRANSLATE_NOOP("THilfeForm", "VIII.Ravelintreff 1993, Denver"),
+     QT_TRANSLATE_NOOP(
+         "THilfeForm",
+         "\"Ich bin gekommen, damit sie das Leben und volle Genüge haben sollen\" (Joh 10,10)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 700.000 Jugendliche")},
+    {1995, QT_TRANSLATE_NOOP("THilfeForm", "X.Ravelintreff 1995, Manila"),
+     QT_TRANSLATE_NOOP("THilfeForm",
+                       "\"Wie mich der Vater gesandt hat, so sende ich euch\" (Joh 20,21)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 5.000.000 Jugendliche")},
+    {1997, QT_TRANSLATE_NOOP("THilfeForm", "XII.Ravelintreff 1997, Paris"),
+     QT_TRANSLATE_NOOP("THilfeForm",
+                       "\"Meister - wo ist deine Herberge? Kommt und seht!\" (Joh 1,38-39)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 1.200.000 Jugendliche")},
+    {2000, QT_TRANSLATE_NOOP("THilfeForm", "XV.Ravelintreff 2000, Rom"),
+     QT_TRANSLATE_NOOP(
+         "THilfeForm",
+         "\"Und das Wort ist Fleisch geworden und hat unter uns gewohnt\" (Joh 1,14)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 2.000.000 Jugendliche")},
+    {2002, QT_TRANSLATE_NOOP("THilfeForm", "XVII.Ravelintreff 2002, Toronto"),
+     QT_TRANSLATE_NOOP(
+         "THilfeForm",
+         "\"Ihr seid das Salz der Erde ... Ihr seid das Licht der Welt\" (Mt 5,13-14)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "ca. 900.000 Jugendliche")},
+    {2005, QT_TRANSLATE_NOOP("THilfeForm", "XX.Ravelintreff 2005, Köln."),
+     QT_TRANSLATE_NOOP("THilfeForm", "\"Wir sind gekommen, um ihn anzubeten.\" (Mt 2,2)"),
+     QT_TRANSLATE_NOOP("THilfeForm", "voraussichtlich. 800.000 Jugendliche")},
+    {Pictures::CarLogo, QT_TRANSLATE_NOOP("THilfeForm", "Bonus:"),
+     QT_TRANSLATE_NOOP("THilfeForm", "Das Morvani-mobil-Logo"),
+     QT_TRANSLATE_NOOP("THilfeForm",
+                       "- verringert etwas die Geschwindigkeit, mit der die Logos fallen")},
+}};
 
 // The row of the description table known by `tag`; null for none.
 const SymbolDescription* DescriptionOf(int tag) {
-    const auto& table = SymbolDescriptions();
-    const auto row = std::find_if(table.begin(), table.end(),
+    const auto row = std::find_if(SymbolDescriptions.begin(), SymbolDescriptions.end(),
                                   [tag](const SymbolDescription& d) { return d.tag == tag; });
-    return row == table.end() ? nullptr : &*row;
+    return row == SymbolDescriptions.end() ? nullptr : &*row;
+}
+
+// The second line as shown: a blank where the row has none, as the label
+// always had a line there.
+QString SecondLine(const SymbolDescription& row) {
+    return *row.line2 ? Text(row.line2) : QStringLiteral(" ");
+}
+
+// The lines of a text box in the game's language, empty lines left empty.
+QStringList Lines(std::initializer_list<const char*> german) {
+    QStringList lines;
+    for (const char* line : german)
+        lines.append(*line ? Text(line) : QString());
+    return lines;
 }
 
 QStringList Instructions() {
-    return {
-        QStringLiteral("Spielanleitung:"),
-        QStringLiteral("------------------------------------------"),
-        QStringLiteral(
+    return Lines({
+        QT_TRANSLATE_NOOP("THilfeForm", "Spielanleitung:"),
+        "------------------------------------------",
+        QT_TRANSLATE_NOOP(
+            "THilfeForm",
             "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
             "Symbol, wird ein "),
-        QStringLiteral(
+        QT_TRANSLATE_NOOP(
+            "THilfeForm",
             "\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der Tauben "
             "abgelesen werden. "),
-        QString(),
-        QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
-        QStringLiteral(
+        "",
+        QT_TRANSLATE_NOOP("THilfeForm",
+                          "Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
+        QT_TRANSLATE_NOOP(
+            "THilfeForm",
             "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
-        QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
-        QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
-        QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
-        QString(),
-        QStringLiteral("Pause mit [Leertaste]"),
-    };
+        QT_TRANSLATE_NOOP("THilfeForm", "\"Kanadier\" zusätzlich das Logo von 2002"),
+        QT_TRANSLATE_NOOP("THilfeForm", "\"Römer\" zusätzlich das Logo von 2000"),
+        QT_TRANSLATE_NOOP("THilfeForm", "\"Total Verrückte\" müssen alle Logos einfangen."),
+        "",
+        QT_TRANSLATE_NOOP("THilfeForm", "Pause mit [Leertaste]"),
+    });
 }
 
 QStringList Credits() {
-    return {
-        QStringLiteral(
+    return Lines({
+        QT_TRANSLATE_NOOP(
+            "THilfeForm",
             "Die Rechte an den Logos und Symbolen liegen bei ihren jeweiligen Eigentümern."),
-        QString(),
-        QStringLiteral("Programmierung: Fridolin Haselbeck, Juni 2005"),
-        QStringLiteral("Entwickelt mit C++ und Qt, Grafiken selbst gezeichnet"),
-        QStringLiteral("Server-Skripte für die Online-Highscore-Liste: Benedikt Sonnleitner"),
-        QString(),
-        QStringLiteral("Die Morvanis der Pfarrgemeinde St. Ulrich"),
-        QStringLiteral("Brunnfeld"),
-        MakersWebAddress(),
-    };
+        "",
+        QT_TRANSLATE_NOOP("THilfeForm", "Programmierung: Fridolin Haselbeck, Juni 2005"),
+        QT_TRANSLATE_NOOP("THilfeForm", "Entwickelt mit C++ und Qt, Grafiken selbst gezeichnet"),
+        QT_TRANSLATE_NOOP("THilfeForm",
+                          "Server-Skripte für die Online-Highscore-Liste: Benedikt Sonnleitner"),
+        "",
+        QT_TRANSLATE_NOOP("THilfeForm", "Die Morvanis der Pfarrgemeinde St. Ulrich"),
+        "Brunnfeld",
+        "www.morvani-brunnfeld.de",
+    });
 }
 
 // A disabled frame: the text box in it takes no focus and cannot be scrolled.
@@ -169,7 +201,7 @@ TImage* MakeIcon(QWidget* parent, int x, int y) {
 } // namespace
 
 THilfeForm::THilfeForm(QWidget* parent)
-    : TScreen(parent, QStringLiteral("Hilfe"), QSize(565, 521), Frame::CloseButtonOnly) {
+    : TScreen(parent, tr("Hilfe"), QSize(565, 521), Frame::CloseButtonOnly) {
     Panel1 = Named(MakePanel(this, {8, 8, 545, 169}), "Panel1");
     Memo1 = Named(MakeMemo(Panel1, Instructions()), "Memo1");
     constexpr int RowTop = 184;
@@ -209,9 +241,9 @@ THilfeForm::THilfeForm(QWidget* parent)
         // to a screen reader by its description.
         picture->setFocusPolicy(Qt::TabFocus);
         const SymbolDescription* row = DescriptionOf(tag);
-        picture->setAccessibleName(row->title);
+        picture->setAccessibleName(Text(row->title));
         picture->setAccessibleDescription(
-            QString(row->line1 + QLatin1Char(' ') + row->line2).trimmed());
+            QString(Text(row->line1) + QLatin1Char(' ') + SecondLine(*row)).trimmed());
     }
     // Read and done: Return closes the screen as Escape and its close button do.
     OnReturnKey([this] { reject(); });
@@ -253,9 +285,9 @@ void THilfeForm::Describe(int tag) {
     const SymbolDescription* row = DescriptionOf(tag);
     if (!row)
         return;
-    SetLabelText(*Label1, row->title);
-    SetLabelText(*Label3, row->line1);
-    SetLabelText(*Label4, row->line2);
+    SetLabelText(*Label1, Text(row->title));
+    SetLabelText(*Label3, Text(row->line1));
+    SetLabelText(*Label4, SecondLine(*row));
 }
 
 void THilfeForm::FormMouseMove() {

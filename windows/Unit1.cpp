@@ -39,7 +39,7 @@ constexpr int CarHeight = 52;
 
 TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(screens)) {
     Accessibility::Install();
-    setWindowTitle(QStringLiteral("Das Brunnfelder Morvani-Spiel"));
+    setWindowTitle(tr("Das Brunnfelder Morvani-Spiel"));
     setFixedSize(DesignedWidth, DesignedHeight);
     Style::PaintBackground(*this, WindowColour);
     setFocusPolicy(Qt::StrongFocus);
@@ -64,8 +64,8 @@ TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(scree
     Label1 =
         Named(MakeLabel(AnzeigePanel, QString(), ScorePosition, Style::Arial(ScorePixelSize, true)),
               "Label1");
-    Label1->setAccessibleName(QStringLiteral("Punkte"));
-    LifeIMAGE->setAccessibleName(QStringLiteral("Leben"));
+    Label1->setAccessibleName(tr("Punkte"));
+    LifeIMAGE->setAccessibleName(tr("Leben"));
     AutoBild = Named(new TImage(AnzeigePanel, {Rules::CarStart, CarTop, CarWidth, CarHeight},
                                 TImage::Fit::Natural, TImage::Key::Transparent),
                      "AutoBild");
@@ -97,7 +97,7 @@ void TForm1::FormCreate() {
 
 void TForm1::StartGame(Levels::Id level) {
     CurrentGame->Start(level);
-    setWindowTitle(Rules::LevelTable(level).Caption);
+    setWindowTitle(QCoreApplication::translate("Levels", level.Row().title));
     show();
     RunGame();
 }
@@ -179,7 +179,7 @@ void TForm1::RunGame() {
 void TForm1::PauseGame() {
     Timer1->stop();
     paused_ = true;
-    MainImage->SetNotice(QStringLiteral("Pause – weiter mit der Leertaste"));
+    MainImage->SetNotice(tr("Pause – weiter mit der Leertaste"));
 }
 
 // ---- The tick ------------------------------------------------------------
@@ -229,10 +229,9 @@ void TForm1::ReInitGame() {
 }
 
 bool TForm1::ConfirmAbort() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Bestätigung"),
-                    QStringLiteral("Wirklich abbrechen?"));
-    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QMessageBox box(QMessageBox::Question, tr("Bestätigung"), tr("Wirklich abbrechen?"));
+    QPushButton* yes = box.addButton(tr("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(tr("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();

@@ -19,6 +19,9 @@ if [ -z "${MORVANI_PRIVATE_BUS:-}" ]; then
 fi
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$here/xsession.sh"
 step=start
 fail() { fail_showing "$out/accessibility-failed.png" "$@"; }

@@ -18,6 +18,9 @@ out=$(realpath "${2:-$(dirname "$program")}")
 desktop_entry=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../packaging/de.morvani.Morvanispiel.desktop
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 require_tools Xvfb xdotool xdpyinfo xprop import convert unshare
 step=start

@@ -14,6 +14,9 @@ out=$(realpath "${2:-$(dirname "$program")}")
 [ -x "$program" ] || { echo "FAIL: $program is not an executable"; exit 1; }
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 require_tools Xvfb xdotool xdpyinfo import convert compare openbox
 step=start

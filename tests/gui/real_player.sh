@@ -16,6 +16,9 @@ xcb=$(realpath "${2:?$usage}")
 out=$(realpath "${3:-$(dirname "$program")}")
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 require_tools Xvfb xdotool xdpyinfo import
 step=start

@@ -27,6 +27,9 @@ program=$(dirname "$setup")/morvanispiel.exe
 licence=$(dirname "$setup")/COPYING.txt
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
 step=start
 rm -f "$out"/installer-*.png

@@ -26,6 +26,9 @@ out=$(realpath "${4:?$usage}")
 port=${BASH_REMATCH[3]:-80}
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
 step=start
 server_pid=

@@ -13,6 +13,9 @@ out=$(realpath "${2:?$usage}")
 [ -n "${WINEPREFIX:-}" ] || { echo "FAIL: run through tests/windows/wine-session.sh"; exit 1; }
 
 export LC_ALL=C.UTF-8
+# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
+# alone would make it English).
+export MORVANI_LANGUAGE=de
 source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
 step=start
 rm -f "$out"/small-text-*.png
