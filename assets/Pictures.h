@@ -14,6 +14,8 @@ class TImage;
 namespace Pictures {
 // Pictures stored with the window layouts rather than by number.
 inline const QString Banner = QStringLiteral("banner");
+// The banner with its words in English; the English game shows it.
+inline const QString EnglishBanner = QStringLiteral("banner-en");
 inline const QString Car = QStringLiteral("car");
 
 // Resource path of a numbered picture (BMP) or of the background JPEG.

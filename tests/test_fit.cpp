@@ -47,7 +47,8 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override {
         const QString text = QString::fromUtf8(source);
-        if (!GameContext(context) || text.trimmed().isEmpty())
+        // The banner's translation names a picture, not a text.
+        if (!GameContext(context) || text.trimmed().isEmpty() || text == QLatin1String("banner"))
             return QString();
         const int extra = static_cast<int>(std::ceil(text.size() * 0.4));
         QString longer = text;

@@ -132,6 +132,8 @@ void TestPictures::bitmapCatalogue_data() {
     QTest::addRow("car") << Pictures::LayoutPicturePath(Pictures::Car) << QSize(138, 52) << pink;
     QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
                             << QRgb(0x8FD0FD);
+    QTest::addRow("English banner") << Pictures::LayoutPicturePath(Pictures::EnglishBanner)
+                                    << QSize(369, 101) << QRgb(0x8FD0FD);
 }
 
 void TestPictures::bitmapCatalogue() {

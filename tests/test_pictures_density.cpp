@@ -100,6 +100,8 @@ void TestPicturesDensity::sharpCatalogue_data() {
                          << int(KeyPink);
     QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
                             << -1;
+    QTest::addRow("English banner")
+        << Pictures::LayoutPicturePath(Pictures::EnglishBanner) << QSize(369, 101) << -1;
     QTest::addRow("background") << Pictures::JpegPath(Pictures::Background) << QSize(486, 463)
                                 << -1;
 }

@@ -153,6 +153,11 @@
         <source>&amp;Nein</source>
         <translation>&amp;No</translation>
     </message>
+    <message>
+        <source>banner</source>
+        <extracomment>The bottom bar&apos;s picture with its words in this language: banner-en.</extracomment>
+        <translation>banner-en</translation>
+    </message>
 </context>
 <context>
     <name>TFormGameOver</name>

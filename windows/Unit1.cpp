@@ -57,7 +57,10 @@ TForm1::TForm1(GameScreens screens) : QWidget(nullptr), screens_(std::move(scree
     AnzeigePanel = Named(new QWidget(this), "AnzeigePanel");
     AnzeigePanel->setGeometry(0, fieldHeight + LineHeight, DesignedWidth, BarHeight);
     Image1 = Named(new TImage(AnzeigePanel, BannerBox, TImage::Fit::Natural), "Image1");
-    LoadLayoutPicture(Pictures::Banner, *Image1);
+    // Its words are drawn in: each language has a banner of its own
+    // (Pictures::Banner, Pictures::EnglishBanner), named by the translation.
+    //: The bottom bar's picture with its words in this language: banner-en.
+    LoadLayoutPicture(tr("banner"), *Image1);
     LifeIMAGE =
         Named(new TImage(AnzeigePanel, LivesBox, TImage::Fit::Stretch, TImage::Key::Transparent),
               "LifeIMAGE");

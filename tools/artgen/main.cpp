@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace art;
@@ -170,10 +171,18 @@ int main(int argc, char* argv[]) {
                 save(pictures, sharpName(pic.file), encodePng(img));
         }
     }
-    save(pictures, QStringLiteral("banner.bmp"),
-         encodeBmp24(renderOpaque({369, 101}, kBannerField, drawBanner)));
-    save(pictures, sharpName("banner.bmp"),
-         encodePng(renderOpaque({369 * 2, 101 * 2}, kBannerField, scaled(drawBanner, 2))));
+    // The bottom bar's banner in each language of the game.
+    const std::pair<const char*, QString> banners[] = {
+        {"banner.bmp", QStringLiteral("Auf dem Weg zum")},
+        {"banner-en.bmp", QStringLiteral("On the way to the")},
+    };
+    for (const auto& [file, wayTo] : banners) {
+        const auto draw = [wayTo = wayTo](QPainter& p) { drawBanner(p, wayTo); };
+        save(pictures, QString::fromLatin1(file),
+             encodeBmp24(renderOpaque({369, 101}, kBannerField, draw)));
+        save(pictures, sharpName(file),
+             encodePng(renderOpaque({369 * 2, 101 * 2}, kBannerField, scaled(draw, 2))));
+    }
     save(pictures, QStringLiteral("1.jpg"), encodeJpegWithExif(panelPicture(1), 90));
     save(pictures, sharpName("1.jpg"), encodePng(panelPicture(2)));
 

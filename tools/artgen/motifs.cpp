@@ -368,9 +368,9 @@ void drawAustralia2008(QPainter& p) {
     drawLabel(p, QStringLiteral("2008"), {39, 38}, 22, Qt::white, ink, 2);
 }
 
-void drawBanner(QPainter& p) {
+void drawBanner(QPainter& p, const QString& wayTo) {
     const QColor navy(0x1A, 0x3A, 0x7A), teal(0x00, 0x79, 0x6B);
-    drawLabel(p, QStringLiteral("Auf dem Weg zum"), {184.5, 22}, 22, navy, Qt::white, 1.5);
+    drawLabel(p, wayTo, {184.5, 22}, 22, navy, Qt::white, 1.5);
     drawDove(p, {62, 20}, 30, Qt::white, kDoveInk);
     drawDove(p, {307, 20}, 30, Qt::white, kDoveInk);
     drawLabel(p, QStringLiteral("Ravelintreff"), {130, 67}, 44, navy, Qt::white, 2.5);

@@ -3,6 +3,7 @@
 #pragma once
 
 class QPainter;
+class QString;
 
 namespace art {
 
@@ -22,7 +23,9 @@ void drawLogo2002(QPainter& p);                       // maple-leaf flag
 void drawLogo2005(QPainter& p, bool withYear = true); // dove over cathedral
 void drawMobilLogo(QPainter& p);                      // 2006.bmp, "Morvani mobil"
 void drawAustralia2008(QPainter& p);                  // 2007.bmp
-void drawBanner(QPainter& p);                         // banner.bmp, 369 x 101
-void drawCarPicture(QPainter& p);                     // car.bmp, 138 x 52
+// banner.bmp, 369 x 101; `wayTo` is its upper line ("Auf dem Weg zum", or
+// the English banner-en.bmp's "On the way to the").
+void drawBanner(QPainter& p, const QString& wayTo);
+void drawCarPicture(QPainter& p); // car.bmp, 138 x 52
 
 } // namespace art
