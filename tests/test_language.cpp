@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "windows/UAuswahl.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QLocale>
 #include <QPushButton>
@@ -33,7 +34,8 @@ private slots:
     // German for every German locale, English for the rest.
     void chosenBySystem_data();
     void chosenBySystem();
-    // The level screen and Qt's own buttons in each language.
+    // The level screen, as the player reads and a screen reader says it,
+    // and Qt's own buttons in each language.
     void installed_data();
     void installed();
 };
@@ -60,20 +62,28 @@ void TestLanguage::chosenBySystem() {
 void TestLanguage::installed_data() {
     QTest::addColumn<bool>("german");
     QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("spoken");
     QTest::addColumn<QString>("cancel");
     QTest::newRow("German") << true << QStringLiteral("Schwierigkeitsgrad auswählen")
+                            << QStringLiteral("Für Einsteiger: nur das Logo von 2005 fangen")
                             << QStringLiteral("&Abbrechen");
     QTest::newRow("English") << false << QStringLiteral("Choose your level")
+                             << QStringLiteral("For beginners: catch only the 2005 logo")
                              << QStringLiteral("&Cancel");
 }
 
 void TestLanguage::installed() {
     QFETCH(bool, german);
     QFETCH(QString, heading);
+    QFETCH(QString, spoken);
     QFETCH(QString, cancel);
     QVERIFY(InstallLanguage(*qApp, german ? Language::German : Language::English));
     const TAuswahlform levels;
     QCOMPARE(ControlNamed<QLabel>(&levels, "Label1")->text(), heading);
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(ControlNamed(&levels, "RLK2005IMAGE"));
+    QVERIFY(button);
+    QCOMPARE(button->text(QAccessible::Name), spoken);
     QCOMPARE(CancelButtonText().remove(QLatin1Char('&')), cancel.remove(QLatin1Char('&')));
 }
 
