@@ -59,9 +59,6 @@ QStringList Descriptions() {
             ControlNamed<TLabel>(HelpForm(), "Label4")->text()};
 }
 
-QRgb PixelAt(QPoint at) {
-    return HelpForm()->grab().toImage().pixel(at) & 0xFFFFFF;
-}
 } // namespace
 
 class TestHelpScreen : public QObject {
@@ -123,19 +120,13 @@ void TestHelpScreen::layout() {
         QVERIFY(!memo->verticalScrollBar()->isVisible());
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
         // Light blue behind the text, at the right end where no line reaches.
-        QCOMPARE(PixelAt(geometry.topRight() + QPoint(-10, geometry.height() / 2)),
+        QCOMPARE(ColourAt(HelpForm(), geometry.topRight() + QPoint(-10, geometry.height() / 2)),
                  Style::FieldBlue);
     }
-    QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(), PointAtASymbol);
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->pos(), QPoint(16, 312));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->font(), Style::SansSerif(16, true));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->text(), QString());
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->pos(), QPoint(16, 336));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->font(), Style::SansSerif(11));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->text(), QString());
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->pos(), QPoint(16, 352));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->font(), Style::SansSerif(11));
+    QCOMPARE(ColourAt(HelpForm(), QPoint(560, 200)), Style::FieldBlue); // the window itself
+    CheckLabels(HelpForm(), {{"Label1", PointAtASymbol, {16, 312}, Style::SansSerif(16, true)},
+                             {"Label3", QString(), {16, 336}, Style::SansSerif(11)},
+                             {"Label4", QString(), {16, 352}, Style::SansSerif(11)}});
     // Escape closes it, and so does its close button (the close the window
     // system sends for it).
     QTest::keyClick(HelpForm()->windowHandle(), Qt::Key_Escape);
@@ -172,15 +163,14 @@ void TestHelpScreen::symbols() {
     QFETCH(QString, picture);
     HelpScreen screen;
     TImage* symbol = Symbol(name);
-    QCOMPARE(symbol->geometry(), geometry);
-    QCOMPARE(symbol->Picture(), Pictures::ReadPicture(picture, "bmp"));
-    QVERIFY(symbol->Transparent());
-    QCOMPARE(symbol->GetFit(), tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional);
+    CheckPictures(HelpForm(), {{qPrintable(name), geometry,
+                                tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional,
+                                TImage::Key::Transparent, Pictures::ReadPicture(picture, "bmp")}});
     // Shrunk to 50 pixels, the logos' years stay legible.
     if (tag != 2)
         QCOMPARE(symbol->GetShrink(), TImage::Shrink::Smooth);
     // The keyed corner shows the light blue window through.
-    QCOMPARE(PixelAt(geometry.topLeft()), Style::FieldBlue);
+    QCOMPARE(ColourAt(HelpForm(), geometry.topLeft()), Style::FieldBlue);
 }
 
 void TestHelpScreen::texts() {
