@@ -215,6 +215,11 @@ void CheckPictures(const QWidget* screen, std::initializer_list<PictureRow> rows
     }
 }
 
+PictureRow ScreenBackground(QSize size) {
+    return {"MainImage", QRect(QPoint(0, 0), size), TImage::Fit::Center, TImage::Key::Opaque,
+            BackgroundPicture()};
+}
+
 void CheckKeyedCornerShowsBeneath(QWidget* screen, const TImage* picture, QWidget* beneath,
                                   QPoint corner) {
     QVERIFY(picture->Transparent());

@@ -126,6 +126,8 @@ struct PictureRow {
     QImage picture;
 };
 void CheckPictures(const QWidget* screen, std::initializer_list<PictureRow> rows);
+// The background picture behind a screen of `size`, centred in all of it.
+PictureRow ScreenBackground(QSize size);
 // Where `picture` shows its keyed corner at `corner` (its own coordinates),
 // `screen` shows what `beneath` draws there.
 void CheckKeyedCornerShowsBeneath(QWidget* screen, const TImage* picture, QWidget* beneath,

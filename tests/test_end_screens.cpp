@@ -102,8 +102,7 @@ void TestEndScreens::successLayout() {
     ShowAndWait(SuccessForm());
     CheckButtonlessScreen(SuccessForm(), QStringLiteral("Glückwunsch"), QSize(344, 151));
     QCOMPARE(SuccessForm()->parentWidget(), Form());
-    CheckPictures(SuccessForm(), {{"MainImage", QRect(0, 0, 344, 151), TImage::Fit::Center,
-                                   TImage::Key::Opaque, BackgroundPicture()},
+    CheckPictures(SuccessForm(), {ScreenBackground(QSize(344, 151)),
                                   {"SydneyImage", QRect(256, 64, 73, 73), TImage::Fit::Stretch,
                                    TImage::Key::Transparent, Picture(Pictures::NextEventLogo)}});
     const QFont font = Style::SansSerif(19, true);
@@ -166,8 +165,7 @@ void TestEndScreens::gameOverLayout() {
     ShowAndWait(GameOverForm());
     CheckButtonlessScreen(GameOverForm(), QStringLiteral("Game Over"), QSize(443, 181));
     QCOMPARE(GameOverForm()->parentWidget(), Form());
-    CheckPictures(GameOverForm(), {{"MainImage", QRect(0, 0, 443, 181), TImage::Fit::Center,
-                                    TImage::Key::Opaque, BackgroundPicture()},
+    CheckPictures(GameOverForm(), {ScreenBackground(QSize(443, 181)),
                                    {"RetryImage", QRect(336, 40, 73, 73), TImage::Fit::Stretch,
                                     TImage::Key::Transparent, Picture(Pictures::FiveDoves)}});
     const QFont small = Style::SansSerif(11);

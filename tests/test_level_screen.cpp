@@ -151,8 +151,7 @@ void TestLevelScreen::layout() {
         return PictureRow{name, QRect(32 + 96 * i, 72, 90, 90), TImage::Fit::Stretch,
                           TImage::Key::Transparent, Picture(picture)};
     };
-    CheckPictures(LevelForm(), {{"MainImage", QRect(0, 0, 440, 248), TImage::Fit::Center,
-                                 TImage::Key::Opaque, BackgroundPicture()},
+    CheckPictures(LevelForm(), {ScreenBackground(QSize(440, 248)),
                                 button("RLK2005IMAGE", 0, Pictures::CurrentLogo),
                                 button("RLK2002IMAGE", 1, Pictures::Logo2002),
                                 button("RLK2000IMAGE", 2, Pictures::Logo2000),
