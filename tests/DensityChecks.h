@@ -7,9 +7,6 @@
 #include <QRgb>
 #include <functional>
 
-// The key colours of the artwork: never shown.
-constexpr QRgb KeyPink = 0xFF00FF, KeyGreen = 0x00FF00;
-
 // The level screen shown on its own, as before a game; hidden at the end.
 struct ShownLevelScreen {
     ShownLevelScreen();

@@ -84,6 +84,36 @@ QImage Picture(int number) {
     return Pictures::ReadPicture(Pictures::BitmapPath(number), "bmp");
 }
 
+QImage BackgroundPicture() {
+    return Pictures::ReadPicture(Pictures::JpegPath(Pictures::Background), "jpeg");
+}
+
+std::vector<CataloguePicture> PictureCatalogue() {
+    std::vector<CataloguePicture> catalogue;
+    const auto number = [](int n) { return QString::number(n); };
+    for (int n = 101; n <= 105; ++n)
+        catalogue.push_back({number(n), Pictures::BitmapPath(n), "bmp", QSize(101, 101), KeyPink});
+    for (int n : {1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006})
+        catalogue.push_back({number(n), Pictures::BitmapPath(n), "bmp", QSize(90, 90), KeyPink});
+    catalogue.push_back({number(2007), Pictures::BitmapPath(2007), "bmp", QSize(90, 90), KeyGreen});
+    catalogue.push_back({QStringLiteral("car"), Pictures::LayoutPicturePath(Pictures::Car), "bmp",
+                         QSize(138, 52), KeyPink});
+    // Drawn opaque; its corners are the light blue of its own field.
+    catalogue.push_back({QStringLiteral("banner"), Pictures::LayoutPicturePath(Pictures::Banner),
+                         "bmp", QSize(369, 101), QRgb(0x8FD0FD)});
+    catalogue.push_back({QStringLiteral("English banner"),
+                         Pictures::LayoutPicturePath(Pictures::EnglishBanner), "bmp",
+                         QSize(369, 101), QRgb(0x8FD0FD)});
+    catalogue.push_back({QStringLiteral("background"), Pictures::JpegPath(Pictures::Background),
+                         "jpeg", QSize(486, 463), std::nullopt});
+    return catalogue;
+}
+
+void CheckCorners(const QImage& picture, QRgb colour) {
+    const int r = picture.width() - 1, b = picture.height() - 1;
+    CheckColours(picture, {{{0, 0}, colour}, {{r, 0}, colour}, {{0, b}, colour}, {{r, b}, colour}});
+}
+
 void ShowAndWait(QWidget* window) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
@@ -115,6 +145,89 @@ QStringList LabelsCutOff(QWidget* screen) {
         if (!screen->rect().contains(label->geometry()))
             cutOff.append(label->text());
     return cutOff;
+}
+
+void CheckColours(const QImage& shot, std::initializer_list<ShownColour> expected) {
+    for (const ShownColour& point : expected) {
+        const QRgb shown = shot.pixel(point.at) & 0xFFFFFF;
+        QVERIFY2(shown == point.colour,
+                 qPrintable(QStringLiteral("%1,%2 shows %3 instead of %4")
+                                .arg(point.at.x())
+                                .arg(point.at.y())
+                                .arg(shown, 6, 16, QLatin1Char('0'))
+                                .arg(point.colour, 6, 16, QLatin1Char('0'))));
+    }
+}
+
+QRgb ColourAt(QWidget* widget, QPoint at) {
+    return widget->grab().toImage().pixel(at) & 0xFFFFFF;
+}
+
+void CheckButtonlessScreen(QWidget* screen, const QString& caption, QSize size) {
+#ifdef Q_OS_WIN
+    constexpr Qt::WindowType ScreenFrame = Qt::Dialog;
+#else
+    constexpr Qt::WindowType ScreenFrame = Qt::Tool;
+#endif
+    QCOMPARE(screen->windowTitle(), caption);
+    QCOMPARE(screen->size(), size);
+    QCOMPARE(screen->windowType(), ScreenFrame);
+    QVERIFY(!(screen->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(screen->isVisible());
+    QTest::keyClick(screen, Qt::Key_Escape);
+    QVERIFY(screen->isVisible());
+}
+
+namespace {
+QString Described(const QString& name, const QString& text, QPoint pos, const QFont& font) {
+    return QStringLiteral("%1 \"%2\" at %3,%4 in %5")
+        .arg(name, text)
+        .arg(pos.x())
+        .arg(pos.y())
+        .arg(font.toString());
+}
+
+QString Described(const QString& name, QRect geometry, TImage::Fit fit, TImage::Key key) {
+    return QStringLiteral("%1 at %2,%3 %4 x %5, fit %6, %7")
+        .arg(name)
+        .arg(geometry.x())
+        .arg(geometry.y())
+        .arg(geometry.width())
+        .arg(geometry.height())
+        .arg(int(fit))
+        .arg(key == TImage::Key::Transparent ? QStringLiteral("keyed") : QStringLiteral("opaque"));
+}
+} // namespace
+
+void CheckLabels(const QWidget* screen, std::initializer_list<LabelRow> rows) {
+    for (const LabelRow& row : rows) {
+        const QLabel* label = ControlNamed<QLabel>(screen, row.name);
+        QCOMPARE(Described(label->objectName(), label->text(), label->pos(), label->font()),
+                 Described(QLatin1String(row.name), row.text, row.pos, row.font));
+    }
+}
+
+void CheckPictures(const QWidget* screen, std::initializer_list<PictureRow> rows) {
+    for (const PictureRow& row : rows) {
+        const TImage* picture = ControlNamed<TImage>(screen, row.name);
+        const TImage::Key key =
+            picture->Transparent() ? TImage::Key::Transparent : TImage::Key::Opaque;
+        QCOMPARE(Described(picture->objectName(), picture->geometry(), picture->GetFit(), key),
+                 Described(QLatin1String(row.name), row.geometry, row.fit, row.key));
+        QVERIFY2(picture->Picture() == row.picture, row.name);
+    }
+}
+
+PictureRow ScreenBackground(QSize size) {
+    return {"MainImage", QRect(QPoint(0, 0), size), TImage::Fit::Center, TImage::Key::Opaque,
+            BackgroundPicture()};
+}
+
+void CheckKeyedCornerShowsBeneath(QWidget* screen, const TImage* picture, QWidget* beneath,
+                                  QPoint corner) {
+    QVERIFY(picture->Transparent());
+    const QPoint onScreen = picture->mapTo(screen, corner);
+    QCOMPARE(ColourAt(screen, onScreen), ColourAt(beneath, beneath->mapFrom(screen, onScreen)));
 }
 
 namespace {

@@ -4,15 +4,19 @@
 #include "GameProbe.h"
 #include "TestDoubles.h"
 #include "app/Program.h"
+#include "assets/TImage.h"
 #include "windows/Controls.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QStringList>
 #include <QTest>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 // Run `action` on the next modal screen that opens (polled from the event
 // loop), then return. Call before the code that opens the screen.
@@ -54,6 +58,24 @@ protected:
 
 // Numbered picture `number` (BMP) as the catalogue holds it.
 QImage Picture(int number);
+// The background behind every screen (JPEG) as the catalogue holds it.
+QImage BackgroundPicture();
+
+// The key colours of the artwork: never shown.
+constexpr QRgb KeyPink = 0xFF00FF, KeyGreen = 0x00FF00;
+// Every picture of the catalogue: its resource path, format, size, and the
+// colour of all four corners where they share one (the key colour of a
+// keyed picture; none for the background photograph).
+struct CataloguePicture {
+    QString row;
+    QString path;
+    const char* format;
+    QSize size;
+    std::optional<QRgb> corners;
+};
+std::vector<CataloguePicture> PictureCatalogue();
+// The test fails where a corner of `picture` shows another colour (RGB).
+void CheckCorners(const QImage& picture, QRgb colour);
 
 // Shows a window and waits until it is on the screen; a window that never
 // shows ends the test program.
@@ -69,6 +91,47 @@ int PixelsOf(const QImage& shot, QRgb colour);
 // The texts of the labels that do not lie wholly inside `screen`: none when
 // every text fits.
 QStringList LabelsCutOff(QWidget* screen);
+
+// Colours a shot shows at points of its own (RGB).
+struct ShownColour {
+    QPoint at;
+    QRgb colour;
+};
+// The test fails at the first point where `shot` shows another colour.
+void CheckColours(const QImage& shot, std::initializer_list<ShownColour> expected);
+// The RGB colour `widget` shows at `at`, as it draws itself.
+QRgb ColourAt(QWidget* widget, QPoint at);
+
+// A screen without title-bar buttons: its caption and client size, a tool
+// window's frame (a plain caption on Windows, where a tool window has no
+// taskbar button), no close button, and Escape does not leave it.
+void CheckButtonlessScreen(QWidget* screen, const QString& caption, QSize size);
+
+// A label of a screen as it shows: its text at its top-left in its font.
+struct LabelRow {
+    const char* name;
+    QString text;
+    QPoint pos;
+    QFont font;
+};
+void CheckLabels(const QWidget* screen, std::initializer_list<LabelRow> rows);
+
+// A picture control of a screen: where it lies, how its picture fits, whether
+// its key colour shows what lies beneath, and the picture.
+struct PictureRow {
+    const char* name;
+    QRect geometry;
+    TImage::Fit fit;
+    TImage::Key key;
+    QImage picture;
+};
+void CheckPictures(const QWidget* screen, std::initializer_list<PictureRow> rows);
+// The background picture behind a screen of `size`, centred in all of it.
+PictureRow ScreenBackground(QSize size);
+// Where `picture` shows its keyed corner at `corner` (its own coordinates),
+// `screen` shows what `beneath` draws there.
+void CheckKeyedCornerShowsBeneath(QWidget* screen, const TImage* picture, QWidget* beneath,
+                                  QPoint corner = {1, 1});
 
 // All the game's windows, made as the program makes them, for one test.
 // The main window is shown for `level`; its timer is stopped so that the test

@@ -40,14 +40,6 @@ void TypeInto(QLineEdit* edit, const QString& text) {
     TypeLetters(edit, text);
 }
 
-// The end screens' frame: a tool window's, but a plain caption on Windows,
-// where a tool window has no taskbar button.
-#ifdef Q_OS_WIN
-constexpr Qt::WindowType ScreenFrame = Qt::Dialog;
-#else
-constexpr Qt::WindowType ScreenFrame = Qt::Tool;
-#endif
-
 QPoint Centre(const QRect& rect) {
     return rect.topLeft() + QPoint(rect.width() / 2, rect.height() / 2);
 }
@@ -108,38 +100,20 @@ private slots:
 void TestEndScreens::successLayout() {
     GameFixture game;
     ShowAndWait(SuccessForm());
-    QCOMPARE(SuccessForm()->windowTitle(), QStringLiteral("Glückwunsch"));
-    QCOMPARE(SuccessForm()->size(), QSize(344, 151));
-    QCOMPARE(SuccessForm()->windowType(), ScreenFrame);
-    QVERIFY(!(SuccessForm()->windowFlags() & Qt::WindowCloseButtonHint));
+    CheckButtonlessScreen(SuccessForm(), QStringLiteral("Glückwunsch"), QSize(344, 151));
     QCOMPARE(SuccessForm()->parentWidget(), Form());
-    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "MainImage")->geometry(), QRect(0, 0, 344, 151));
-    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "MainImage")->GetFit(), TImage::Fit::Center);
-    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->geometry(),
-             QRect(256, 64, 73, 73));
-    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->GetFit(), TImage::Fit::Stretch);
-    QVERIFY(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->Transparent());
-    QCOMPARE(ControlNamed<TImage>(SuccessForm(), "SydneyImage")->Picture(),
-             Picture(Pictures::NextEventLogo));
-    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label1")->text(), QStringLiteral("Alles klar."));
-    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label1")->pos(), QPoint(8, 8));
-    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label3")->text(),
-             QStringLiteral("Der Ravelintreff kann kommen!"));
-    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label3")->pos(), QPoint(8, 32));
-    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label2")->text(), QString());
-    QCOMPARE(ControlNamed<TLabel>(SuccessForm(), "Label2")->pos(), QPoint(16, 104));
-    for (QLabel* label : {ControlNamed<TLabel>(SuccessForm(), "Label1"),
-                          ControlNamed<TLabel>(SuccessForm(), "Label2"),
-                          ControlNamed<TLabel>(SuccessForm(), "Label3")})
-        QCOMPARE(label->font(), Style::SansSerif(19, true));
+    CheckPictures(SuccessForm(), {ScreenBackground(QSize(344, 151)),
+                                  {"SydneyImage", QRect(256, 64, 73, 73), TImage::Fit::Stretch,
+                                   TImage::Key::Transparent, Picture(Pictures::NextEventLogo)}});
+    const QFont font = Style::SansSerif(19, true);
+    CheckLabels(SuccessForm(),
+                {{"Label1", QStringLiteral("Alles klar."), {8, 8}, font},
+                 {"Label3", QStringLiteral("Der Ravelintreff kann kommen!"), {8, 32}, font},
+                 {"Label2", QString(), {16, 104}, font}});
     QCOMPARE(LabelsCutOff(SuccessForm()), QStringList());
     // The keyed corners of the logo show the background through.
-    const QImage shot = SuccessForm()->grab().toImage();
-    const QImage background = ControlNamed<TImage>(SuccessForm(), "MainImage")->grab().toImage();
-    QCOMPARE(shot.pixel(257, 65), background.pixel(257, 65));
-    // Escape does not leave the screen.
-    QTest::keyClick(SuccessForm(), Qt::Key_Escape);
-    QVERIFY(SuccessForm()->isVisible());
+    CheckKeyedCornerShowsBeneath(SuccessForm(), ControlNamed<TImage>(SuccessForm(), "SydneyImage"),
+                                 ControlNamed<TImage>(SuccessForm(), "MainImage"));
 }
 
 void TestEndScreens::successHover() {
@@ -189,29 +163,20 @@ void TestEndScreens::gameOverLayout() {
     QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->text(),
              QStringLiteral("Deine Punktzahl")); // not yet shown
     ShowAndWait(GameOverForm());
-    QCOMPARE(GameOverForm()->windowTitle(), QStringLiteral("Game Over"));
-    QCOMPARE(GameOverForm()->size(), QSize(443, 181));
-    QCOMPARE(GameOverForm()->windowType(), ScreenFrame);
-    QVERIFY(!(GameOverForm()->windowFlags() & Qt::WindowCloseButtonHint));
+    CheckButtonlessScreen(GameOverForm(), QStringLiteral("Game Over"), QSize(443, 181));
     QCOMPARE(GameOverForm()->parentWidget(), Form());
-    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "MainImage")->geometry(), QRect(0, 0, 443, 181));
-    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "MainImage")->GetFit(), TImage::Fit::Center);
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label1")->text(),
-             QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label1")->pos(), QPoint(24, 16));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label1")->font(), Style::SansSerif(19, true));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label2")->text(), QStringLiteral("Name"));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label2")->pos(), QPoint(24, 72));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label3")->text(), QStringLiteral("Gemeinde"));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "Label3")->pos(), QPoint(24, 96));
+    CheckPictures(GameOverForm(), {ScreenBackground(QSize(443, 181)),
+                                   {"RetryImage", QRect(336, 40, 73, 73), TImage::Fit::Stretch,
+                                    TImage::Key::Transparent, Picture(Pictures::FiveDoves)}});
+    const QFont small = Style::SansSerif(11);
+    CheckLabels(GameOverForm(), {{"Label1",
+                                  QStringLiteral("Weiter so! Du bist auf dem richtigen Weg!"),
+                                  {24, 16},
+                                  Style::SansSerif(19, true)},
+                                 {"Label2", QStringLiteral("Name"), {24, 72}, small},
+                                 {"Label3", QStringLiteral("Gemeinde"), {24, 96}, small}});
     QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->pos(), QPoint(24, 48));
-    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->font(), Style::SansSerif(11));
-    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->geometry(),
-             QRect(336, 40, 73, 73));
-    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->GetFit(), TImage::Fit::Stretch);
-    QVERIFY(ControlNamed<TImage>(GameOverForm(), "RetryImage")->Transparent());
-    QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->Picture(),
-             Picture(Pictures::FiveDoves));
+    QCOMPARE(ControlNamed<TLabel>(GameOverForm(), "PunkteLBL")->font(), small);
     QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->toolTip(),
              QStringLiteral("Punkte online übertragen und neuer Versuch"));
     QCOMPARE(ControlNamed<TImage>(GameOverForm(), "RetryImage")->toolTipDuration(), 2500);
@@ -231,15 +196,12 @@ void TestEndScreens::gameOverLayout() {
     const QPoint boxTop =
         ControlNamed<QCheckBox>(GameOverForm(), "OnlineCBOX")->geometry().topLeft() +
         QPoint(200, 0);
-    QCOMPARE(GameOverForm()->grab().toImage().pixel(boxTop) & 0xFFFFFF, Style::FieldBlue);
-    QVERIFY((ControlNamed<TImage>(GameOverForm(), "MainImage")->grab().toImage().pixel(boxTop) &
-             0xFFFFFF) != Style::FieldBlue);
+    QCOMPARE(ColourAt(GameOverForm(), boxTop), Style::FieldBlue);
+    QVERIFY(ColourAt(ControlNamed<TImage>(GameOverForm(), "MainImage"), boxTop) !=
+            Style::FieldBlue);
     // The keyed corners of the doves show the background through.
-    QCOMPARE(GameOverForm()->grab().toImage().pixel(337, 41),
-             ControlNamed<TImage>(GameOverForm(), "MainImage")->grab().toImage().pixel(337, 41));
-    // Escape does not leave the screen.
-    QTest::keyClick(GameOverForm(), Qt::Key_Escape);
-    QVERIFY(GameOverForm()->isVisible());
+    CheckKeyedCornerShowsBeneath(GameOverForm(), ControlNamed<TImage>(GameOverForm(), "RetryImage"),
+                                 ControlNamed<TImage>(GameOverForm(), "MainImage"));
 }
 
 void TestEndScreens::gameOverTabOrder() {

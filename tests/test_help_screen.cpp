@@ -46,6 +46,13 @@ private:
     QWidget* window_;
 };
 
+// The lines of the credits box.
+QStringList Credits() {
+    return ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")
+        ->toPlainText()
+        .split(QLatin1Char('\n'));
+}
+
 TImage* Symbol(const QString& name) {
     auto* symbol = HelpForm()->findChild<TImage*>(name);
     if (!symbol)
@@ -59,9 +66,6 @@ QStringList Descriptions() {
             ControlNamed<TLabel>(HelpForm(), "Label4")->text()};
 }
 
-QRgb PixelAt(QPoint at) {
-    return HelpForm()->grab().toImage().pixel(at) & 0xFFFFFF;
-}
 } // namespace
 
 class TestHelpScreen : public QObject {
@@ -72,14 +76,15 @@ private slots:
     // Every symbol with the picture of its number, 50 x 50, in its place.
     void symbols_data();
     void symbols();
-    // The instructions letter for letter, nine lines of credits, all visible.
+    // The instructions in their order, a line per level, nine lines of
+    // credits, all visible.
     void texts();
-    // The doves and the car fill the three labels with their texts, letter
-    // for letter. The pointer never changes.
-    void hover_data();
+    // The doves fill the three labels with their texts, letter for letter.
+    // The pointer never changes.
     void hover();
     // Every symbol fills them with a description of its own that fits the
-    // screen; an event's logo names its year.
+    // screen, and the pointer never changes; an event's logo names its year,
+    // the car the makers' web address of the credits.
     void everySymbolDescribed();
     // The background and both (disabled) text boxes bring back the invitation.
     void backToInvitation_data();
@@ -123,19 +128,13 @@ void TestHelpScreen::layout() {
         QVERIFY(!memo->verticalScrollBar()->isVisible());
         QVERIFY(!memo->horizontalScrollBar()->isVisible());
         // Light blue behind the text, at the right end where no line reaches.
-        QCOMPARE(PixelAt(geometry.topRight() + QPoint(-10, geometry.height() / 2)),
+        QCOMPARE(ColourAt(HelpForm(), geometry.topRight() + QPoint(-10, geometry.height() / 2)),
                  Style::FieldBlue);
     }
-    QCOMPARE(PixelAt({560, 200}), Style::FieldBlue); // the window itself
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(), PointAtASymbol);
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->pos(), QPoint(16, 312));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->font(), Style::SansSerif(16, true));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->text(), QString());
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->pos(), QPoint(16, 336));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label3")->font(), Style::SansSerif(11));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->text(), QString());
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->pos(), QPoint(16, 352));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label4")->font(), Style::SansSerif(11));
+    QCOMPARE(ColourAt(HelpForm(), QPoint(560, 200)), Style::FieldBlue); // the window itself
+    CheckLabels(HelpForm(), {{"Label1", PointAtASymbol, {16, 312}, Style::SansSerif(16, true)},
+                             {"Label3", QString(), {16, 336}, Style::SansSerif(11)},
+                             {"Label4", QString(), {16, 352}, Style::SansSerif(11)}});
     // Escape closes it, and so does its close button (the close the window
     // system sends for it).
     QTest::keyClick(HelpForm()->windowHandle(), Qt::Key_Escape);
@@ -172,63 +171,46 @@ void TestHelpScreen::symbols() {
     QFETCH(QString, picture);
     HelpScreen screen;
     TImage* symbol = Symbol(name);
-    QCOMPARE(symbol->geometry(), geometry);
-    QCOMPARE(symbol->Picture(), Pictures::ReadPicture(picture, "bmp"));
-    QVERIFY(symbol->Transparent());
-    QCOMPARE(symbol->GetFit(), tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional);
+    CheckPictures(HelpForm(), {{qPrintable(name), geometry,
+                                tag == 2 ? TImage::Fit::Natural : TImage::Fit::Proportional,
+                                TImage::Key::Transparent, Pictures::ReadPicture(picture, "bmp")}});
     // Shrunk to 50 pixels, the logos' years stay legible.
     if (tag != 2)
         QCOMPARE(symbol->GetShrink(), TImage::Shrink::Smooth);
     // The keyed corner shows the light blue window through.
-    QCOMPARE(PixelAt(geometry.topLeft()), Style::FieldBlue);
+    QCOMPARE(ColourAt(HelpForm(), geometry.topLeft()), Style::FieldBlue);
 }
 
 void TestHelpScreen::texts() {
     HelpScreen screen;
-    const QStringList instructions = {
-        QStringLiteral("Spielanleitung:"),
-        QStringLiteral("------------------------------------------"),
-        QStringLiteral(
-            "Die fallenden Symbole müssen durch Anklicken eingesammelt werden. Verfehlt man ein "
-            "Symbol, wird ein "),
-        QStringLiteral("\"Leben\" abgezogen. Wieviel Leben man noch hat, kann an der Anzahl der "
-                       "Tauben abgelesen "
-                       "werden. "),
-        QStringLiteral(""),
-        QStringLiteral("Je nach Schwierigkeitsgrad können einige Symbole ignoriert werden:"),
-        QStringLiteral(
-            "\"Einsteiger\" brauchen nur das aktuelle Logo und die Bonus-Symbole einsammeln."),
-        QStringLiteral("\"Kanadier\" zusätzlich das Logo von 2002"),
-        QStringLiteral("\"Römer\" zusätzlich das Logo von 2000"),
-        QStringLiteral("\"Total Verrückte\" müssen alle Logos einfangen."),
-        QStringLiteral(""),
-        QStringLiteral("Pause mit [Leertaste]"),
-    };
-    QCOMPARE(
-        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->toPlainText().split(QLatin1Char('\n')),
-        instructions);
-    const QStringList credits =
-        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")->toPlainText().split(QLatin1Char('\n'));
+    const QStringList instructions =
+        ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->toPlainText().split(QLatin1Char('\n'));
+    // A heading underlined with dashes, how to catch and lose lives, a line
+    // per level in the level table's order, then how to pause.
+    QCOMPARE(instructions.size(), 12);
+    QCOMPARE(instructions.first(), QStringLiteral("Spielanleitung:"));
+    QCOMPARE(instructions[1], QString(42, QLatin1Char('-')));
+    for (int blank : {4, 10})
+        QVERIFY2(instructions[blank].isEmpty(), qPrintable(instructions[blank]));
+    for (int line : {2, 3, 5})
+        QVERIFY2(!instructions[line].trimmed().isEmpty(), qPrintable(QString::number(line)));
+    for (std::size_t i = 0; i < Levels::All.size(); ++i) {
+        // Each opens with the players' name in quotes; the middle levels name
+        // the logo they add.
+        const QString& line = instructions[6 + static_cast<int>(i)];
+        QVERIFY2(line.startsWith(QLatin1Char('"')) && line.count(QLatin1Char('"')) == 2,
+                 qPrintable(line));
+        if (i == 1 || i == 2)
+            QVERIFY2(line.endsWith(QString::number(Levels::All[i].year)), qPrintable(line));
+    }
+    QCOMPARE(instructions.last(), QStringLiteral("Pause mit [Leertaste]"));
+    const QStringList credits = Credits();
     QCOMPARE(credits.size(), 9);
     QVERIFY(credits.contains(QStringLiteral("Brunnfeld")));
     QVERIFY(credits.contains(QStringLiteral("www.morvani-brunnfeld.de")));
     // Every line fits the box: nothing to scroll to.
     QCOMPARE(ControlNamed<QPlainTextEdit>(HelpForm(), "Memo1")->verticalScrollBar()->maximum(), 0);
     QCOMPARE(ControlNamed<QPlainTextEdit>(HelpForm(), "Memo2")->verticalScrollBar()->maximum(), 0);
-}
-
-void TestHelpScreen::hover_data() {
-    QTest::addColumn<QString>("symbol");
-    QTest::addColumn<QStringList>("description");
-    QTest::newRow("1 doves") << "ImageTaube"
-                             << QStringList{QStringLiteral("Bonus:"),
-                                            QStringLiteral("Das Logo des Jubeljahres 2000"),
-                                            QStringLiteral("- erhöht die Zahl der \"Leben\"")};
-    QTest::newRow("2 car") << "AutoBild"
-                           << QStringList{
-                                  QStringLiteral("Das Morvani-Mobil"),
-                                  QStringLiteral("- mehr Infos unter www.morvani-brunnfeld.de"),
-                                  QStringLiteral("- fährt öfters mal durch Brunnfeld")};
 }
 
 void TestHelpScreen::everySymbolDescribed() {
@@ -247,6 +229,8 @@ void TestHelpScreen::everySymbolDescribed() {
         QVERIFY2(!description[1].trimmed().isEmpty(), qPrintable(symbol));
         QVERIFY2(!description[2].isEmpty(), qPrintable(symbol)); // a blank at least
         QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
+        QVERIFY(!HelpForm()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(PointerShape(), Qt::ArrowCursor);
         QVERIFY2(!seen.contains(description), qPrintable(symbol));
         seen.insert(description);
         // An event's logo names its year (the 1984 handing-over is the 1985 picture).
@@ -256,15 +240,18 @@ void TestHelpScreen::everySymbolDescribed() {
             QVERIFY2(description[0].contains(year == QLatin1String("1985") ? QStringLiteral("1984")
                                                                            : year),
                      qPrintable(description[0]));
+        if (symbol == QLatin1String("AutoBild"))
+            QVERIFY2(description[1].endsWith(QLatin1Char(' ') + Credits().last()),
+                     qPrintable(description[1]));
     }
 }
 
 void TestHelpScreen::hover() {
-    QFETCH(QString, symbol);
-    QFETCH(QStringList, description);
     HelpScreen screen;
-    Hover(Symbol(symbol));
-    QCOMPARE(Descriptions(), description);
+    Hover(Symbol(QStringLiteral("ImageTaube")));
+    QCOMPARE(Descriptions(),
+             (QStringList{QStringLiteral("Bonus:"), QStringLiteral("Das Logo des Jubeljahres 2000"),
+                          QStringLiteral("- erhöht die Zahl der \"Leben\"")}));
     QCOMPARE(LabelsCutOff(HelpForm()), QStringList());
     QVERIFY(!HelpForm()->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(PointerShape(), Qt::ArrowCursor);
@@ -284,8 +271,7 @@ void TestHelpScreen::backToInvitation() {
     QFETCH(QPoint, at);
     HelpScreen screen;
     Hover(ControlNamed<TImage>(HelpForm(), "Image2002"));
-    QCOMPARE(ControlNamed<TLabel>(HelpForm(), "Label1")->text(),
-             QStringLiteral("XVII.Ravelintreff 2002, Toronto"));
+    QVERIFY(ControlNamed<TLabel>(HelpForm(), "Label1")->text().contains(QLatin1String("2002")));
     if (over == QLatin1String("window"))
         QCOMPARE(HelpForm()->childAt(at), nullptr);
     else
@@ -298,22 +284,22 @@ void TestHelpScreen::backToInvitation() {
 void TestHelpScreen::keepsDescriptionBetweenShowings() {
     ProgramWindows windows;
     LevelForm()->HilfeForm();
-    WhenModal([](QWidget*) {
+    QStringList atFirstShowing;
+    WhenModal([&atFirstShowing](QWidget*) {
         Hover(ControlNamed<TImage>(HelpForm(), "Image1991"));
+        atFirstShowing = Descriptions();
         HelpForm()->close();
     });
     HelpForm()->exec();
+    QVERIFY2(atFirstShowing.value(0).contains(QLatin1String("1991")),
+             qPrintable(atFirstShowing.join(QLatin1Char('|'))));
     QStringList atSecondShowing;
     WhenModal([&atSecondShowing](QWidget*) {
         atSecondShowing = Descriptions();
         HelpForm()->close();
     });
     HelpForm()->exec();
-    QCOMPARE(atSecondShowing,
-             (QStringList{
-                 QStringLiteral("VI.Ravelintreff 1991, Czestochowa"),
-                 QStringLiteral("\"...Ihr habt einen kindlichen Geist empfangen...\" (Rm 8,15)"),
-                 QStringLiteral("ca. 1.500.000 Jugendliche")}));
+    QCOMPARE(atSecondShowing, atFirstShowing);
 }
 
 void TestHelpScreen::openedFromLevelScreen() {

@@ -145,38 +145,29 @@ void TestLevelScreen::buttonsFollowTheLevelTable() {
 
 void TestLevelScreen::layout() {
     LevelScreen screen;
-    QCOMPARE(LevelForm()->windowTitle(), QStringLiteral("Auswahl"));
-    QCOMPARE(LevelForm()->size(), QSize(440, 248));
-    QVERIFY(!(LevelForm()->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label1")->text(),
-             QStringLiteral("Schwierigkeitsgrad auswählen"));
-    QCOMPARE(ControlNamed<TLabel>(LevelForm(), "Label2")->text(), QString());
+    CheckButtonlessScreen(LevelForm(), QStringLiteral("Auswahl"), QSize(440, 248));
     // The four level buttons from left to right, youngest logo first.
-    const std::pair<TImage*, int> buttons[] = {
-        {ControlNamed<TImage>(LevelForm(), "RLK2005IMAGE"), Pictures::CurrentLogo},
-        {ControlNamed<TImage>(LevelForm(), "RLK2002IMAGE"), Pictures::Logo2002},
-        {ControlNamed<TImage>(LevelForm(), "RLK2000IMAGE"), Pictures::Logo2000},
-        {ControlNamed<TImage>(LevelForm(), "RLKallesIMAGE"), Pictures::Logo1985}};
-    for (int i = 0; i < 4; ++i) {
-        const auto [button, picture] = buttons[i];
-        QCOMPARE(button->geometry(), QRect(32 + 96 * i, 72, 90, 90));
-        QCOMPARE(button->Picture(), Picture(picture));
-        QVERIFY(button->Transparent());
-    }
+    const auto button = [](const char* name, int i, int picture) {
+        return PictureRow{name, QRect(32 + 96 * i, 72, 90, 90), TImage::Fit::Stretch,
+                          TImage::Key::Transparent, Picture(picture)};
+    };
+    CheckPictures(LevelForm(), {ScreenBackground(QSize(440, 248)),
+                                button("RLK2005IMAGE", 0, Pictures::CurrentLogo),
+                                button("RLK2002IMAGE", 1, Pictures::Logo2002),
+                                button("RLK2000IMAGE", 2, Pictures::Logo2000),
+                                button("RLKallesIMAGE", 3, Pictures::Logo1985)});
     // Every text in bold.
-    for (const TLabel* label :
-         {ControlNamed<TLabel>(LevelForm(), "Label1"), ControlNamed<TLabel>(LevelForm(), "Label2"),
-          ControlNamed<TLabel>(LevelForm(), "Label3"), ControlNamed<TLabel>(LevelForm(), "Label4"),
-          ControlNamed<TLabel>(LevelForm(), "Label5")}) {
-        QCOMPARE(label->font().family(), QStringLiteral("Microsoft Sans Serif"));
-        QCOMPARE(label->font().pixelSize(), 16);
-        QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
-    }
-    QCOMPARE(ControlNamed<TImage>(LevelForm(), "MainImage")->geometry(), QRect(0, 0, 440, 248));
+    const QFont font = Style::SansSerif(16, true);
+    QCOMPARE(font.family(), QStringLiteral("Microsoft Sans Serif"));
+    QCOMPARE(font.pixelSize(), 16);
+    QVERIFY(font.bold());
+    CheckLabels(LevelForm(),
+                {{"Label1", QStringLiteral("Schwierigkeitsgrad auswählen"), {96, 16}, font},
+                 {"Label2", QString(), {32, 176}, font},
+                 {"Label3", QStringLiteral("Ende"), {368, 224}, font},
+                 {"Label4", QStringLiteral("- ? -"), {227, 222}, font},
+                 {"Label5", QStringLiteral("Highscore"), {32, 220}, font}});
     QCOMPARE(LabelsCutOff(LevelForm()), QStringList());
-    // Escape does not leave the screen.
-    QTest::keyClick(LevelForm(), Qt::Key_Escape);
-    QVERIFY(LevelForm()->isVisible());
 }
 
 void TestLevelScreen::hover_data() {

@@ -47,11 +47,10 @@ void TestMainWindow::layout() {
     QCOMPARE(Form()->Timer1->interval(), 20);
 
     // Light blue field with the pale logo centred, navy line, light blue bar.
-    const QImage shot = Form()->grab().toImage();
-    QCOMPARE(shot.pixel(2, 2) & 0xFFFFFF, 0x91D2FFu);
-    QCOMPARE(shot.pixel(400, 462) & 0xFFFFFF, 0x000080u);
-    QCOMPARE(shot.pixel(300, 470) & 0xFFFFFF, 0x91D2FFu);
-    QCOMPARE(shot.pixel(780, 470) & 0xFFFFFF, 0x8FD0FDu); // the banner's own field
+    CheckColours(Form()->grab().toImage(), {{{2, 2}, 0x91D2FF},
+                                            {{400, 462}, 0x000080},
+                                            {{300, 470}, 0x91D2FF},
+                                            {{780, 470}, 0x8FD0FD}}); // the banner's own field
 }
 
 void TestMainWindow::desktopFileName() {

@@ -123,17 +123,10 @@ void TestPictures::bitmapCatalogue_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QRgb>("key");
-    const QRgb pink = 0xFF00FF, green = 0x00FF00;
-    for (int n = 101; n <= 105; ++n)
-        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(101, 101) << pink;
-    for (int n : {1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006})
-        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(90, 90) << pink;
-    QTest::addRow("2007") << Pictures::BitmapPath(2007) << QSize(90, 90) << green;
-    QTest::addRow("car") << Pictures::LayoutPicturePath(Pictures::Car) << QSize(138, 52) << pink;
-    QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
-                            << QRgb(0x8FD0FD);
-    QTest::addRow("English banner") << Pictures::LayoutPicturePath(Pictures::EnglishBanner)
-                                    << QSize(369, 101) << QRgb(0x8FD0FD);
+    for (const CataloguePicture& picture : PictureCatalogue())
+        if (qstrcmp(picture.format, "bmp") == 0)
+            QTest::newRow(qPrintable(picture.row))
+                << picture.path << picture.size << picture.corners.value();
 }
 
 void TestPictures::bitmapCatalogue() {
@@ -153,9 +146,7 @@ void TestPictures::bitmapCatalogue() {
 
     const QImage picture = Pictures::ReadPicture(path, "bmp");
     QCOMPARE(picture.size(), size);
-    const int r = size.width() - 1, b = size.height() - 1;
-    for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
-        QCOMPARE(picture.pixel(corner) & 0xFFFFFF, key);
+    CheckCorners(picture, key);
     QCOMPARE(TImage::KeyColour(picture) & 0xFFFFFF, key);
 }
 
@@ -262,12 +253,11 @@ void TestPictures::transparentKeyShowsParent() {
     control->SetFit(TImage::Fit::Stretch);
     control->SetTransparent(true);
     control->SetPicture(KeyedSquare(0xFF00FF, 0x0000FF));
-    const QImage shot = parent.grab().toImage();
-    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u); // key: parent shows
-    QCOMPARE(shot.pixel(7, 7) & 0xFFFFFF, 0xFF0000u);
-    QCOMPARE(shot.pixel(3, 3) & 0xFFFFFF, 0x0000FFu); // motif, stretched 2x
-    QCOMPARE(shot.pixel(4, 4) & 0xFFFFFF, 0x0000FFu);
-    QCOMPARE(shot.pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
+    CheckColours(parent.grab().toImage(), {{{0, 0}, 0xFF0000}, // key: parent shows
+                                           {{7, 7}, 0xFF0000},
+                                           {{3, 3}, 0x0000FF}, // motif, stretched 2x
+                                           {{4, 4}, 0x0000FF},
+                                           {{10, 10}, 0xFF0000}});
 }
 
 void TestPictures::opaquePictureCoversParent() {
@@ -277,8 +267,7 @@ void TestPictures::opaquePictureCoversParent() {
     auto* control = new TImage(&parent);
     control->setGeometry(0, 0, 4, 4);
     control->SetPicture(KeyedSquare(0xFF00FF, 0x0000FF));
-    const QImage shot = parent.grab().toImage();
-    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);
+    CheckColours(parent.grab().toImage(), {{{0, 0}, 0xFF00FF}});
 }
 
 void TestPictures::keyFollowsThePicture() {
@@ -289,13 +278,10 @@ void TestPictures::keyFollowsThePicture() {
     control->setGeometry(0, 0, 4, 4);
     control->SetPicture(KeyedSquare(0x00FF00, 0xFF00FF)); // marked after loading
     control->SetTransparent(true);
-    QImage shot = parent.grab().toImage();
-    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
-    QCOMPARE(shot.pixel(1, 1) & 0xFFFFFF, 0xFF00FFu);     // pink is motif here
-    control->SetPicture(KeyedSquare(0xFF00FF, 0x00FF00)); // new picture, new key
-    shot = parent.grab().toImage();
-    QCOMPARE(shot.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
-    QCOMPARE(shot.pixel(1, 1) & 0xFFFFFF, 0x00FF00u);
+    CheckColours(parent.grab().toImage(),
+                 {{{0, 0}, 0xFF0000}, {{1, 1}, 0xFF00FF}}); // pink is motif
+    control->SetPicture(KeyedSquare(0xFF00FF, 0x00FF00));   // new picture, new key
+    CheckColours(parent.grab().toImage(), {{{0, 0}, 0xFF0000}, {{1, 1}, 0x00FF00}});
 }
 
 void TestPictures::pressOnTransparentPixelReachesPicture() {

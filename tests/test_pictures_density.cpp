@@ -63,7 +63,7 @@ class TestPicturesDensity : public QObject {
     Q_OBJECT
 private slots:
     void screenHasTheDensityAskedFor();
-    // Every picture's double-size form: twice the size, the same key in the corners.
+    // Every picture's double-size form: twice the size, the same colour in the corners.
     void sharpCatalogue_data();
     void sharpCatalogue();
     // The level buttons are drawn from the double-size pictures: at a whole
@@ -90,33 +90,20 @@ void TestPicturesDensity::screenHasTheDensityAskedFor() {
 void TestPicturesDensity::sharpCatalogue_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("key"); // -1: opaque
-    for (int n = 101; n <= 105; ++n)
-        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(101, 101) << int(KeyPink);
-    for (int n : {1985, 1987, 1989, 1991, 1993, 1995, 1997, 2000, 2002, 2005, 2006})
-        QTest::addRow("%d", n) << Pictures::BitmapPath(n) << QSize(90, 90) << int(KeyPink);
-    QTest::addRow("2007") << Pictures::BitmapPath(2007) << QSize(90, 90) << int(KeyGreen);
-    QTest::addRow("car") << Pictures::LayoutPicturePath(Pictures::Car) << QSize(138, 52)
-                         << int(KeyPink);
-    QTest::addRow("banner") << Pictures::LayoutPicturePath(Pictures::Banner) << QSize(369, 101)
-                            << -1;
-    QTest::addRow("English banner")
-        << Pictures::LayoutPicturePath(Pictures::EnglishBanner) << QSize(369, 101) << -1;
-    QTest::addRow("background") << Pictures::JpegPath(Pictures::Background) << QSize(486, 463)
-                                << -1;
+    QTest::addColumn<int>("corners"); // -1: no one colour
+    for (const CataloguePicture& picture : PictureCatalogue())
+        QTest::newRow(qPrintable(picture.row))
+            << picture.path << picture.size << (picture.corners ? int(*picture.corners) : -1);
 }
 
 void TestPicturesDensity::sharpCatalogue() {
     QFETCH(QString, path);
     QFETCH(QSize, size);
-    QFETCH(int, key);
+    QFETCH(int, corners);
     const QImage sharp = Pictures::ReadPicture(Pictures::SharpPath(path), "png");
     QCOMPARE(sharp.size(), size * 2);
-    if (key < 0)
-        return;
-    const int r = sharp.width() - 1, b = sharp.height() - 1;
-    for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
-        QCOMPARE(sharp.pixel(corner) & 0xFFFFFF, QRgb(key));
+    if (corners >= 0)
+        CheckCorners(sharp, QRgb(corners));
 }
 
 void TestPicturesDensity::levelButtonsFromTheSharpArt() {

@@ -3,122 +3,16 @@
 // the same score, catches and end when their records are read and replayed;
 // a record that was changed is no game the rules allow.
 
+#include "PlayedGames.h"
 #include "TestSupport.h"
 
-#include "game/Game.h"
 #include "game/GameRecord.h"
 #include "game/GameReplay.h"
-#include "game/HitTest.h"
-#include "game/Rules.h"
 
 #include <functional>
 
-namespace {
-
-const QSize FieldSize(Rules::FieldWidth, Rules::FieldHeight);
-
-// How the scripted player plays: every `every` ticks, until `stopAt` ticks
-// have run, it presses one symbol that counts (newest first), or with
-// `wrongToo` any symbol; with `popupsToo`, it also presses the newest popup
-// where nothing lies over it, which catches nothing. After `stopAt` it lets
-// everything fall, so that every game ends.
-struct Player {
-    int every = 10;
-    std::uint32_t stopAt = 0;
-    bool wrongToo = false;
-    bool popupsToo = false;
-    bool overlapsToo = false; // presses where two symbols overlap, if any do
-};
-
-// A point on the field where `layer` lies on top, or none.
-std::optional<QPoint> PointOnTop(const Game& game, QRect place, std::uint64_t layer,
-                                 bool isSymbol) {
-    place &= QRect(QPoint(0, 0), game.Field());
-    const auto onTopAt = [&](QPoint point) {
-        const auto onTop = HitTest::PieceAt(game.FallingList(), game.PopupList(), point);
-        return onTop && onTop->layer == layer && onTop->isSymbol == isSymbol;
-    };
-    if (!place.isEmpty() && onTopAt(place.center()))
-        return place.center();
-    for (int y = place.top(); y <= place.bottom(); y += 7)
-        for (int x = place.left(); x <= place.right(); x += 7) {
-            if (onTopAt({x, y}))
-                return QPoint(x, y);
-        }
-    return std::nullopt;
-}
-
-std::optional<QPoint> Overlap(const Game& game) {
-    const auto& falling = game.FallingList();
-    for (size_t i = 0; i < falling.size(); ++i)
-        for (size_t j = i + 1; j < falling.size(); ++j) {
-            const QRect both = HitTest::SymbolRect(falling[i]) & HitTest::SymbolRect(falling[j]) &
-                               QRect(QPoint(0, 0), game.Field());
-            if (!both.isEmpty())
-                return both.center();
-        }
-    return std::nullopt;
-}
-
-void PlayerTurn(Game& game, const Player& player, int& popupPresses, int& overlapPresses) {
-    if (player.popupsToo && !game.PopupList().empty()) {
-        const TPunktAnzeige& popup = game.PopupList().back();
-        if (const auto point = PointOnTop(game, HitTest::PopupRect(popup), popup.Layer, false)) {
-            QVERIFY(!game.Press(*point));
-            ++popupPresses;
-        }
-    }
-    if (player.overlapsToo)
-        if (const auto point = Overlap(game))
-            if (game.Press(*point)) {
-                ++overlapPresses;
-                return;
-            }
-    const auto& falling = game.FallingList();
-    for (auto symbol = falling.rbegin(); symbol != falling.rend(); ++symbol) {
-        // As a player does: once it is wholly on the field.
-        if ((symbol->Points < 0 && !player.wrongToo) || symbol->Top < 0)
-            continue;
-        if (const auto point =
-                PointOnTop(game, HitTest::SymbolRect(*symbol), symbol->Layer, true)) {
-            QVERIFY(game.Press(*point));
-            return;
-        }
-    }
-}
-
-struct Played {
-    GameRecord::Record record;
-    int score = 0;
-    std::uint32_t ticks = 0;
-    bool won = false;
-    int popupPresses = 0;
-    int overlapPresses = 0;
-};
-
-// One whole game from `seed` at `level`, to its loss, as the window runs it:
-// a win goes on in endless mode.
-Played Play(int level, std::uint32_t seed, const Player& player) {
-    Game game(FieldSize);
-    game.Start(*Levels::Id::Numbered(level), seed);
-    Played played;
-    while (game.Ticks() < GameRecord::MaxTicks) {
-        if (game.Ticks() < player.stopAt && game.Ticks() % player.every == 0)
-            PlayerTurn(game, player, played.popupPresses, played.overlapPresses);
-        if (!game.Tick()) {
-            if (game.Lost())
-                break;
-            played.won = true;
-            game.GoEndless();
-        }
-    }
-    played.record = game.Record();
-    played.score = game.Score();
-    played.ticks = game.Ticks();
-    return played;
-}
-
-} // namespace
+using PlayedGames::Played;
+using PlayedGames::Player;
 
 class TestReplay : public QObject {
     Q_OBJECT
@@ -156,7 +50,8 @@ void TestReplay::sameGame() {
     QFETCH(quint32, seed);
     QFETCH(Player, player);
     QFETCH(bool, won);
-    const Played played = Play(level, seed, player);
+    const Played played = PlayedGames::Play(level, seed, player);
+    QCOMPARE(played.misjudged, 0);
     QCOMPARE(played.won, won);
     QCOMPARE(played.record.lostAtTick, played.ticks);
     if (player.popupsToo)
@@ -209,7 +104,7 @@ void TestReplay::changedRecordRefused_data() {
 void TestReplay::changedRecordRefused() {
     QFETCH(Change, change);
     QFETCH(QString, refusal);
-    const Played played = Play(1, 42, Player{8, 3000});
+    const Played played = PlayedGames::Play(1, 42, Player{8, 3000});
     QVERIFY(played.record.presses.size() > 10);
     GameRecord::Record changed = played.record;
     change(changed);

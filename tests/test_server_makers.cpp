@@ -136,6 +136,23 @@ Calendar AwayFromMidnight() {
     }
     return {QTimeZone::utc(), {QStringLiteral("--time-zone"), QStringLiteral("UTC")}};
 }
+
+// What a period test stands on: a fresh database with its tables, a zone
+// whose midnight is not near, and the midnights there that begin today,
+// this week (Monday) and this month.
+struct PeriodFixture {
+    QString database;
+    Calendar calendar = AwayFromMidnight();
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    QDate today = now.toTimeZone(calendar.zone).date();
+    qint64 day = Midnight(today);
+    qint64 week = Midnight(today.addDays(1 - today.dayOfWeek()));
+    qint64 month = Midnight(QDate(today.year(), today.month(), 1));
+
+    qint64 Midnight(const QDate& date) const {
+        return QDateTime(date, QTime(0, 0), calendar.zone).toSecsSinceEpoch();
+    }
+};
 } // namespace
 
 class TestServerMakers : public QObject {
@@ -195,6 +212,13 @@ private:
         qWarning("exit code %d: %s", run.exitCode, run.err.constData());
         return false;
     }
+    // A period test's fixture on a fresh database of `backend`; its database
+    // is empty where it could not be made.
+    PeriodFixture Periods(const QString& backend);
+    // Stores `entries` (each a statement with its values) in one transaction,
+    // then starts `server` on the fixture's database in its zone.
+    bool ServeEntries(HighscoreServerProcess& server, const PeriodFixture& periods,
+                      std::vector<std::pair<QString, QVariantList>> entries);
     // The id of the entry of `name` on the list of `level`; 0 when none.
     qint64 IdOf(const QString& database, int level, const QByteArray& name);
 
@@ -233,6 +257,34 @@ qint64 TestServerMakers::IdOf(const QString& database, int level, const QByteArr
         if (line.split('\t').value(3) == name)
             return line.split('\t').value(0).toLongLong();
     return 0;
+}
+
+PeriodFixture TestServerMakers::Periods(const QString& backend) {
+    PeriodFixture periods;
+    periods.database = FreshDatabase(backend);
+    // The tables first, so that the test can store entries at chosen moments.
+    if (periods.database.isEmpty())
+        return periods;
+    const ProgramRun tables =
+        Tool(periods.database, {QStringLiteral("--list"), QStringLiteral("1")});
+    if (tables.exitCode != 0) {
+        qWarning("exit code %d: %s", tables.exitCode, tables.err.constData());
+        periods.database.clear();
+    }
+    return periods;
+}
+
+bool TestServerMakers::ServeEntries(HighscoreServerProcess& server, const PeriodFixture& periods,
+                                    std::vector<std::pair<QString, QVariantList>> entries) {
+    entries.insert(entries.begin(), {QStringLiteral("BEGIN"), {}});
+    entries.push_back({QStringLiteral("COMMIT"), {}});
+    if (!Exec(periods.database, entries))
+        return false;
+    if (server.Start(QStringList{QStringLiteral("--database"), periods.database} +
+                     periods.calendar.arguments))
+        return true;
+    qWarning("%s", server.Log().constData());
+    return false;
 }
 
 void TestServerMakers::moderation_data() {
@@ -411,19 +463,9 @@ void TestServerMakers::periods_data() {
 
 void TestServerMakers::periods() {
     QFETCH(QString, backend);
-    const QString database = FreshDatabase(backend);
-    QVERIFY(!database.isEmpty());
-    // The tables first, then entries at chosen moments.
-    QCOMPARE(Tool(database, {QStringLiteral("--list"), QStringLiteral("1")}).exitCode, 0);
-    const auto [zone, zoneArguments] = AwayFromMidnight();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QDate today = now.toTimeZone(zone).date();
-    const auto midnight = [&zone](const QDate& day) {
-        return QDateTime(day, QTime(0, 0), zone).toSecsSinceEpoch();
-    };
-    const qint64 day = midnight(today);
-    const qint64 week = midnight(today.addDays(1 - today.dayOfWeek()));
-    const qint64 month = midnight(QDate(today.year(), today.month(), 1));
+    const PeriodFixture periods = Periods(backend);
+    QVERIFY(!periods.database.isEmpty());
+    const auto& [database, calendar, now, today, day, week, month] = periods;
     struct Placed {
         const char* name;
         qint64 at;
@@ -440,10 +482,8 @@ void TestServerMakers::periods() {
         inserts.push_back({QStringLiteral("INSERT INTO entries (level, name, community, score, "
                                           "submitted_at) VALUES (4, ?, 'G', ?, ?)"),
                            {QString::fromLatin1(entry.name), score--, entry.at}});
-    QVERIFY(Exec(database, inserts));
     HighscoreServerProcess server;
-    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + zoneArguments),
-             server.Log().constData());
+    QVERIFY(ServeEntries(server, periods, inserts));
     const int port = server.Port();
     // Each board: the entries from its beginning on, in score order. (Today
     // may be the week's Monday or the month's first, the Monday in the month
@@ -497,13 +537,10 @@ void TestServerMakers::busyPeriods_data() {
 
 void TestServerMakers::busyPeriods() {
     QFETCH(QString, backend);
-    const QString database = FreshDatabase(backend);
-    QVERIFY(!database.isEmpty());
-    QCOMPARE(Tool(database, {QStringLiteral("--list"), QStringLiteral("1")}).exitCode, 0);
-    const auto [zone, zoneArguments] = AwayFromMidnight();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const qint64 day = QDateTime(now.toTimeZone(zone).date(), QTime(0, 0), zone).toSecsSinceEpoch();
-    const qint64 at = std::min(now.toSecsSinceEpoch(), day + 1);
+    const PeriodFixture periods = Periods(backend);
+    QVERIFY(!periods.database.isEmpty());
+    const qint64 day = periods.day;
+    const qint64 at = std::min(periods.now.toSecsSinceEpoch(), day + 1);
     // Level 1: 8000 entries today, scores 1 to 8000 in a scrambled order, and
     // 200 better ones of yesterday. Level 2: 50 today among 8000 of yesterday.
     std::vector<std::pair<QString, QVariantList>> inserts;
@@ -518,13 +555,8 @@ void TestServerMakers::busyPeriods() {
         inserts.push_back({insert, {1, QStringLiteral("Alt%1").arg(i), 9000 + i, day - 1}});
     for (int i = 0; i < 50; ++i)
         inserts.push_back({insert, {2, QStringLiteral("Neu%1").arg(i), 1 + i, at}});
-    // One transaction, not 16,250.
-    inserts.insert(inserts.begin(), {QStringLiteral("BEGIN"), {}});
-    inserts.push_back({QStringLiteral("COMMIT"), {}});
-    QVERIFY(Exec(database, inserts));
     HighscoreServerProcess server;
-    QVERIFY2(server.Start(QStringList{QStringLiteral("--database"), database} + zoneArguments),
-             server.Log().constData());
+    QVERIFY(ServeEntries(server, periods, std::move(inserts))); // one transaction, not 16,250
     QStringList busy, few;
     for (int score = 8000; score > 7900; --score)
         busy << QStringLiteral("Heute%1").arg(score);

@@ -160,7 +160,7 @@ private:
 void TestServerRecords::initTestCase() {
     QVERIFY(folder_.isValid());
     QVERIFY2(postgres_.Create(), qPrintable(postgres_.Problem()));
-    game_ = PlayedGames::Play(2, 11, 3000);
+    game_ = PlayedGames::Play(2, 11, {3, 3000});
     QVERIFY(game_.record.presses.size() > 10);
     QVERIFY(game_.score > 1);
 }
@@ -416,7 +416,7 @@ void TestServerRecords::queueFull() {
     std::vector<QByteArray> records, receipts;
     for (int i = 0; i < Games; ++i) {
         const PlayedGames::Played played =
-            PlayedGames::Play(1, static_cast<std::uint32_t>(100 + i), 60000);
+            PlayedGames::Play(1, static_cast<std::uint32_t>(100 + i), {3, 60000});
         records.push_back(GameRecord::Encode(played.record));
         const Answered stored = Exchange(
             server.Port(), SubmissionRequest(ScoreBody(1, GameReplay::SentScore(played.score))));

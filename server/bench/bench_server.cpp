@@ -103,17 +103,17 @@ QByteArray ListPageRequestFor(const char* query) {
 constexpr std::uint32_t HourTicks = 60 * 60 * 50;
 
 const PlayedGames::Played& TypicalGame() {
-    static const PlayedGames::Played game = PlayedGames::Play(2, 11, 3000);
+    static const PlayedGames::Played game = PlayedGames::Play(2, 11, {3, 3000});
     return game;
 }
 
 const PlayedGames::Played& PacedGame() {
-    static const PlayedGames::Played game = PlayedGames::Play(1, 7, GameRecord::MaxTicks);
+    static const PlayedGames::Played game = PlayedGames::Play(1, 7, {3, GameRecord::MaxTicks});
     return game;
 }
 
 const PlayedGames::Played& LongestGame() {
-    static const PlayedGames::Played game = PlayedGames::Play(1, 7, GameRecord::MaxTicks, 1);
+    static const PlayedGames::Played game = PlayedGames::Play(1, 7, {1, GameRecord::MaxTicks});
     return game;
 }
 
