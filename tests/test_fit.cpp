@@ -1,7 +1,9 @@
 // Every screen's texts fit their fixed layouts, in German, in English and in
 // a made-up language whose every text is 40 % longer than the German: no
 // text is cut by its control, none runs off its screen or into another
-// control. A failure names the control by its object name.
+// control; German and English show in their designed fonts, the longer
+// texts may take a smaller one. A failure names the control by its object
+// name.
 
 #include "TestSupport.h"
 
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<QTranslator> translator_;
 };
 
+constexpr char SmallerThanDesigned[] = ": shown smaller than designed";
+
 // `control`'s rectangle in its window's coordinates.
 QRect InWindow(const QWidget* control) {
     return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
@@ -162,6 +166,8 @@ QStringList Misfits(QWidget* window) {
                                                     : QString());
         if (const QString cut = CutText(control); !cut.isEmpty())
             misfits.append(name + QStringLiteral(": ") + cut + says);
+        if (Shrunk(*control))
+            misfits.append(name + QLatin1String(SmallerThanDesigned) + says);
         for (const QWidget* outer = control; outer != window; outer = outer->parentWidget())
             if (!outer->parentWidget()->rect().contains(outer->geometry())) {
                 misfits.append(name + QStringLiteral(": runs out of ") +
@@ -197,11 +203,11 @@ void CollectHovering(QStringList& misfits, QWidget* window, const QList<Control*
     }
 }
 
-// With MORVANI_FIT_SHOTS naming a folder, each screen of a real language is
-// kept there as the window system shows it: "<language>-<screen>.png".
+// With MORVANI_FIT_SHOTS naming a folder, each screen is kept there as
+// the window system shows it: "<language>-<screen>.png".
 void KeepShot(const QString& language, QString screen, QWidget* window) {
     const QString folder = qEnvironmentVariable("MORVANI_FIT_SHOTS");
-    if (folder.isEmpty() || language == QLatin1String("longer"))
+    if (folder.isEmpty())
         return;
     window->raise();
     QTest::qWait(200); // painted and on the screen
@@ -298,11 +304,13 @@ void TestFit::screen() {
         Form()->Timer1->stop();
     }
     if (language == QLatin1String("longer")) {
-        // Told, not failed: a made-up language shows where a real one with
-        // longer words would need room first.
-        for (const QString& misfit : std::as_const(misfits))
-            qInfo("longer by 40 %%: %s", qUtf8Printable(misfit));
-        return;
+        // A text longer than its layout was made for may take a smaller
+        // font, which is told; the German and the English show as designed.
+        const QStringList shrunk = misfits.filter(QLatin1String(SmallerThanDesigned));
+        for (const QString& smaller : shrunk) {
+            qInfo("longer by 40 %%: %s", qUtf8Printable(smaller));
+            misfits.removeOne(smaller);
+        }
     }
     QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("; "))));
 }

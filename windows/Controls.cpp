@@ -97,7 +97,41 @@ TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const Q
 
 void SetLabelText(QLabel& label, const QString& text) {
     label.setText(text);
-    label.adjustSize();
+    ShrinkUntil(label, [&label] {
+        label.adjustSize();
+        const QWidget* parent = label.parentWidget();
+        const int room = parent ? std::min(label.maximumWidth(), parent->width() - label.x())
+                                : label.maximumWidth();
+        return label.sizeHint().width() <= room;
+    });
+}
+
+namespace {
+// Where a control keeps its designed font while a smaller one is shown.
+constexpr char DesignedFontProperty[] = "morvaniDesignedFont";
+constexpr int SmallestPixelSize = 8;
+} // namespace
+
+void ShrinkUntil(QWidget& control, const std::function<bool()>& fits) {
+    const QVariant designed = control.property(DesignedFontProperty);
+    if (designed.isValid()) {
+        control.setFont(designed.value<QFont>());
+        control.setProperty(DesignedFontProperty, QVariant());
+    }
+    if (fits())
+        return;
+    QFont font = control.font();
+    if (font.pixelSize() <= SmallestPixelSize)
+        return;
+    control.setProperty(DesignedFontProperty, font);
+    do {
+        font.setPixelSize(font.pixelSize() - 1);
+        control.setFont(font);
+    } while (!fits() && font.pixelSize() > SmallestPixelSize);
+}
+
+bool Shrunk(const QWidget& control) {
+    return control.property(DesignedFontProperty).isValid();
 }
 
 TScreen::TScreen(QWidget* parent, const QString& caption, QSize clientSize, Frame frame)

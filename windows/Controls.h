@@ -72,8 +72,18 @@ template <class Control> Control* Named(Control* control, const char* name) {
 
 // A label at `position` that sizes itself to its text; drawn over the background.
 TLabel* MakeLabel(QWidget* parent, const QString& text, QPoint position, const QFont& font);
-// Put a new text into a label that sizes itself to its text.
+// Put a new text into a label that sizes itself to its text. A text wider
+// than the room it has (to its parent's right edge, or its maximum width)
+// is shown in a smaller font (ShrinkUntil).
 void SetLabelText(QLabel& label, const QString& text);
+
+// For a translation longer than the fixed layout was made for: the
+// control's font shrinks a pixel at a time until `fits` holds, down to a
+// size still readable. The control keeps its designed font while its text
+// fits, and gets it back with a text that fits it.
+void ShrinkUntil(QWidget& control, const std::function<bool()>& fits);
+// Whether the control's font is smaller than designed, so its text fits.
+bool Shrunk(const QWidget& control);
 
 // How a modal screen was left: its modal result.
 enum class ModalResult : int {

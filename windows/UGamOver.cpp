@@ -11,11 +11,17 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace {
+constexpr int EditLeft = 88;
+constexpr int EditLabelLeft = 24;
+constexpr int EditLabelGap = 4;
+constexpr int OnlineWidth = 329; // the check box as designed
+
 TEdit* MakeEdit(QWidget* parent, const QString& text, int y) {
     auto* edit = new TEdit(text, parent);
-    edit->setGeometry(88, y, 121, 21);
+    edit->setGeometry(EditLeft, y, 121, 21);
     edit->setMaxLength(EntryText::Longest);
     edit->setValidator(new TEntryValidator(edit));
     return edit;
@@ -41,15 +47,28 @@ TFormGameOver::TFormGameOver(QWidget* parent)
                  nullptr, [this] { RetryImageClick(); });
     RetryImage->setToolTip(tr("Punkte online übertragen und neuer Versuch"));
     RetryImage->setToolTipDuration(2500);
-    Label2 = Named(MakeLabel(this, tr("Name"), {24, 72}, small), "Label2");
-    Label3 = Named(MakeLabel(this, tr("Gemeinde"), {24, 96}, small), "Label3");
+    // Each edit's label keeps clear of its edit.
+    const auto editLabel = [this, &small](const QString& text, int y, const char* name) {
+        TLabel* label = Named(MakeLabel(this, QString(), {EditLabelLeft, y}, small), name);
+        label->setMaximumWidth(EditLeft - EditLabelGap - EditLabelLeft);
+        SetLabelText(*label, text);
+        return label;
+    };
+    Label2 = editLabel(tr("Name"), 72, "Label2");
+    Label3 = editLabel(tr("Gemeinde"), 96, "Label3");
     PunkteLBL = Named(MakeLabel(this, tr("Deine Punktzahl"), {24, 48}, small), "PunkteLBL");
     GemeindeEDIT = Named(MakeEdit(this, tr("Gemeinde"), 96), "GemeindeEDIT");
     NameEDIT = Named(MakeEdit(this, tr("Name"), 72), "NameEDIT");
     OnlineCBOX = Named(
         new QCheckBox(tr("Eintrag in online-Highscore-Liste (Internetzugang erforderlich)"), this),
         "OnlineCBOX");
-    OnlineCBOX->setGeometry(88, 128, 329, 17);
+    OnlineCBOX->setGeometry(EditLeft, 128, OnlineWidth, 17);
+    ShrinkUntil(*OnlineCBOX, [box = OnlineCBOX] {
+        // A longer text takes the room up to the screen's edge first.
+        const int room = box->parentWidget()->width() - box->x();
+        box->resize(std::clamp(box->sizeHint().width(), OnlineWidth, room), box->height());
+        return box->sizeHint().width() <= box->width();
+    });
     OnlineCBOX->setChecked(true);
     // A button paints its background in the button colour; this one takes
     // the window colour, painted light blue.

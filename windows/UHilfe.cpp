@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -294,6 +295,12 @@ void THilfeForm::FormMouseMove() {
     SetLabelText(*Label1, PointAtASymbol());
     SetLabelText(*Label3, QString());
     SetLabelText(*Label4, QString());
+}
+
+void THilfeForm::showEvent(QShowEvent* event) {
+    TScreen::showEvent(event);
+    for (QPlainTextEdit* memo : {Memo1, Memo2})
+        ShrinkUntil(*memo, [memo] { return memo->verticalScrollBar()->maximum() == 0; });
 }
 
 void THilfeForm::mouseMoveEvent(QMouseEvent* event) {

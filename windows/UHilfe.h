@@ -21,6 +21,9 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    // Laid out, each text box shows its whole text: a longer translation in
+    // a smaller font.
+    void showEvent(QShowEvent* event) override;
     // Every symbol's picture: its description while the mouse moves over it
     // or Tab brings the keyboard to it.
     bool eventFilter(QObject* watched, QEvent* event) override;
