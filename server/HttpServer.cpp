@@ -559,6 +559,7 @@ private:
         levels.storeQueue = static_cast<qint64>(stores_.Waiting());
         levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
         levels.databaseErrors = static_cast<qint64>(storage_.Errors());
+        levels.listReads = static_cast<qint64>(pages_.Reads());
         return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
     }
 

@@ -39,7 +39,12 @@ std::optional<QByteArray> ListPages::Fresh(int level, bool& due, Period period, 
     const std::lock_guard<std::mutex> lock(cached->mutex);
     if (!cached->valid || cached->changes != changes)
         return std::nullopt;
-    due = !cached->checking && now - cached->checkedAt >= CheckEvery;
+    // Told once: a burst of requests as the list falls due sends one of them
+    // to read it, the rest get the page at once.
+    due = !cached->checking && now - cached->checkedAt >= CheckEvery &&
+          now - cached->dueToldAt >= CheckEvery;
+    if (due)
+        cached->dueToldAt = now;
     return cached->In(format);
 }
 
@@ -48,38 +53,48 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     if (!found)
         return std::nullopt;
     Cached& cached = *found;
-    const quint64 changes = storage_.Changes();
-    const Clock::time_point now = Clock::now();
+    // Every change this request knows of must show on what it gets.
+    const quint64 known = storage_.KnownChanges();
     std::unique_lock<std::mutex> lock(cached.mutex);
-    // While one thread reads the entries again only because time passed,
-    // the others hand out the page as it was.
-    if (cached.valid && cached.changes == changes &&
-        (cached.checking || now - cached.checkedAt < CheckEvery))
+    while (cached.checking) {
+        // While one thread reads the entries again only because time passed,
+        // the others hand out the page as it was.
+        if (cached.valid && cached.changes >= known)
+            return cached.In(format);
+        // One read at a time: the one under way serves this request too when
+        // it began after every change this request knows of; else the next.
+        const quint64 awaited = cached.readsBegun;
+        const bool serves = cached.readingFrom >= known;
+        cached.readEnded.wait(lock, [&cached, awaited] { return cached.readsEnded >= awaited; });
+        if (serves)
+            return cached.valid ? std::optional<QByteArray>(cached.In(format)) : std::nullopt;
+    }
+    const Clock::time_point now = Clock::now();
+    if (cached.valid && cached.changes >= known && now - cached.checkedAt < CheckEvery)
         return cached.In(format);
     cached.checking = true;
+    cached.readingFrom = known;
+    ++cached.readsBegun;
     lock.unlock();
+    ++reads_;
+    const quint64 changes = storage_.Changes();
     const QDateTime nowUtc = QDateTime::currentDateTimeUtc();
     const auto best = storage_.Best(
         level, ListLength, period == Period::All ? QDateTime() : PeriodStart(period, nowUtc, zone_),
         listed_);
     lock.lock();
     cached.checking = false;
+    ++cached.readsEnded;
+    cached.readEnded.notify_all();
     // While the database does not answer, the page read last is handed out,
     // and read again at most once every CheckEvery.
-    if (!best) {
-        if (!cached.valid)
-            return std::nullopt;
-        cached.checkedAt = now;
-        return cached.In(format);
-    }
+    cached.checkedAt = now;
+    if (!best)
+        return cached.valid ? std::optional<QByteArray>(cached.In(format)) : std::nullopt;
     std::vector<bool> marked;
     marked.reserve(static_cast<size_t>(best->size()));
     for (const Entry& entry : *best)
         marked.push_back(IsNew(entry, nowUtc));
-    // A thread that read before a later change does not put back the older list.
-    if (cached.valid && changes < cached.changes)
-        return format == Format::Json ? ListJson(level, period, *best, zone_)
-                                      : ListPage(level, *best, nowUtc, period, zone_);
     if (!cached.valid || !Same(cached.entries, *best) || cached.marked != marked) {
         cached.page = ListPage(level, *best, nowUtc, period, zone_);
         cached.json = ListJson(level, period, *best, zone_);
@@ -89,7 +104,6 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     }
     cached.valid = true;
     cached.changes = changes;
-    cached.checkedAt = now;
     return cached.In(format);
 }
 

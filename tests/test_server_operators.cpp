@@ -299,6 +299,7 @@ void TestServerOperators::metricsPage() {
              "morvani_store_seconds_count 3",
              "morvani_store_seconds_sum 9.0303",
              "morvani_list_page_seconds_count 0",
+             "morvani_list_reads_total 0",
              "morvani_connections_open 3",
              "morvani_rate_limit_clients 7",
              "# TYPE morvani_store_seconds histogram",
