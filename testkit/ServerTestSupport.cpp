@@ -13,10 +13,15 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <grp.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,6 +40,45 @@ bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 } // namespace
+
+namespace {
+// Writes `text` to the file at `path` as one write; system calls only.
+bool WriteWhole(const char* path, const QByteArray& text) {
+    const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool written = ::write(file, text.constData(), static_cast<size_t>(text.size())) ==
+                         static_cast<ssize_t>(text.size());
+    return ::close(file) == 0 && written;
+}
+} // namespace
+
+OwnNetwork::OwnNetwork(int somaxconn)
+    : somaxconn_(somaxconn > 0 ? QByteArray::number(somaxconn) : QByteArray()),
+      uidMap_("0 " + QByteArray::number(::geteuid()) + " 1"),
+      gidMap_("0 " + QByteArray::number(::getegid()) + " 1"), asRoot_(RunningAsRoot()) {}
+
+bool OwnNetwork::Enter() const {
+    if (asRoot_) {
+        if (::unshare(CLONE_NEWNET) != 0)
+            return false;
+    } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0 ||
+               !WriteWhole("/proc/self/setgroups", "deny") ||
+               !WriteWhole("/proc/self/uid_map", uidMap_) ||
+               !WriteWhole("/proc/self/gid_map", gidMap_)) {
+        return false;
+    }
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    ifreq loopback{};
+    std::memcpy(loopback.ifr_name, "lo", 3);
+    bool up = ::ioctl(socket, SIOCGIFFLAGS, &loopback) == 0;
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    up = up && ::ioctl(socket, SIOCSIFFLAGS, &loopback) == 0;
+    ::close(socket);
+    return up && (somaxconn_.isEmpty() || WriteWhole("/proc/sys/net/core/somaxconn", somaxconn_));
+}
 
 QString HighscoreProgram() {
     return QStringLiteral(MORVANI_HIGHSCORE_PROGRAM);
@@ -60,7 +104,11 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
         return false;
     const bool asUser = !user_.isEmpty();
     const rlim_t descriptors = static_cast<rlim_t>(descriptors_);
-    process_->setChildProcessModifier([asUser, uid, gid, descriptors] {
+    const std::optional<OwnNetwork> network =
+        ownNetwork_ >= 0 ? std::optional<OwnNetwork>(OwnNetwork(ownNetwork_)) : std::nullopt;
+    process_->setChildProcessModifier([asUser, uid, gid, descriptors, network] {
+        if (network && !network->Enter())
+            ::_exit(127);
         const rlimit limit{descriptors, descriptors};
         if (descriptors > 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             ::_exit(127);
@@ -505,10 +553,18 @@ void Tricklers::Trickle(int intervalMilliseconds) {
     }
 }
 
-ListenQueueState ListenQueue(int port) {
+ListenQueueState ListenQueue(int port, qint64 inNetworkOf) {
     QProcess ss;
-    ss.start(QStringLiteral("ss"),
-             {QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)});
+    const QStringList arguments{QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)};
+    if (inNetworkOf > 0) {
+        // Not root: its namespace is in a user namespace of its own (OwnNetwork).
+        QStringList enter{QStringLiteral("--target"), QString::number(inNetworkOf),
+                          QStringLiteral("--net")};
+        if (!RunningAsRoot())
+            enter << QStringLiteral("--user") << QStringLiteral("--preserve-credentials");
+        ss.start(QStringLiteral("nsenter"), enter << QStringLiteral("ss") << arguments);
+    } else
+        ss.start(QStringLiteral("ss"), arguments);
     ListenQueueState state;
     if (!ss.waitForFinished())
         return state;

@@ -22,6 +22,23 @@ QString HighscoreProgram();
 // RunHighscoreProgram pass every argument through this.
 QStringList WithUnverifiedShown(const QStringList& arguments);
 
+// A network namespace of its own for the calling thread (and what it starts
+// after): loopback alone, up, and net.core.somaxconn as given (0: as the
+// kernel sets it in a new namespace). As root; anyone else gets a user
+// namespace of their own around it, as root there. Made ready here; Enter()
+// makes only system calls, so a child may call it between fork and exec, and
+// a test's main thread before it starts any other.
+class OwnNetwork {
+public:
+    explicit OwnNetwork(int somaxconn = 0);
+    // False when the system refused.
+    bool Enter() const;
+
+private:
+    QByteArray somaxconn_, uidMap_, gidMap_;
+    bool asRoot_ = true;
+};
+
 // The real server program. Start() adds "--listen 127.0.0.1:0" and waits for
 // its line "morvani-highscore: listening on http://127.0.0.1:PORT".
 class HighscoreServerProcess {
@@ -39,6 +56,10 @@ public:
     // Start() runs it with at most `count` open descriptors, a limit it
     // cannot raise; call before Start().
     void LimitDescriptors(int count) { descriptors_ = count; }
+    // Start() runs it in a network namespace of its own (see OwnNetwork),
+    // with `somaxconn`; only ListenQueue(port, Pid()) sees its socket. Call
+    // before Start().
+    void InOwnNetwork(int somaxconn) { ownNetwork_ = somaxconn; }
     qint64 Pid() const { return process_ ? process_->processId() : 0; }
     // SIGTERM, then waits; the exit code, or -1 when it crashed or had to be killed.
     int Stop();
@@ -57,6 +78,7 @@ private:
     int port_ = 0;
     QString user_;
     int descriptors_ = 0;
+    int ownNetwork_ = -1;
 };
 
 // One run of the program to its end (the maker's tools, bad command lines).
@@ -165,10 +187,11 @@ private:
 // empty); -1 when it could not connect.
 int ConnectFrom(int port, const QByteArray& from = QByteArray());
 
-// The listening socket on 127.0.0.1:port as ss shows it: connections waiting
+// The listening socket on port `port` as ss shows it: connections waiting
 // to be taken, and the longest queue it may have; -1 each when not found.
+// In the network namespace of process `inNetworkOf` when given.
 struct ListenQueueState {
     int waiting = -1;
     int backlog = -1;
 };
-ListenQueueState ListenQueue(int port);
+ListenQueueState ListenQueue(int port, qint64 inNetworkOf = 0);

@@ -171,6 +171,7 @@ private slots:
     // ended before the tricklers' next byte is due.
     void stopIsPromptBesideIdleAndTricklingClients();
     // Bursts of connects wait in the system's longest listen queue.
+    void listenBacklogIsTheSystemMaximum_data();
     void listenBacklogIsTheSystemMaximum();
     // A restart keeps every entry; --list shows them, --remove deletes one.
     void restartKeepsEntriesAndMakersTools();
@@ -834,14 +835,28 @@ void TestServer::stopIsPromptBesideIdleAndTricklingClients() {
     }
 }
 
+void TestServer::listenBacklogIsTheSystemMaximum_data() {
+    QTest::addColumn<int>("somaxconn"); // 0: this machine's
+    QTest::newRow("this machine's") << 0;
+    // Above the C library's SOMAXCONN, which a machine's own often equals.
+    QTest::newRow("raised to 8192 in a network of its own") << 8192;
+    QTest::newRow("lowered to 256 in a network of its own") << 256;
+}
+
 void TestServer::listenBacklogIsTheSystemMaximum() {
+    QFETCH(int, somaxconn);
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
-    QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
-    QVERIFY(limit.open(QIODevice::ReadOnly));
-    const int most = limit.readAll().trimmed().toInt();
+    int most = somaxconn;
+    if (somaxconn > 0) {
+        server.InOwnNetwork(somaxconn);
+    } else {
+        QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
+        QVERIFY(limit.open(QIODevice::ReadOnly));
+        most = limit.readAll().trimmed().toInt();
+    }
     QVERIFY(most > 0);
-    QCOMPARE(ListenQueue(server.Port()).backlog, most);
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    QCOMPARE(ListenQueue(server.Port(), somaxconn > 0 ? server.Pid() : 0).backlog, most);
     QCOMPARE(server.Stop(), 0);
 }
 
