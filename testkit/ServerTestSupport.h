@@ -81,6 +81,30 @@ private:
     int ownNetwork_ = -1;
 };
 
+// Debian's nginx with the shipped site (server/deploy/) in front of a server
+// on 127.0.0.1:serverPort, listening on 127.0.0.1:port and [::1]:port, one
+// worker with `workerConnections`, as server/deploy/nginx_test_config.sh
+// writes it, everything in a temporary folder of its own.
+class NginxSite {
+public:
+    NginxSite() = default;
+    ~NginxSite(); // stopped
+    NginxSite(const NginxSite&) = delete;
+    NginxSite& operator=(const NginxSite&) = delete;
+
+    // Checks the configuration with nginx -t, then starts nginx and waits
+    // until it listens; false with Problem() saying why.
+    bool Start(int serverPort, int port, int workerConnections);
+    QString Problem() const { return problem_; }
+    // What nginx has logged so far (its level "info" and above).
+    QByteArray ErrorLog() const;
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<QProcess> process_;
+    QString problem_;
+};
+
 // One run of the program to its end (the maker's tools, bad command lines).
 struct ProgramRun {
     int exitCode = -1; // -1 when it crashed or did not end in time
@@ -154,19 +178,24 @@ int StatusOf(const QByteArray& answer);
 // The body after the head.
 QByteArray BodyOf(const QByteArray& answer);
 
-// Connections from the given local addresses (127.0.x.y), the i-th from
-// addresses[i % size], each sending one more byte of a request head that never
-// ends every `intervalMilliseconds`, on a thread of their own, until destroyed.
+// Connections from the given local addresses (127.0.x.y, or IPv6 ones to
+// [::1]), the i-th from addresses[i % size], each sending one more byte of a
+// request head that never ends every `intervalMilliseconds` (or, for a body,
+// a submission's whole head first and then one more byte of its body that
+// never ends), on a thread of their own, until destroyed.
 class Tricklers {
 public:
-    Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds);
+    enum class Trickled { Head, Body };
+    Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds,
+              Trickled trickled = Trickled::Head);
     ~Tricklers();
     Tricklers(const Tricklers&) = delete;
     Tricklers& operator=(const Tricklers&) = delete;
 
     int Connected() const { return connected_; }
     // Connections the server has closed so far (or answered: it answers a
-    // request head that never ended only to close).
+    // request head that never ended only to close; an answered body is
+    // closed here, as it is not read to its end).
     int ClosedByServer() const { return closed_; }
     // How often every open connection has been sent a byte.
     int Rounds() const { return rounds_; }
@@ -175,7 +204,7 @@ public:
     bool WaitUntilClosed(int count, int timeoutMilliseconds) const;
 
 private:
-    void Trickle(int intervalMilliseconds);
+    void Trickle(int intervalMilliseconds, Trickled trickled);
 
     std::vector<int> sockets_;
     std::atomic<int> connected_{0}, closed_{0}, rounds_{0};
@@ -184,7 +213,7 @@ private:
 };
 
 // A socket connected to 127.0.0.1:port from `from` (any local address when
-// empty); -1 when it could not connect.
+// empty), or to [::1]:port from an IPv6 `from`; -1 when it could not connect.
 int ConnectFrom(int port, const QByteArray& from = QByteArray());
 
 // The listening socket on port `port` as ss shows it: connections waiting

@@ -7,7 +7,8 @@
 # ends is cut within its bound, and a request the server's idle bound after
 # the previous answer is served.
 # The site is changed only to listen on free local ports; nginx runs as a
-# foreground process with everything in a temporary folder.
+# foreground process with everything in a temporary folder
+# (nginx_test_config.sh writes its configuration).
 #
 #   server/deploy/test_nginx_site.sh SERVER_BINARY SITE_FILE
 set -euo pipefail
@@ -50,40 +51,18 @@ for _ in $(seq 100); do
 done
 [ -n "$server_port" ] || { cat "$work/server.log"; echo "FAIL: the server did not start"; exit 1; }
 
-# nginx as root would hand its workers to "nobody", who may not enter the
-# temporary folder; they run as the user who runs the test instead.
-user_line=
-[ "$(id -u)" = 0 ] && user_line="user $(id -un) $(id -gn);"
 mkdir -p "$work/nginx"
+# The key the site's limits count by, for an address given as X-Real-IP.
 write_config() { # PORT
-  sed -e "s|^\(\s*\)listen 80;|\1listen 127.0.0.1:$1;|" \
-      -e '/^\s*listen \[::\]:80;/d' \
-      -e "s|^\(\s*\)server 127\.0\.0\.1:8080;|\1server 127.0.0.1:$server_port;|" \
-      "$site" >"$work/nginx/site.conf"
-  cat >"$work/nginx/nginx.conf" <<EOF
-$user_line
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log info;
-events { worker_connections 64; }
-http {
-    access_log $work/nginx/access.log;
-    client_body_temp_path $work/nginx/body;
-    proxy_temp_path $work/nginx/proxy;
-    fastcgi_temp_path $work/nginx/fastcgi;
-    uwsgi_temp_path $work/nginx/uwsgi;
-    scgi_temp_path $work/nginx/scgi;
-    include $work/nginx/site.conf;
-    # The key the site's limits count by, for an address given as X-Real-IP.
-    server {
-        listen 127.0.0.2:$1;
-        set_real_ip_from 127.0.0.0/8;
-        real_ip_header X-Real-IP;
-        location / { return 200 "\$morvani_client"; }
-    }
+  cat >"$work/nginx/extra.conf" <<EOF
+server {
+    listen 127.0.0.2:$1;
+    set_real_ip_from 127.0.0.0/8;
+    real_ip_header X-Real-IP;
+    location / { return 200 "\$morvani_client"; }
 }
 EOF
+  bash "$(dirname "$0")/nginx_test_config.sh" "$work/nginx" "$site" "$server_port" "$1" 64
 }
 write_config 80
 grep -q "listen 127.0.0.1:80;" "$work/nginx/site.conf" || fail "the site has no 'listen 80;' line"
