@@ -29,7 +29,8 @@ ListPages::Cached* ListPages::CacheOf(int level, Period period) {
     return &lists_[static_cast<size_t>(level - FirstLevel)][static_cast<size_t>(index)];
 }
 
-std::optional<QByteArray> ListPages::Fresh(int level, bool& due, Period period, Format format) {
+std::optional<QByteArray> ListPages::Fresh(int level, bool& due, Period period, Format format,
+                                           Language language) {
     due = false;
     Cached* cached = CacheOf(level, period);
     if (!cached)
@@ -45,10 +46,11 @@ std::optional<QByteArray> ListPages::Fresh(int level, bool& due, Period period, 
           now - cached->dueToldAt >= CheckEvery;
     if (due)
         cached->dueToldAt = now;
-    return cached->In(format);
+    return cached->In(format, language);
 }
 
-std::optional<QByteArray> ListPages::Page(int level, Period period, Format format) {
+std::optional<QByteArray> ListPages::Page(int level, Period period, Format format,
+                                          Language language) {
     Cached* found = CacheOf(level, period);
     if (!found)
         return std::nullopt;
@@ -60,18 +62,19 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
         // While one thread reads the entries again only because time passed,
         // the others hand out the page as it was.
         if (cached.valid && cached.changes >= known)
-            return cached.In(format);
+            return cached.In(format, language);
         // One read at a time: the one under way serves this request too when
         // it began after every change this request knows of; else the next.
         const quint64 awaited = cached.readsBegun;
         const bool serves = cached.readingFrom >= known;
         cached.readEnded.wait(lock, [&cached, awaited] { return cached.readsEnded >= awaited; });
         if (serves)
-            return cached.valid ? std::optional<QByteArray>(cached.In(format)) : std::nullopt;
+            return cached.valid ? std::optional<QByteArray>(cached.In(format, language))
+                                : std::nullopt;
     }
     const Clock::time_point now = Clock::now();
     if (cached.valid && cached.changes >= known && now - cached.checkedAt < CheckEvery)
-        return cached.In(format);
+        return cached.In(format, language);
     cached.checking = true;
     cached.readingFrom = known;
     ++cached.readsBegun;
@@ -90,13 +93,15 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     // and read again at most once every CheckEvery.
     cached.checkedAt = now;
     if (!best)
-        return cached.valid ? std::optional<QByteArray>(cached.In(format)) : std::nullopt;
+        return cached.valid ? std::optional<QByteArray>(cached.In(format, language)) : std::nullopt;
     std::vector<bool> marked;
     marked.reserve(static_cast<size_t>(best->size()));
     for (const Entry& entry : *best)
         marked.push_back(IsNew(entry, nowUtc));
     if (!cached.valid || !Same(cached.entries, *best) || cached.marked != marked) {
-        cached.page = ListPage(level, *best, nowUtc, period, zone_);
+        for (const Language each : Languages)
+            cached.pages[static_cast<size_t>(each)] =
+                ListPage(level, *best, nowUtc, period, zone_, each);
         cached.json = ListJson(level, period, *best, zone_);
         cached.entries = *best;
         cached.marked = std::move(marked);
@@ -104,7 +109,7 @@ std::optional<QByteArray> ListPages::Page(int level, Period period, Format forma
     }
     cached.valid = true;
     cached.changes = changes;
-    return cached.In(format);
+    return cached.In(format, language);
 }
 
 } // namespace HighscoreServer

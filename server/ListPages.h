@@ -11,6 +11,7 @@
 #include "common/Levels.h"
 #include "server/Periods.h"
 #include "server/Storage.h"
+#include "server/Texts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,12 +39,13 @@ public:
 
     enum class Format { Html, Json };
     // The page of `level` (FirstLevel to LastLevel, as ListedLevel gives it)
-    // and `period`, as HTML or JSON; when the database does not answer, the
-    // page read last, or none when there is none yet. May read the database;
-    // while another thread reads this list, waits for that read instead (or
-    // takes the page as it was, when only time has passed since the last).
+    // and `period`, as HTML in `language` or as JSON (which has no texts); when the database does
+    // not answer, the page read last, or none when there is none yet. May read the database; while
+    // another thread reads this list, waits for that read instead (or takes the page as it was,
+    // when only time has passed since the last).
     std::optional<QByteArray> Page(int level, Period period = Period::All,
-                                   Format format = Format::Html);
+                                   Format format = Format::Html,
+                                   Language language = Language::German);
     // The page as it is, when nothing this process knows of has changed its
     // entries since; none when Page() is needed. `due` says whether it is
     // time to read the entries again (for others' changes, and a period's
@@ -51,7 +53,8 @@ public:
     // chance, and that caller should call Page(), while the page as it is
     // goes to the others meanwhile. Never touches the database.
     std::optional<QByteArray> Fresh(int level, bool& due, Period period = Period::All,
-                                    Format format = Format::Html);
+                                    Format format = Format::Html,
+                                    Language language = Language::German);
     // How many lists were rendered so far.
     quint64 Renders() const { return renders_.load(); }
     // How many times entries were asked of the database so far.
@@ -70,9 +73,12 @@ private:
         Clock::time_point checkedAt;
         Clock::time_point dueToldAt; // when Fresh() last told a caller to read
         QList<Entry> entries;
-        std::vector<bool> marked; // which entries were marked new
-        QByteArray page, json;
-        const QByteArray& In(Format format) const { return format == Format::Json ? json : page; }
+        std::vector<bool> marked;                       // which entries were marked new
+        std::array<QByteArray, Languages.size()> pages; // by language
+        QByteArray json;
+        const QByteArray& In(Format format, Language language) const {
+            return format == Format::Json ? json : pages[static_cast<size_t>(language)];
+        }
     };
     // The cache of `level` and `period`; none for a level there is not.
     Cached* CacheOf(int level, Period period);
