@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Debian's nginx with the shipped site in front of the real highscore server:
 # the site passes `nginx -t`, a submission as the game sends it goes through
-# nginx to the server and shows on the list page, a forged X-Real-IP is
-# replaced, nothing but the server's own addresses reaches the server, the
+# nginx to the server and shows on the list page (in English for a browser
+# that asks for it), a forged X-Real-IP is replaced, nothing but the
+# server's own addresses reaches the server, the
 # limits count per IPv4 address and per IPv6 /64, a head or body that never
 # ends is cut within its bound, and a request the server's idle bound after
 # the previous answer is served.
@@ -152,6 +153,13 @@ get '/html/highscore.php?s=2'
 for text in 'Die Zwölf' 'Nord &amp; Süd' '4.711'; do
   grep -qF "$text" <<<"$body" || fail "the list page lacks '$text'"
 done
+
+# A browser set to English gets the page in English through nginx, told so.
+exchange "GET /html/highscore.php?s=2 HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Accept-Language: en-GB,en;q=0.9,de;q=0.5"$'\r\n'"Connection: close"$'\r\n\r\n'
+[ "$status" = 200 ] || fail "the English list page through nginx answered '$status', not 200"
+grep -qF '<html lang="en">' <<<"$body" || fail "the list page for an English browser is not in English"
+grep -qF '4,711' <<<"$body" || fail "the English list page lacks '4,711'"
+grep -qix 'vary: accept-language' <<<"$headers" || fail "the list page through nginx lacks 'Vary: Accept-Language'"
 
 # The server sees nginx's address for every player; this one claims another.
 submit 'stufe=highscore_2&name=Zweiter&gemeinde=Anderswo&score=815' 'X-Real-IP: 203.0.113.7'
