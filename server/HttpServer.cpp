@@ -136,7 +136,9 @@ Language LanguageOf(MHD_Connection* connection) {
 }
 
 // An answer whose text follows the request's Accept-Language says so to caches.
-const Headers ByLanguage = {{"Vary", "Accept-Language"}};
+Headers ByLanguage() {
+    return {{"Vary", "Accept-Language"}};
+}
 
 bool HasHeader(MHD_Connection* connection, const char* name) {
     return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name) != nullptr;
@@ -425,7 +427,7 @@ private:
 
     // A text for a person, in the language the request asks for.
     MHD_Result Say(Exchange& exchange, int status, const QString& text) {
-        return Answer(exchange, status, text.toUtf8(), PlainText, nullptr, ByLanguage);
+        return Answer(exchange, status, text.toUtf8(), PlainText, nullptr, ByLanguage());
     }
 
     // A path, what it answers to, and who answers it.
@@ -512,7 +514,7 @@ private:
     }
 
     static Reply ListUnavailable(Language language) {
-        return {503, In(language, Texts::ListUnavailable).toUtf8(), PlainText, ByLanguage};
+        return {503, In(language, Texts::ListUnavailable).toUtf8(), PlainText, ByLanguage()};
     }
 
     MHD_Result ServeListPage(Exchange& exchange) {
@@ -528,7 +530,7 @@ private:
         const Language language = LanguageOf(exchange.connection);
         const auto reply = [json](const QByteArray& page) {
             return json ? Reply{200, page, JsonContentType, JsonHeaders()}
-                        : Reply{200, page, Html, ByLanguage};
+                        : Reply{200, page, Html, ByLanguage()};
         };
         const Clock::time_point began = Clock::now();
         bool due = false;
