@@ -11,7 +11,7 @@ CHECK_PACKAGES := clang-format clazy
 TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-dev \
                   clang-14 libclang-rt-14-dev $(PACKAGE_PACKAGES) desktop-file-utils appstream \
                   postgresql libqt6sql6-psql nginx chromium systemd at-spi2-core dbus-daemon \
-                  python3-pyatspi $(CHECK_PACKAGES)
+                  python3-pyatspi iproute2 $(CHECK_PACKAGES)
 # The Windows build: MinGW-w64, the tools to unpack Debian's Qt source, NSIS,
 # Qt's own German that the .exe carries, Debian's Linguist tools that build
 # the game's English into it; its tests run under Wine on Xvfb.

@@ -11,6 +11,7 @@
 #include "server/RecordCheck.h"
 #include "server/StoreThreads.h"
 #include "server/Submission.h"
+#include "server/Texts.h"
 #include "server/Timers.h"
 
 #include <microhttpd.h>
@@ -126,6 +127,17 @@ std::optional<Verb> VerbOf(const char* method) {
 std::string Header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
     return value ? std::string(value) : std::string();
+}
+
+// The language a request asks its texts in.
+Language LanguageOf(MHD_Connection* connection) {
+    return HighscoreServer::LanguageOf(
+        QByteArray::fromStdString(Header(connection, "Accept-Language")));
+}
+
+// An answer whose text follows the request's Accept-Language says so to caches.
+Headers ByLanguage() {
+    return {{"Vary", "Accept-Language"}};
 }
 
 bool HasHeader(MHD_Connection* connection, const char* name) {
@@ -389,28 +401,33 @@ private:
     }
 
     MHD_Result Refuse(Exchange& exchange, int status) {
-        const char* text = "bad request";
+        const Text* text = &Texts::BadRequest;
         switch (status) {
         case 408:
-            text = "the request did not arrive in time";
+            text = &Texts::TooSlow;
             break;
         case 411:
-            text = "a submission needs a Content-Length";
+            text = &Texts::LengthNeeded;
             break;
         case 413:
-            return Answer(exchange, status,
-                          QByteArrayLiteral("the body is larger than ") +
-                              QByteArray::number(exchange.request.bodyLimit) + " bytes");
+            text = &Texts::TooLarge;
+            break;
         case 415:
-            text = "no Content-Encoding is taken";
+            text = &Texts::NoEncoding;
             break;
         case 501:
-            text = "no Transfer-Encoding but chunked is taken";
+            text = &Texts::OnlyChunked;
             break;
         default:
             break;
         }
-        return Answer(exchange, status, text);
+        const QString said = In(LanguageOf(exchange.connection), *text);
+        return Say(exchange, status, status == 413 ? said.arg(exchange.request.bodyLimit) : said);
+    }
+
+    // A text for a person, in the language the request asks for.
+    MHD_Result Say(Exchange& exchange, int status, const QString& text) {
+        return Answer(exchange, status, text.toUtf8(), PlainText, nullptr, ByLanguage());
     }
 
     // A path, what it answers to, and who answers it.
@@ -455,7 +472,7 @@ private:
                 return route.verb == verb && route.path == exchange.url;
             });
         if (route == routes_.end())
-            return Answer(exchange, 404, "not found");
+            return Say(exchange, 404, In(LanguageOf(exchange.connection), Texts::NotFound));
         return route->serve(exchange);
     }
 
@@ -496,10 +513,8 @@ private:
         return MHD_YES;
     }
 
-    static Reply ListUnavailable() {
-        return {503, QStringLiteral("Die Highscore-Liste ist gerade nicht erreichbar. Bitte später "
-                                    "noch einmal.")
-                         .toUtf8()};
+    static Reply ListUnavailable(Language language) {
+        return {503, In(language, Texts::ListUnavailable).toUtf8(), PlainText, ByLanguage()};
     }
 
     MHD_Result ServeListPage(Exchange& exchange) {
@@ -512,12 +527,14 @@ private:
         const Period period = PeriodOf(argument("zeit"));
         const bool json = argument("format") == QLatin1String("json");
         const ListPages::Format format = json ? ListPages::Format::Json : ListPages::Format::Html;
+        const Language language = LanguageOf(exchange.connection);
         const auto reply = [json](const QByteArray& page) {
-            return json ? Reply{200, page, JsonContentType, JsonHeaders()} : Reply{200, page, Html};
+            return json ? Reply{200, page, JsonContentType, JsonHeaders()}
+                        : Reply{200, page, Html, ByLanguage()};
         };
         const Clock::time_point began = Clock::now();
         bool due = false;
-        const auto page = pages_.Fresh(level, due, period, format);
+        const auto page = pages_.Fresh(level, due, period, format, language);
         if (page && !due) {
             metrics_.ObservePage(Clock::now() - began);
             const Reply fresh = reply(*page);
@@ -525,13 +542,13 @@ private:
         }
         // Read again for others' changes, but a page at hand is not held up
         // for long by a database that is slow to answer.
-        const Reply late = page ? reply(*page) : ListUnavailable();
+        const Reply late = page ? reply(*page) : ListUnavailable(language);
         return Defer(
             exchange,
-            [this, level, period, format, reply, began](const Settle& settle) {
-                const auto read = pages_.Page(level, period, format);
+            [this, level, period, format, language, reply, began](const Settle& settle) {
+                const auto read = pages_.Page(level, period, format, language);
                 metrics_.ObservePage(Clock::now() - began);
-                settle(read ? reply(*read) : ListUnavailable());
+                settle(read ? reply(*read) : ListUnavailable(language));
             },
             true, late, page ? StaleBound : ReadBound);
     }
@@ -559,6 +576,7 @@ private:
         levels.storeQueue = static_cast<qint64>(stores_.Waiting());
         levels.rateLimitClients = static_cast<qint64>(rateLimit_.Clients());
         levels.databaseErrors = static_cast<qint64>(storage_.Errors());
+        levels.listReads = static_cast<qint64>(pages_.Reads());
         return Answer(exchange, 200, metrics_.Render(levels), MetricsContentType, "no-store");
     }
 

@@ -67,9 +67,13 @@ int ListedLevel(const QString& s) {
     return ok && level >= FirstLevel && level <= LastLevel ? level : FirstLevel;
 }
 
-QString LevelName(int level) {
+QString LevelName(int level, Language language) {
     const Levels::Level* found = Levels::Find(level);
-    return found ? QString::fromUtf8(found->name) : QString();
+    if (!found)
+        return QString();
+    return QString::fromUtf8(language == Language::English
+                                 ? Texts::EnglishLevelNames[static_cast<size_t>(level - FirstLevel)]
+                                 : found->name);
 }
 
 QString ListAddress(int level, Period period) {
@@ -101,11 +105,17 @@ bool IsNew(const Entry& entry, const QDateTime& now) {
 }
 
 QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now, Period period,
-                    const QTimeZone& zone) {
-    const QLocale german(QLocale::German, QLocale::Germany);
+                    const QTimeZone& zone, Language language) {
+    const bool english = language == Language::English;
+    const QLocale locale = english ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                   : QLocale(QLocale::German, QLocale::Germany);
+    // "21.12.2026", "21 Dec 2026": neither reads as another day.
+    const QString dateFormat =
+        english ? QStringLiteral("d MMM yyyy") : QStringLiteral("dd.MM.yyyy");
+    const auto text = [language](const Text& text) { return In(language, text); };
     const QString title =
-        QStringLiteral("Morvanispiel-Highscore ") + LevelName(level) +
-        (period == Period::All ? QString() : QStringLiteral(" – ") + PeriodName(period));
+        text(Texts::ListTitle) + QLatin1Char(' ') + LevelName(level, language) +
+        (period == Period::All ? QString() : QStringLiteral(" – ") + PeriodName(period, language));
     const auto link = [](const QString& address, bool current, const QString& text) -> QString {
         return QStringLiteral("<a href=\"") + address.toHtmlEscaped() + QLatin1Char('"') +
                (current ? QStringLiteral(" aria-current=\"page\"") : QString()) + QLatin1Char('>') +
@@ -114,39 +124,45 @@ QByteArray ListPage(int level, const QList<Entry>& best, const QDateTime& now, P
     QString page;
     page.reserve(4096 + best.size() * 160);
     page +=
-        QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n"
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"") + LanguageTag(language) +
+        QStringLiteral("\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                        "<title>") +
         title + QStringLiteral("</title>\n<link rel=\"icon\" type=\"image/png\" href=\"") +
         LogoPath(level) + QStringLiteral("\">\n<style>") + QLatin1String(Style) +
         QStringLiteral("</style>\n</head>\n<body>\n<header><img src=\"") + LogoPath(level) +
         QStringLiteral("\" width=\"90\" height=\"90\" alt=\"\"><h1>") + title +
-        QStringLiteral("</h1></header>\n<nav aria-label=\"Stufe\">");
+        QStringLiteral("</h1></header>\n<nav aria-label=\"") + text(Texts::LevelsNavigation) +
+        QStringLiteral("\">");
     for (int other = FirstLevel; other <= LastLevel; ++other)
-        page += link(ListAddress(other, period), other == level, LevelName(other));
-    page += QStringLiteral("</nav>\n<nav aria-label=\"Zeitraum\">");
+        page += link(ListAddress(other, period), other == level, LevelName(other, language));
+    page += QStringLiteral("</nav>\n<nav aria-label=\"") + text(Texts::PeriodsNavigation) +
+            QStringLiteral("\">");
     for (const Period other : Periods)
-        page += link(ListAddress(level, other), other == period, PeriodName(other));
+        page += link(ListAddress(level, other), other == period, PeriodName(other, language));
     page += QStringLiteral("</nav>\n");
     if (best.isEmpty()) {
-        page += QStringLiteral("<p>Noch keine Einträge.</p>\n");
+        page += QStringLiteral("<p>") + text(Texts::NoEntries) + QStringLiteral("</p>\n");
     } else {
-        page += QStringLiteral("<table>\n<thead><tr><th class=\"n\">Platz</th><th>Name</th>"
-                               "<th>Gemeinde</th><th class=\"n\">Punkte</th><th>Datum</th></tr>"
-                               "</thead>\n<tbody>\n");
+        page += QStringLiteral("<table>\n<thead><tr><th class=\"n\">") + text(Texts::Rank) +
+                QStringLiteral("</th><th>") + text(Texts::Name) + QStringLiteral("</th><th>") +
+                text(Texts::Community) + QStringLiteral("</th><th class=\"n\">") +
+                text(Texts::Points) + QStringLiteral("</th><th>") + text(Texts::Date) +
+                QStringLiteral("</th></tr></thead>\n<tbody>\n");
+        const QString isNew =
+            QStringLiteral("<span class=\"neu\">") + text(Texts::New) + QStringLiteral("</span>");
+        const QString unverified = QStringLiteral("<span class=\"ungeprueft\">") +
+                                   text(Texts::Unverified) + QStringLiteral("</span>");
         int rank = 0;
         for (const Entry& entry : best)
-            page +=
-                QStringLiteral("<tr><td class=\"n\">") + QString::number(++rank) +
-                QStringLiteral("</td><td>") + entry.submission.name.toHtmlEscaped() +
-                QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
-                QStringLiteral("</td><td class=\"n\">") + german.toString(entry.submission.score) +
-                QStringLiteral("</td><td>") +
-                entry.submittedAt.toTimeZone(zone).toString(QStringLiteral("dd.MM.yyyy")) +
-                (IsNew(entry, now) ? QStringLiteral("<span class=\"neu\">neu</span>") : QString()) +
-                (entry.verified ? QString()
-                                : QStringLiteral("<span class=\"ungeprueft\">ungeprüft</span>")) +
-                QStringLiteral("</td></tr>\n");
+            page += QStringLiteral("<tr><td class=\"n\">") + QString::number(++rank) +
+                    QStringLiteral("</td><td>") + entry.submission.name.toHtmlEscaped() +
+                    QStringLiteral("</td><td>") + entry.submission.community.toHtmlEscaped() +
+                    QStringLiteral("</td><td class=\"n\">") +
+                    locale.toString(entry.submission.score) + QStringLiteral("</td><td>") +
+                    locale.toString(entry.submittedAt.toTimeZone(zone), dateFormat) +
+                    (IsNew(entry, now) ? isNew : QString()) +
+                    (entry.verified ? QString() : unverified) + QStringLiteral("</td></tr>\n");
         page += QStringLiteral("</tbody>\n</table>\n");
     }
     page += QStringLiteral("</body>\n</html>\n");

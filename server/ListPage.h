@@ -4,6 +4,7 @@
 
 #include "server/Periods.h"
 #include "server/Storage.h"
+#include "server/Texts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,8 +19,8 @@ constexpr int ListLength = 100;
 // The level a list page asks for with its "s"; level 1 for anything else.
 int ListedLevel(const QString& s);
 
-// "für Einsteiger" and so on, as on the level screen.
-QString LevelName(int level);
+// "für Einsteiger" and so on, as on the level screen; or in English.
+QString LevelName(int level, Language language = Language::German);
 
 // The address of the list of `level` and `period`, as the page links it
 // (all time: "/html/highscore.php?s=N", as the game opens it).
@@ -36,10 +37,12 @@ QByteArray LogoPng(int level);
 bool IsNew(const Entry& entry, const QDateTime& now);
 
 // The whole page of `level` and `period`, HTML5 in UTF-8, with links to the
-// other levels and periods; dates as the calendar of `zone` shows them.
+// other levels and periods; dates as the calendar of `zone` shows them; its
+// texts, dates and numbers in `language`.
 QByteArray ListPage(int level, const QList<Entry>& best,
                     const QDateTime& now = QDateTime::currentDateTimeUtc(),
                     Period period = Period::All,
-                    const QTimeZone& zone = QTimeZone::systemTimeZone());
+                    const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                    Language language = Language::German);
 
 } // namespace HighscoreServer

@@ -117,6 +117,9 @@ QByteArray Metrics::Render(const MetricLevels& levels) const {
     Head(out, "morvani_list_page_seconds", "histogram",
          "Time to have a list page (or its JSON) ready to send, cache included.");
     page_.Render(out, "morvani_list_page_seconds");
+    Head(out, "morvani_list_reads_total", "counter",
+         "Lists' entries read from the database (one read serves every request waiting for it).");
+    Line(out, "morvani_list_reads_total", QByteArray(), QByteArray::number(levels.listReads));
     Head(out, "morvani_database_errors_total", "counter", "Database errors logged.");
     Line(out, "morvani_database_errors_total", QByteArray(),
          QByteArray::number(levels.databaseErrors));

@@ -50,6 +50,7 @@ struct MetricLevels {
     qint64 storeQueue = 0;         // waiting for a store thread (PostgreSQL)
     qint64 rateLimitClients = 0;
     qint64 databaseErrors = 0; // since start; a counter kept by the storage
+    qint64 listReads = 0;      // since start; a counter kept by the list pages
 };
 
 class Metrics {

@@ -26,18 +26,18 @@ QString PeriodParameter(Period period) {
     return QString();
 }
 
-QString PeriodName(Period period) {
+QString PeriodName(Period period, Language language) {
     switch (period) {
     case Period::Day:
-        return QStringLiteral("Heute");
+        return In(language, Texts::Today);
     case Period::Week:
-        return QStringLiteral("Diese Woche");
+        return In(language, Texts::ThisWeek);
     case Period::Month:
-        return QStringLiteral("Dieser Monat");
+        return In(language, Texts::ThisMonth);
     case Period::All:
         break;
     }
-    return QStringLiteral("Alle Zeiten");
+    return In(language, Texts::AllTime);
 }
 
 QDateTime PeriodStart(Period period, const QDateTime& now, const QTimeZone& zone) {

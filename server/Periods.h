@@ -3,6 +3,8 @@
 // and this month, each by the calendar of the meeting's time zone. Plain
 // functions of the clock and the zone they are given.
 
+#include "server/Texts.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -24,8 +26,8 @@ Period PeriodOf(const QString& zeit);
 // Its "zeit" in the list's address; empty for all time.
 QString PeriodParameter(Period period);
 
-// "Heute", "Diese Woche", "Dieser Monat", "Alle Zeiten".
-QString PeriodName(Period period);
+// "Heute", "Diese Woche", "Dieser Monat", "Alle Zeiten"; or in English.
+QString PeriodName(Period period, Language language = Language::German);
 
 // When the period that holds `now` began, in UTC: midnight of the day, of
 // the week's Monday, of the month's first, in `zone`. For all time, the

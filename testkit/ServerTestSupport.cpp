@@ -13,10 +13,15 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <grp.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +29,9 @@
 
 #ifndef MORVANI_HIGHSCORE_PROGRAM
 #error "MORVANI_HIGHSCORE_PROGRAM names the built server program"
+#endif
+#ifndef MORVANI_DEPLOY_DIR
+#error "MORVANI_DEPLOY_DIR names the folder of the nginx site and its test configuration"
 #endif
 
 namespace {
@@ -35,6 +43,45 @@ bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 } // namespace
+
+namespace {
+// Writes `text` to the file at `path` as one write; system calls only.
+bool WriteWhole(const char* path, const QByteArray& text) {
+    const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool written = ::write(file, text.constData(), static_cast<size_t>(text.size())) ==
+                         static_cast<ssize_t>(text.size());
+    return ::close(file) == 0 && written;
+}
+} // namespace
+
+OwnNetwork::OwnNetwork(int somaxconn)
+    : somaxconn_(somaxconn > 0 ? QByteArray::number(somaxconn) : QByteArray()),
+      uidMap_("0 " + QByteArray::number(::geteuid()) + " 1"),
+      gidMap_("0 " + QByteArray::number(::getegid()) + " 1"), asRoot_(RunningAsRoot()) {}
+
+bool OwnNetwork::Enter() const {
+    if (asRoot_) {
+        if (::unshare(CLONE_NEWNET) != 0)
+            return false;
+    } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0 ||
+               !WriteWhole("/proc/self/setgroups", "deny") ||
+               !WriteWhole("/proc/self/uid_map", uidMap_) ||
+               !WriteWhole("/proc/self/gid_map", gidMap_)) {
+        return false;
+    }
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    ifreq loopback{};
+    std::memcpy(loopback.ifr_name, "lo", 3);
+    bool up = ::ioctl(socket, SIOCGIFFLAGS, &loopback) == 0;
+    loopback.ifr_flags = static_cast<short>(loopback.ifr_flags | IFF_UP);
+    up = up && ::ioctl(socket, SIOCSIFFLAGS, &loopback) == 0;
+    ::close(socket);
+    return up && (somaxconn_.isEmpty() || WriteWhole("/proc/sys/net/core/somaxconn", somaxconn_));
+}
 
 QString HighscoreProgram() {
     return QStringLiteral(MORVANI_HIGHSCORE_PROGRAM);
@@ -60,7 +107,11 @@ bool HighscoreServerProcess::Start(const QStringList& arguments) {
         return false;
     const bool asUser = !user_.isEmpty();
     const rlim_t descriptors = static_cast<rlim_t>(descriptors_);
-    process_->setChildProcessModifier([asUser, uid, gid, descriptors] {
+    const std::optional<OwnNetwork> network =
+        ownNetwork_ >= 0 ? std::optional<OwnNetwork>(OwnNetwork(ownNetwork_)) : std::nullopt;
+    process_->setChildProcessModifier([asUser, uid, gid, descriptors, network] {
+        if (network && !network->Enter())
+            ::_exit(127);
         const rlimit limit{descriptors, descriptors};
         if (descriptors > 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
             ::_exit(127);
@@ -139,6 +190,75 @@ QByteArray HighscoreServerProcess::Log() {
     if (process_)
         log_ += process_->readAllStandardError();
     return log_;
+}
+
+NginxSite::~NginxSite() {
+    if (process_ && process_->state() == QProcess::Running) {
+        process_->terminate();
+        if (!process_->waitForFinished(StopMilliseconds))
+            process_->kill();
+        process_->waitForFinished(StopMilliseconds);
+    }
+}
+
+bool NginxSite::Start(int serverPort, int port, int workerConnections) {
+    if (!folder_.isValid()) {
+        problem_ = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString deploy = QStringLiteral(MORVANI_DEPLOY_DIR);
+    const QString folder = folder_.path();
+    QProcess configure;
+    configure.setProcessChannelMode(QProcess::MergedChannels);
+    configure.start(QStringLiteral("bash"),
+                    {deploy + QStringLiteral("/nginx_test_config.sh"), folder,
+                     deploy + QStringLiteral("/morvani-highscore.nginx"),
+                     QString::number(serverPort), QString::number(port),
+                     QString::number(workerConnections), QStringLiteral("ipv6")});
+    if (!configure.waitForFinished() || configure.exitCode() != 0) {
+        problem_ = QStringLiteral("the configuration was not written: ") +
+                   QString::fromUtf8(configure.readAll());
+        return false;
+    }
+    const QString nginx = QFile::exists(QStringLiteral("/usr/sbin/nginx"))
+                              ? QStringLiteral("/usr/sbin/nginx")
+                              : QStringLiteral("nginx");
+    const QStringList arguments{QStringLiteral("-p"), folder + QLatin1Char('/'),
+                                QStringLiteral("-c"), folder + QStringLiteral("/nginx.conf"),
+                                QStringLiteral("-e"), folder + QStringLiteral("/error.log")};
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(nginx, QStringList{QStringLiteral("-t")} + arguments);
+    if (!check.waitForFinished() || check.exitStatus() != QProcess::NormalExit ||
+        check.exitCode() != 0) {
+        problem_ =
+            QStringLiteral("nginx -t rejects the site: ") + QString::fromUtf8(check.readAll());
+        return false;
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->start(nginx, arguments);
+    if (!process_->waitForStarted(StartMilliseconds)) {
+        problem_ = QStringLiteral("nginx did not start");
+        return false;
+    }
+    // nginx writes its pid file once it listens.
+    const QByteArray pid = QByteArray::number(process_->processId());
+    const QDeadlineTimer deadline(StartMilliseconds);
+    while (!deadline.hasExpired() && process_->state() == QProcess::Running) {
+        QFile written(folder + QStringLiteral("/nginx.pid"));
+        if (written.open(QIODevice::ReadOnly) && written.readAll().trimmed() == pid)
+            return true;
+        QThread::msleep(20);
+    }
+    problem_ = QStringLiteral("nginx did not listen: ") + QString::fromUtf8(ErrorLog()) +
+               QString::fromUtf8(process_->readAll());
+    return false;
+}
+
+QByteArray NginxSite::ErrorLog() const {
+    QFile log(folder_.filePath(QStringLiteral("error.log")));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 ProgramRun RunHighscoreProgram(const QStringList& arguments, int timeoutMilliseconds) {
@@ -353,21 +473,30 @@ int FreePort() {
 }
 
 int ConnectFrom(int port, const QByteArray& from) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (!from.isEmpty()) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        if (::inet_pton(AF_INET, from.constData(), &local.sin_addr) != 1 ||
-            ::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            ::close(socket);
+    const bool six = from.contains(':');
+    sockaddr_storage local{}, remote{};
+    socklen_t length = sizeof(sockaddr_in);
+    if (six) {
+        length = sizeof(sockaddr_in6);
+        auto* source = reinterpret_cast<sockaddr_in6*>(&local);
+        auto* target = reinterpret_cast<sockaddr_in6*>(&remote);
+        source->sin6_family = target->sin6_family = AF_INET6;
+        target->sin6_addr = in6addr_loopback;
+        target->sin6_port = htons(static_cast<uint16_t>(port));
+        if (::inet_pton(AF_INET6, from.constData(), &source->sin6_addr) != 1)
             return -1;
-        }
+    } else {
+        auto* source = reinterpret_cast<sockaddr_in*>(&local);
+        auto* target = reinterpret_cast<sockaddr_in*>(&remote);
+        source->sin_family = target->sin_family = AF_INET;
+        target->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        target->sin_port = htons(static_cast<uint16_t>(port));
+        if (!from.isEmpty() && ::inet_pton(AF_INET, from.constData(), &source->sin_addr) != 1)
+            return -1;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int socket = ::socket(six ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    if ((!from.isEmpty() && ::bind(socket, reinterpret_cast<sockaddr*>(&local), length) != 0) ||
+        ::connect(socket, reinterpret_cast<sockaddr*>(&remote), length) != 0) {
         ::close(socket);
         return -1;
     }
@@ -435,7 +564,8 @@ QByteArray BodyOf(const QByteArray& answer) {
     return end < 0 ? QByteArray() : answer.mid(end + 4);
 }
 
-Tricklers::Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds) {
+Tricklers::Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds,
+                     Trickled trickled) {
     for (int i = 0; i < count; ++i) {
         const int socket = ConnectFrom(
             port, addresses.value(i % std::max<qsizetype>(1, addresses.size())).toLatin1());
@@ -444,7 +574,8 @@ Tricklers::Tricklers(int port, const QStringList& addresses, int count, int inte
             ++connected_;
         }
     }
-    thread_ = std::thread([this, intervalMilliseconds] { Trickle(intervalMilliseconds); });
+    thread_ = std::thread(
+        [this, intervalMilliseconds, trickled] { Trickle(intervalMilliseconds, trickled); });
 }
 
 Tricklers::~Tricklers() {
@@ -462,18 +593,26 @@ bool Tricklers::WaitUntilClosed(int count, int timeoutMilliseconds) const {
     return closed_ >= count;
 }
 
-void Tricklers::Trickle(int intervalMilliseconds) {
-    // A head that grows by a header line of its own without end.
+void Tricklers::Trickle(int intervalMilliseconds, Trickled trickled) {
+    // A head that grows by a header line of its own without end; or a whole
+    // head whose body is longer than it will ever get.
     const QByteArray head = "POST /highscore/add_score.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    const QByteArray bodyHead = "POST /highscore/add_score.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: 4000\r\n\r\n";
     QElapsedTimer clock;
     clock.start();
     qint64 nextRound = 0;
     for (qsizetype sent = 0; !stopping_;) {
         if (clock.elapsed() >= nextRound) {
-            const char byte = sent < head.size() ? head[sent] : 'a';
+            const QByteArray piece = trickled == Trickled::Body
+                                         ? (sent == 0 ? bodyHead : QByteArray("a"))
+                                         : QByteArray(1, sent < head.size() ? head[sent] : 'a');
             ++sent;
             for (int& socket : sockets_)
-                if (socket >= 0 && ::send(socket, &byte, 1, MSG_NOSIGNAL) != 1) {
+                if (socket >= 0 &&
+                    ::send(socket, piece.constData(), static_cast<size_t>(piece.size()),
+                           MSG_NOSIGNAL) != piece.size()) {
                     ::close(socket);
                     socket = -1;
                     ++closed_;
@@ -493,8 +632,10 @@ void Tricklers::Trickle(int intervalMilliseconds) {
             if (ready.revents == 0)
                 continue;
             char answer[512];
-            if (::recv(ready.fd, answer, sizeof answer, 0) > 0)
-                continue; // read until it closes
+            // Read until it closes; a body answered early (nginx's 429) is
+            // discarded as long as it comes, so the answer ends it.
+            if (::recv(ready.fd, answer, sizeof answer, 0) > 0 && trickled == Trickled::Head)
+                continue;
             for (int& socket : sockets_)
                 if (socket == ready.fd) {
                     ::close(socket);
@@ -505,10 +646,18 @@ void Tricklers::Trickle(int intervalMilliseconds) {
     }
 }
 
-ListenQueueState ListenQueue(int port) {
+ListenQueueState ListenQueue(int port, qint64 inNetworkOf) {
     QProcess ss;
-    ss.start(QStringLiteral("ss"),
-             {QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)});
+    const QStringList arguments{QStringLiteral("-Hltn"), QStringLiteral("sport = :%1").arg(port)};
+    if (inNetworkOf > 0) {
+        // Not root: its namespace is in a user namespace of its own (OwnNetwork).
+        QStringList enter{QStringLiteral("--target"), QString::number(inNetworkOf),
+                          QStringLiteral("--net")};
+        if (!RunningAsRoot())
+            enter << QStringLiteral("--user") << QStringLiteral("--preserve-credentials");
+        ss.start(QStringLiteral("nsenter"), enter << QStringLiteral("ss") << arguments);
+    } else
+        ss.start(QStringLiteral("ss"), arguments);
     ListenQueueState state;
     if (!ss.waitForFinished())
         return state;

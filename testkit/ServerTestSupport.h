@@ -22,6 +22,23 @@ QString HighscoreProgram();
 // RunHighscoreProgram pass every argument through this.
 QStringList WithUnverifiedShown(const QStringList& arguments);
 
+// A network namespace of its own for the calling thread (and what it starts
+// after): loopback alone, up, and net.core.somaxconn as given (0: as the
+// kernel sets it in a new namespace). As root; anyone else gets a user
+// namespace of their own around it, as root there. Made ready here; Enter()
+// makes only system calls, so a child may call it between fork and exec, and
+// a test's main thread before it starts any other.
+class OwnNetwork {
+public:
+    explicit OwnNetwork(int somaxconn = 0);
+    // False when the system refused.
+    bool Enter() const;
+
+private:
+    QByteArray somaxconn_, uidMap_, gidMap_;
+    bool asRoot_ = true;
+};
+
 // The real server program. Start() adds "--listen 127.0.0.1:0" and waits for
 // its line "morvani-highscore: listening on http://127.0.0.1:PORT".
 class HighscoreServerProcess {
@@ -39,6 +56,10 @@ public:
     // Start() runs it with at most `count` open descriptors, a limit it
     // cannot raise; call before Start().
     void LimitDescriptors(int count) { descriptors_ = count; }
+    // Start() runs it in a network namespace of its own (see OwnNetwork),
+    // with `somaxconn`; only ListenQueue(port, Pid()) sees its socket. Call
+    // before Start().
+    void InOwnNetwork(int somaxconn) { ownNetwork_ = somaxconn; }
     qint64 Pid() const { return process_ ? process_->processId() : 0; }
     // SIGTERM, then waits; the exit code, or -1 when it crashed or had to be killed.
     int Stop();
@@ -57,6 +78,31 @@ private:
     int port_ = 0;
     QString user_;
     int descriptors_ = 0;
+    int ownNetwork_ = -1;
+};
+
+// Debian's nginx with the shipped site (server/deploy/) in front of a server
+// on 127.0.0.1:serverPort, listening on 127.0.0.1:port and [::1]:port, one
+// worker with `workerConnections`, as server/deploy/nginx_test_config.sh
+// writes it, everything in a temporary folder of its own.
+class NginxSite {
+public:
+    NginxSite() = default;
+    ~NginxSite(); // stopped
+    NginxSite(const NginxSite&) = delete;
+    NginxSite& operator=(const NginxSite&) = delete;
+
+    // Checks the configuration with nginx -t, then starts nginx and waits
+    // until it listens; false with Problem() saying why.
+    bool Start(int serverPort, int port, int workerConnections);
+    QString Problem() const { return problem_; }
+    // What nginx has logged so far (its level "info" and above).
+    QByteArray ErrorLog() const;
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<QProcess> process_;
+    QString problem_;
 };
 
 // One run of the program to its end (the maker's tools, bad command lines).
@@ -132,19 +178,24 @@ int StatusOf(const QByteArray& answer);
 // The body after the head.
 QByteArray BodyOf(const QByteArray& answer);
 
-// Connections from the given local addresses (127.0.x.y), the i-th from
-// addresses[i % size], each sending one more byte of a request head that never
-// ends every `intervalMilliseconds`, on a thread of their own, until destroyed.
+// Connections from the given local addresses (127.0.x.y, or IPv6 ones to
+// [::1]), the i-th from addresses[i % size], each sending one more byte of a
+// request head that never ends every `intervalMilliseconds` (or, for a body,
+// a submission's whole head first and then one more byte of its body that
+// never ends), on a thread of their own, until destroyed.
 class Tricklers {
 public:
-    Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds);
+    enum class Trickled { Head, Body };
+    Tricklers(int port, const QStringList& addresses, int count, int intervalMilliseconds,
+              Trickled trickled = Trickled::Head);
     ~Tricklers();
     Tricklers(const Tricklers&) = delete;
     Tricklers& operator=(const Tricklers&) = delete;
 
     int Connected() const { return connected_; }
     // Connections the server has closed so far (or answered: it answers a
-    // request head that never ended only to close).
+    // request head that never ended only to close; an answered body is
+    // closed here, as it is not read to its end).
     int ClosedByServer() const { return closed_; }
     // How often every open connection has been sent a byte.
     int Rounds() const { return rounds_; }
@@ -153,7 +204,7 @@ public:
     bool WaitUntilClosed(int count, int timeoutMilliseconds) const;
 
 private:
-    void Trickle(int intervalMilliseconds);
+    void Trickle(int intervalMilliseconds, Trickled trickled);
 
     std::vector<int> sockets_;
     std::atomic<int> connected_{0}, closed_{0}, rounds_{0};
@@ -162,13 +213,14 @@ private:
 };
 
 // A socket connected to 127.0.0.1:port from `from` (any local address when
-// empty); -1 when it could not connect.
+// empty), or to [::1]:port from an IPv6 `from`; -1 when it could not connect.
 int ConnectFrom(int port, const QByteArray& from = QByteArray());
 
-// The listening socket on 127.0.0.1:port as ss shows it: connections waiting
+// The listening socket on port `port` as ss shows it: connections waiting
 // to be taken, and the longest queue it may have; -1 each when not found.
+// In the network namespace of process `inNetworkOf` when given.
 struct ListenQueueState {
     int waiting = -1;
     int backlog = -1;
 };
-ListenQueueState ListenQueue(int port);
+ListenQueueState ListenQueue(int port, qint64 inNetworkOf = 0);

@@ -119,6 +119,11 @@ private slots:
     void answers();
     // HTTP/1.1 keeps the connection for the next request.
     void keepAliveServesTwoRequests();
+    // The list page and the server's own answers in English for a request
+    // that ranks English above German, else in German; the page's cache
+    // holds each language; what the game reads stays as it is.
+    void answersFollowAcceptLanguage_data();
+    void answersFollowAcceptLanguage();
     // Refused submissions store nothing.
     void refusedSubmissionsStoreNothing();
     // One address may send --rate-limit submissions a minute; behind a proxy
@@ -171,6 +176,7 @@ private slots:
     // ended before the tricklers' next byte is due.
     void stopIsPromptBesideIdleAndTricklingClients();
     // Bursts of connects wait in the system's longest listen queue.
+    void listenBacklogIsTheSystemMaximum_data();
     void listenBacklogIsTheSystemMaximum();
     // A restart keeps every entry; --list shows them, --remove deletes one.
     void restartKeepsEntriesAndMakersTools();
@@ -256,7 +262,7 @@ void TestServer::answers_data() {
     QTest::newRow("no path outside the fixed set") << GetRequest("/html/../server/main.cpp") << 404 << QByteArray() << plain;
     QTest::newRow("health") << GetRequest("/healthz") << 200 << QByteArray("OK") << plain;
     QTest::newRow("GET of the submission") << GetRequest("/highscore/add_score.php") << 404 << QByteArray() << plain;
-    QTest::newRow("anything else") << GetRequest("/index.html") << 404 << QByteArray("not found") << plain;
+    QTest::newRow("anything else") << GetRequest("/index.html") << 404 << QByteArray("Nicht gefunden.") << plain;
     // The library's own answer to a request line it cannot read: its type not compared.
     QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400 << QByteArray() << QByteArray();
     const QByteArray body = GameBody(1, "A", 5);
@@ -314,6 +320,76 @@ void TestServer::answers() {
         QVERIFY2(!head.contains("Keep-Alive"), head.constData());
     if (type == "image/png")
         QVERIFY(received.startsWith("\x89PNG"));
+    QCOMPARE(server.Stop(), 0);
+}
+
+void TestServer::answersFollowAcceptLanguage_data() {
+    QTest::addColumn<QByteArray>("header"); // empty: none sent
+    QTest::addColumn<bool>("english");
+    QTest::newRow("none") << QByteArray() << false;
+    QTest::newRow("English") << QByteArray("en") << true;
+    QTest::newRow("a browser in the US") << QByteArray("en-US,en;q=0.9") << true;
+    QTest::newRow("German first") << QByteArray("de-DE,de;q=0.9,en;q=0.8") << false;
+    QTest::newRow("English ranked above German") << QByteArray("de;q=0.4, en;q=0.7") << true;
+    QTest::newRow("French only") << QByteArray("fr") << false;
+    QTest::newRow("unreadable") << QByteArray("en;q=x") << false;
+}
+
+void TestServer::answersFollowAcceptLanguage() {
+    QFETCH(QByteArray, header);
+    QFETCH(bool, english);
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    const QByteArray line = header.isEmpty() ? QByteArray() : "Accept-Language: " + header + "\r\n";
+    const auto exchange = [&server](const QByteArray& request) {
+        return HttpExchange(server.Port(), request).value_or(QByteArray());
+    };
+    const auto get = [&exchange](const QByteArray& target, const QByteArray& lines) {
+        return exchange("GET " + target + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" + lines + "\r\n");
+    };
+    const auto varies = [](const QByteArray& answer) {
+        return answer.left(answer.indexOf("\r\n\r\n")).contains("\r\nVary: Accept-Language");
+    };
+    // The game's submission, as it reads the answer.
+    const QByteArray body = GameBody(1, "Anna", 4711);
+    const QByteArray stored =
+        exchange("POST /highscore/add_score.php HTTP/1.0\r\nContent-Type: "
+                 "application/x-www-form-urlencoded\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n" + line + "\r\n" + body);
+    QCOMPARE(StatusOf(stored), 200);
+    QVERIFY2(QRegularExpression(QStringLiteral("^OK\nbeleg=[0-9a-f]{32}\n$"))
+                 .match(QString::fromLatin1(BodyOf(stored)))
+                 .hasMatch(),
+             stored.constData());
+    // A German page in the cache first, and after.
+    const QByteArray german = BodyOf(get("/html/highscore.php?s=1", QByteArray()));
+    const QByteArray page = get("/html/highscore.php?s=1", line);
+    QCOMPARE(BodyOf(get("/html/highscore.php?s=1", QByteArray())), german);
+    QCOMPARE(StatusOf(page), 200);
+    QVERIFY(varies(page));
+    QVERIFY(german.contains("<html lang=\"de\">"));
+    for (const char* text : {"<html lang=\"de\">", "Morvanispiel-Highscore für Einsteiger",
+                             "<th>Gemeinde</th>", "4.711", "Diese Woche", "aria-label=\"Stufe\""})
+        QCOMPARE(BodyOf(page).contains(text), !english);
+    for (const char* text : {"<html lang=\"en\">", "Morvanispiel highscores for beginners",
+                             "<th>Community</th>", "4,711", "This week", "aria-label=\"Level\""})
+        QCOMPARE(BodyOf(page).contains(text), english);
+    if (!english)
+        QCOMPARE(BodyOf(page), german);
+    // The list as data has no texts: the same whatever the language.
+    QCOMPARE(BodyOf(get("/html/highscore.php?s=1&format=json", line)),
+             BodyOf(get("/html/highscore.php?s=1&format=json", QByteArray())));
+    const QByteArray missing = get("/index.html", line);
+    QCOMPARE(StatusOf(missing), 404);
+    QVERIFY(varies(missing));
+    QCOMPARE(BodyOf(missing), english ? QByteArray("Not found.") : QByteArray("Nicht gefunden."));
+    const QByteArray packed =
+        exchange(SubmissionWith(line + "Content-Length: " + QByteArray::number(body.size()) +
+                                    "\r\nContent-Encoding: gzip\r\n",
+                                body));
+    QCOMPARE(StatusOf(packed), 415);
+    QCOMPARE(BodyOf(packed), english ? QByteArray("No Content-Encoding is taken.")
+                                     : QByteArray("Content-Encoding wird nicht angenommen."));
     QCOMPARE(server.Stop(), 0);
 }
 
@@ -834,14 +910,28 @@ void TestServer::stopIsPromptBesideIdleAndTricklingClients() {
     }
 }
 
+void TestServer::listenBacklogIsTheSystemMaximum_data() {
+    QTest::addColumn<int>("somaxconn"); // 0: this machine's
+    QTest::newRow("this machine's") << 0;
+    // Above the C library's SOMAXCONN, which a machine's own often equals.
+    QTest::newRow("raised to 8192 in a network of its own") << 8192;
+    QTest::newRow("lowered to 256 in a network of its own") << 256;
+}
+
 void TestServer::listenBacklogIsTheSystemMaximum() {
+    QFETCH(int, somaxconn);
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
-    QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
-    QVERIFY(limit.open(QIODevice::ReadOnly));
-    const int most = limit.readAll().trimmed().toInt();
+    int most = somaxconn;
+    if (somaxconn > 0) {
+        server.InOwnNetwork(somaxconn);
+    } else {
+        QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
+        QVERIFY(limit.open(QIODevice::ReadOnly));
+        most = limit.readAll().trimmed().toInt();
+    }
     QVERIFY(most > 0);
-    QCOMPARE(ListenQueue(server.Port()).backlog, most);
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    QCOMPARE(ListenQueue(server.Port(), somaxconn > 0 ? server.Pid() : 0).backlog, most);
     QCOMPARE(server.Stop(), 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,6 +68,21 @@ QStringList JsonNames(int port, const QByteArray& query) {
     for (const QJsonValue& entry : list.value(QLatin1String("entries")).toArray())
         names << entry[QLatin1String("name")].toString();
     return names;
+}
+
+// The figures of the server's /metrics by name and labels; empty when it
+// did not answer them.
+std::map<QByteArray, double> Scrape(int port) {
+    std::map<QByteArray, double> values;
+    const QByteArray answer = Get(port, "/metrics");
+    if (StatusOf(answer) != 200)
+        return values;
+    for (const QByteArray& line : BodyOf(answer).split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#')) {
+            const qsizetype blank = line.lastIndexOf(' ');
+            values[line.left(blank)] = line.mid(blank + 1).toDouble();
+        }
+    return values;
 }
 
 QString CurrentUser() {
@@ -187,6 +203,11 @@ private slots:
     // answered to this machine only, or with its bearer token.
     void metrics_data();
     void metrics();
+    // Many requests at once for a list that must be read (never read yet,
+    // just stored to, or its second passed): one read of the database
+    // serves them all, each answered with the list as it is by then.
+    void oneReadServesABurst_data();
+    void oneReadServesABurst();
     // A backup while 8 clients submit without pause: a fresh server on the
     // copy lists every entry answered 200 before the backup began. It never
     // overwrites a file; --keep keeps the newest copies.
@@ -626,18 +647,7 @@ void TestServerMakers::metrics() {
                            QStringLiteral("2")}),
              server.Log().constData());
     const int port = server.Port();
-    const auto scrape = [port] {
-        std::map<QByteArray, double> values;
-        const QByteArray answer = Get(port, "/metrics");
-        if (StatusOf(answer) != 200)
-            return values;
-        for (const QByteArray& line : BodyOf(answer).split('\n'))
-            if (!line.isEmpty() && !line.startsWith('#')) {
-                const qsizetype blank = line.lastIndexOf(' ');
-                values[line.left(blank)] = line.mid(blank + 1).toDouble();
-            }
-        return values;
-    };
+    const auto scrape = [port] { return Scrape(port); };
     const auto before = scrape();
     QVERIFY(!before.empty());
     QCOMPARE(HeaderOf(Get(port, "/metrics"), "Content-Type"),
@@ -702,6 +712,69 @@ void TestServerMakers::metrics() {
         QCOMPARE(guarded.Stop(), 0);
         QVERIFY(!guarded.Log().contains("s3cret"));
     }
+}
+
+void TestServerMakers::oneReadServesABurst_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("before");
+    for (const char* backend : {"sqlite", "postgresql"})
+        for (const char* before : {"never read", "stored to", "a second passed"})
+            QTest::addRow("%s, %s", backend, before)
+                << QString::fromLatin1(backend) << QString::fromLatin1(before);
+}
+
+void TestServerMakers::oneReadServesABurst() {
+    QFETCH(QString, backend);
+    QFETCH(QString, before);
+    const QString database = FreshDatabase(backend);
+    QVERIFY(!database.isEmpty());
+    HighscoreServerProcess server;
+    QVERIFY2(server.Start({QStringLiteral("--database"), database, QStringLiteral("--rate-limit"),
+                           QStringLiteral("0")}),
+             server.Log().constData());
+    const int port = server.Port();
+    QCOMPARE(StatusFor(port, SubmissionRequest(Body(1, "Anna", "Nord", 30))), 200);
+    QByteArray expected = "<td>Anna</td>";
+    if (before != QLatin1String("never read")) {
+        QVERIFY(Get(port, "/html/highscore.php?s=1").contains(expected));
+    }
+    if (before == QLatin1String("stored to")) {
+        QCOMPARE(StatusFor(port, SubmissionRequest(Body(1, "Berta", "Ost", 20))), 200);
+        expected = "<td>Berta</td>";
+    } else if (before == QLatin1String("a second passed")) {
+        QTest::qWait(1200);
+    }
+    const double readsBefore = Scrape(port).at("morvani_list_reads_total");
+    constexpr int Clients = 64;
+    std::vector<QByteArray> answers(Clients);
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < Clients; ++c)
+        clients.emplace_back([&, c] {
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            answers[static_cast<size_t>(c)] = Get(port, "/html/highscore.php?s=1");
+        });
+    while (ready < Clients)
+        std::this_thread::yield();
+    QElapsedTimer burst;
+    burst.start();
+    go = true;
+    for (std::thread& client : clients)
+        client.join();
+    const qint64 lasted = burst.elapsed();
+    const double reads = Scrape(port).at("morvani_list_reads_total") - readsBefore;
+    for (const QByteArray& answer : answers) {
+        QCOMPARE(StatusOf(answer), 200);
+        QVERIFY(answer.contains(expected));
+    }
+    // One read, and on a machine so busy that the burst outlasted the
+    // list's second, one more for each second it lasted.
+    QVERIFY2(reads >= 1 && reads <= 1 + static_cast<double>(lasted / 1000),
+             qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(lasted)));
+    QCOMPARE(server.Stop(), 0);
 }
 
 void TestServerMakers::backupUnderLoad() {

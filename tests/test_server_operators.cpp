@@ -6,6 +6,7 @@
 #include "server/ListJson.h"
 #include "server/Metrics.h"
 #include "server/Periods.h"
+#include "server/Texts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +46,10 @@ private slots:
     void jsonIsDataNeverMarkup();
     void jsonFields();
     void metricsPage();
+    // Which language a request's Accept-Language asks for: English only when
+    // it ranks English above German.
+    void acceptLanguage_data();
+    void acceptLanguage();
 };
 
 void TestServerOperators::folding_data() {
@@ -194,6 +199,8 @@ void TestServerOperators::periodOfZeit() {
     QCOMPARE(PeriodName(Period::Week), QStringLiteral("Diese Woche"));
     QCOMPARE(PeriodName(Period::Month), QStringLiteral("Dieser Monat"));
     QCOMPARE(PeriodName(Period::All), QStringLiteral("Alle Zeiten"));
+    QCOMPARE(PeriodName(Period::Day, Language::English), QStringLiteral("Today"));
+    QCOMPARE(PeriodName(Period::All, Language::English), QStringLiteral("All time"));
 }
 
 // Whatever a player sent comes back as the same text, and nothing in the
@@ -299,6 +306,7 @@ void TestServerOperators::metricsPage() {
              "morvani_store_seconds_count 3",
              "morvani_store_seconds_sum 9.0303",
              "morvani_list_page_seconds_count 0",
+             "morvani_list_reads_total 0",
              "morvani_connections_open 3",
              "morvani_rate_limit_clients 7",
              "# TYPE morvani_store_seconds histogram",
@@ -317,6 +325,42 @@ void TestServerOperators::metricsPage() {
                          .match(QString::fromLatin1(line))
                          .hasMatch(),
                  line.constData());
+}
+
+void TestServerOperators::acceptLanguage_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("english");
+    const auto row = [](const char* name, const char* header, bool english) {
+        QTest::newRow(name) << QByteArray(header) << english;
+    };
+    row("missing", "", false);
+    row("English", "en", true);
+    row("British English, upper case", "EN-GB", true);
+    row("German", "de", false);
+    row("a browser in the US", "en-US,en;q=0.9", true);
+    row("a browser in Germany with English second", "de-DE,de;q=0.9,en-US;q=0.8,en;q=0.7", false);
+    row("English ranked above German", "de;q=0.5, en;q=0.6", true);
+    row("German ranked above English", "en;q=0.5 , de;q=0.6", false);
+    row("as good as each other", "en, de", false);
+    row("the highest q of a language counts", "en;q=0.2, de;q=0.3, en-GB;q=0.9", true);
+    row("French only", "fr-FR,fr;q=0.9", false);
+    row("French, then English", "fr, en;q=0.5", true);
+    row("English refused", "en;q=0", false);
+    row("anything", "*", false);
+    row("anything, English below it", "*;q=0.5, en;q=0.4", false);
+    row("anything but German", "de;q=0, *", true);
+    row("Q in upper case", "de;Q=0.1, en", true);
+    row("unreadable q left out", "en;q=high, de;q=0.1", false);
+    row("q above 1 left out", "en;q=1.5, de;q=0.1", false);
+    row("q of four decimals left out", "en;q=0.1234", false);
+    row("a name that only begins like it", "english, deutsch", false);
+    row("garbage", "\x01\x02;;,,=q", false);
+}
+
+void TestServerOperators::acceptLanguage() {
+    QFETCH(QByteArray, header);
+    QFETCH(bool, english);
+    QCOMPARE(LanguageOf(header), english ? Language::English : Language::German);
 }
 
 QTEST_GUILESS_MAIN(TestServerOperators)

@@ -316,7 +316,7 @@ void TestServerRecords::records_data() {
          },
          {},
          413,
-         "the body is larger than",
+         "Der Inhalt ist größer als",
          false},
     };
     for (const char* backend : {"sqlite", "postgresql"})

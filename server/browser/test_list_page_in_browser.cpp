@@ -179,6 +179,8 @@ private slots:
     void hostileTextShowsAsText_data();
     void hostileTextShowsAsText();
     void hostileTextMakesNoElement();
+    // A browser set to English gets the page in English.
+    void englishBrowser();
     void screenshotOfUmlautList();
     void longestNamesFit_data();
     void longestNamesFit();
@@ -187,7 +189,9 @@ private slots:
 
 private:
     // Chromium headless with a fresh profile; its standard output.
-    QByteArray Chromium(const QStringList& arguments);
+    // As a browser set to German asks, unless told another Accept-Language.
+    QByteArray Chromium(const QStringList& arguments,
+                        const QString& languages = QStringLiteral("de-DE,de"));
     void Submit(int level, const QString& name, const QString& community, int score);
     QString ListPage(int level) const {
         return base_ + QStringLiteral("/html/highscore.php?s=") + QString::number(level);
@@ -243,9 +247,10 @@ void TestListPageInBrowser::Submit(int level, const QString& name, const QString
     QVERIFY2(game.Post(level, name, community, score), server_.Log().constData());
 }
 
-QByteArray TestListPageInBrowser::Chromium(const QStringList& arguments) {
+QByteArray TestListPageInBrowser::Chromium(const QStringList& arguments, const QString& languages) {
     QTemporaryDir profile;
     QStringList all{QStringLiteral("--headless"),
+                    QStringLiteral("--accept-lang=") + languages,
                     QStringLiteral("--disable-gpu"),
                     QStringLiteral("--disable-quic"),
                     QStringLiteral("--no-first-run"),
@@ -290,6 +295,14 @@ void TestListPageInBrowser::hostileTextMakesNoElement() {
     QCOMPARE(Nodes(hostileDom_), Nodes(plainDom_));
     QCOMPARE(Title(hostileDom_), QStringLiteral("Morvanispiel-Highscore für alte Hasen"));
     QVERIFY(!hostileDom_.contains(QLatin1String("<script")));
+}
+
+void TestListPageInBrowser::englishBrowser() {
+    const QString dom = QString::fromUtf8(
+        Chromium({QStringLiteral("--dump-dom"), ListPage(PlainLevel)}, QStringLiteral("en-US,en")));
+    QCOMPARE(Title(dom), QStringLiteral("Morvanispiel highscores for the totally crazy"));
+    QVERIFY2(dom.contains(QLatin1String("<html lang=\"en\">")), qPrintable(dom));
+    QCOMPARE(Nodes(dom), Nodes(plainDom_));
 }
 
 // A list as players fill it; the picture goes to the build folder, and from

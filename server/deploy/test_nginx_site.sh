@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Debian's nginx with the shipped site in front of the real highscore server:
 # the site passes `nginx -t`, a submission as the game sends it goes through
-# nginx to the server and shows on the list page, a forged X-Real-IP is
-# replaced, nothing but the server's own addresses reaches the server, the
+# nginx to the server and shows on the list page (in English for a browser
+# that asks for it), a forged X-Real-IP is replaced, nothing but the
+# server's own addresses reaches the server, the
 # limits count per IPv4 address and per IPv6 /64, a head or body that never
 # ends is cut within its bound, and a request the server's idle bound after
 # the previous answer is served.
 # The site is changed only to listen on free local ports; nginx runs as a
-# foreground process with everything in a temporary folder.
+# foreground process with everything in a temporary folder
+# (nginx_test_config.sh writes its configuration).
 #
 #   server/deploy/test_nginx_site.sh SERVER_BINARY SITE_FILE
 set -euo pipefail
@@ -50,40 +52,18 @@ for _ in $(seq 100); do
 done
 [ -n "$server_port" ] || { cat "$work/server.log"; echo "FAIL: the server did not start"; exit 1; }
 
-# nginx as root would hand its workers to "nobody", who may not enter the
-# temporary folder; they run as the user who runs the test instead.
-user_line=
-[ "$(id -u)" = 0 ] && user_line="user $(id -un) $(id -gn);"
 mkdir -p "$work/nginx"
+# The key the site's limits count by, for an address given as X-Real-IP.
 write_config() { # PORT
-  sed -e "s|^\(\s*\)listen 80;|\1listen 127.0.0.1:$1;|" \
-      -e '/^\s*listen \[::\]:80;/d' \
-      -e "s|^\(\s*\)server 127\.0\.0\.1:8080;|\1server 127.0.0.1:$server_port;|" \
-      "$site" >"$work/nginx/site.conf"
-  cat >"$work/nginx/nginx.conf" <<EOF
-$user_line
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log info;
-events { worker_connections 64; }
-http {
-    access_log $work/nginx/access.log;
-    client_body_temp_path $work/nginx/body;
-    proxy_temp_path $work/nginx/proxy;
-    fastcgi_temp_path $work/nginx/fastcgi;
-    uwsgi_temp_path $work/nginx/uwsgi;
-    scgi_temp_path $work/nginx/scgi;
-    include $work/nginx/site.conf;
-    # The key the site's limits count by, for an address given as X-Real-IP.
-    server {
-        listen 127.0.0.2:$1;
-        set_real_ip_from 127.0.0.0/8;
-        real_ip_header X-Real-IP;
-        location / { return 200 "\$morvani_client"; }
-    }
+  cat >"$work/nginx/extra.conf" <<EOF
+server {
+    listen 127.0.0.2:$1;
+    set_real_ip_from 127.0.0.0/8;
+    real_ip_header X-Real-IP;
+    location / { return 200 "\$morvani_client"; }
 }
 EOF
+  bash "$(dirname "$0")/nginx_test_config.sh" "$work/nginx" "$site" "$server_port" "$1" 64
 }
 write_config 80
 grep -q "listen 127.0.0.1:80;" "$work/nginx/site.conf" || fail "the site has no 'listen 80;' line"
@@ -173,6 +153,13 @@ get '/html/highscore.php?s=2'
 for text in 'Die Zwölf' 'Nord &amp; Süd' '4.711'; do
   grep -qF "$text" <<<"$body" || fail "the list page lacks '$text'"
 done
+
+# A browser set to English gets the page in English through nginx, told so.
+exchange "GET /html/highscore.php?s=2 HTTP/1.1"$'\r\n'"Host: localhost"$'\r\n'"Accept-Language: en-GB,en;q=0.9,de;q=0.5"$'\r\n'"Connection: close"$'\r\n\r\n'
+[ "$status" = 200 ] || fail "the English list page through nginx answered '$status', not 200"
+grep -qF '<html lang="en">' <<<"$body" || fail "the list page for an English browser is not in English"
+grep -qF '4,711' <<<"$body" || fail "the English list page lacks '4,711'"
+grep -qix 'vary: accept-language' <<<"$headers" || fail "the list page through nginx lacks 'Vary: Accept-Language'"
 
 # The server sees nginx's address for every player; this one claims another.
 submit 'stufe=highscore_2&name=Zweiter&gemeinde=Anderswo&score=815' 'X-Real-IP: 203.0.113.7'

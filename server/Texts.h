@@ -1,0 +1,77 @@
+#pragma once
+// What the server says to a person, in German and in English, and which of
+// the two a request asks for. German is the list's own language: English only
+// for a request that ranks English above German. One table of every such
+// text, the German beside its English; what a program reads (the receipt,
+// "OK", status codes, the JSON's names) is no text of this table.
+
+#include "common/Levels.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+namespace HighscoreServer {
+
+enum class Language { German, English };
+constexpr std::array<Language, 2> Languages{Language::German, Language::English};
+
+// The language of the answer to a request whose Accept-Language header is
+// `header`: English when its q-values rank English ("en", "en-GB", ...) above
+// German ("de", "de-AT", ...), "*" standing for either that it does not name;
+// German else, also when it is missing or cannot be read.
+Language LanguageOf(const QByteArray& header);
+
+// "de" or "en", as a page's lang attribute.
+QString LanguageTag(Language language);
+
+// A text in each language, UTF-8.
+struct Text {
+    const char* german;
+    const char* english;
+};
+
+QString In(Language language, const Text& text);
+
+namespace Texts {
+// The list page.
+inline constexpr Text ListTitle{"Morvanispiel-Highscore", "Morvanispiel highscores"};
+inline constexpr Text LevelsNavigation{"Stufe", "Level"};
+inline constexpr Text PeriodsNavigation{"Zeitraum", "Period"};
+inline constexpr Text NoEntries{"Noch keine Einträge.", "No entries yet."};
+inline constexpr Text Rank{"Platz", "Rank"};
+inline constexpr Text Name{"Name", "Name"};
+inline constexpr Text Community{"Gemeinde", "Community"};
+inline constexpr Text Points{"Punkte", "Points"};
+inline constexpr Text Date{"Datum", "Date"};
+inline constexpr Text New{"neu", "new"};
+inline constexpr Text Unverified{"ungeprüft", "unverified"};
+inline constexpr Text Today{"Heute", "Today"};
+inline constexpr Text ThisWeek{"Diese Woche", "This week"};
+inline constexpr Text ThisMonth{"Dieser Monat", "This month"};
+inline constexpr Text AllTime{"Alle Zeiten", "All time"};
+// The levels' names on the list in English, by level from the first; their
+// German is the level table's own (common/Levels.h).
+inline constexpr std::array<const char*, 4> EnglishLevelNames{
+    "for beginners", "for the advanced", "for old hands", "for the totally crazy"};
+static_assert(EnglishLevelNames.size() == Levels::All.size(), "every level has its English name");
+// Answers.
+inline constexpr Text ListUnavailable{
+    "Die Highscore-Liste ist gerade nicht erreichbar. Bitte später noch einmal.",
+    "The highscore list cannot be reached just now. Please try again later."};
+inline constexpr Text NotFound{"Nicht gefunden.", "Not found."};
+inline constexpr Text BadRequest{"Fehlerhafte Anfrage.", "Bad request."};
+inline constexpr Text TooSlow{"Die Anfrage kam nicht rechtzeitig an.",
+                              "The request did not arrive in time."};
+inline constexpr Text LengthNeeded{"Eine Einsendung braucht eine Content-Length.",
+                                   "A submission needs a Content-Length."};
+// %1: the most bytes taken.
+inline constexpr Text TooLarge{"Der Inhalt ist größer als %1 Bytes.",
+                               "The body is larger than %1 bytes."};
+inline constexpr Text NoEncoding{"Content-Encoding wird nicht angenommen.",
+                                 "No Content-Encoding is taken."};
+inline constexpr Text OnlyChunked{"Als Transfer-Encoding wird nur chunked angenommen.",
+                                  "No Transfer-Encoding but chunked is taken."};
+} // namespace Texts
+
+} // namespace HighscoreServer
