@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLocale>
+#include <QTranslator>
 #include <array>
 
 namespace HighscoreServer {
@@ -71,9 +72,18 @@ QString LevelName(int level, Language language) {
     const Levels::Level* found = Levels::Find(level);
     if (!found)
         return QString();
-    return QString::fromUtf8(language == Language::English
-                                 ? Texts::EnglishLevelNames[static_cast<size_t>(level - FirstLevel)]
-                                 : found->name);
+    if (language == Language::German)
+        return QString::fromUtf8(found->name);
+    // The game's own translation names the levels in English, so the list
+    // calls them what the English game does. Read-only after it is loaded,
+    // so every thread may ask it.
+    static const QTranslator* const english = [] {
+        auto* translator = new QTranslator;
+        if (!translator->load(QStringLiteral(":/i18n/morvanispiel_en.qm")))
+            qFatal("the levels' English names are missing from the program");
+        return translator;
+    }();
+    return english->translate("Levels", found->name);
 }
 
 QString ListAddress(int level, Period period) {

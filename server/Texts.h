@@ -5,8 +5,6 @@
 // text, the German beside its English; what a program reads (the receipt,
 // "OK", status codes, the JSON's names) is no text of this table.
 
-#include "common/Levels.h"
-
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -50,11 +48,6 @@ inline constexpr Text Today{"Heute", "Today"};
 inline constexpr Text ThisWeek{"Diese Woche", "This week"};
 inline constexpr Text ThisMonth{"Dieser Monat", "This month"};
 inline constexpr Text AllTime{"Alle Zeiten", "All time"};
-// The levels' names on the list in English, by level from the first; their
-// German is the level table's own (common/Levels.h).
-inline constexpr std::array<const char*, 4> EnglishLevelNames{
-    "for beginners", "for the advanced", "for old hands", "for the totally crazy"};
-static_assert(EnglishLevelNames.size() == Levels::All.size(), "every level has its English name");
 // Answers.
 inline constexpr Text ListUnavailable{
     "Die Highscore-Liste ist gerade nicht erreichbar. Bitte später noch einmal.",
