@@ -1,11 +1,11 @@
 """What a screen reader finds of the running game, read over AT-SPI.
 
 Walks the program's screens as a player with a screen reader would: presses
-by the controls' own press actions, moves the focus with real keys, and
-checks on every screen the roles, names, focus states and actions of its
-controls, and that each Tab is reported as a focus change. Prints one line
-per screen with what it checked; exits non-zero naming the first control
-that is wrong.
+by the controls' own press actions, moves the focus with real keys, plays a
+game to its goal with real clicks on the field, and checks on every screen
+the roles, names, focus states and actions of its controls, and that each
+Tab is reported as a focus change. Prints one line per screen with what it
+checked; exits non-zero naming the first control that is wrong.
 
     accessibility_tree.py PROGRAM_NAME
 """
@@ -37,6 +37,7 @@ SYMBOLS = [
     "Das Morvani-Mobil",
 ]
 PAUSE = "Pause – weiter mit der Leertaste"
+SUCCESS_TEXTS = ["Alles klar.", "Der Ravelintreff kann kommen!"]
 
 program_name = sys.argv[1]
 focus_events = []  # names of the controls reported as taking the focus
@@ -73,13 +74,21 @@ def application():
     fail("the program does not show in the accessibility tree after 30 s")
 
 
+def shown(title, role):
+    """The program's shown window `title` of `role`, or None."""
+    for child in application():
+        if child is not None and child.name == title and child.getRoleName() == role and \
+                child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
+    return None
+
+
 def window(title, role, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        for child in application():
-            if child is not None and child.name == title and child.getRoleName() == role and \
-                    child.getState().contains(pyatspi.STATE_SHOWING):
-                return child
+        found = shown(title, role)
+        if found is not None:
+            return found
         pump(0.2)
     fail("no %s '%s' in the accessibility tree after %d s" % (role, title, seconds))
 
@@ -217,6 +226,37 @@ press(the(level, "push button", LEVELS[3][0]))
 main = window("Das Morvanispiel für total Verückte ;-)", "frame")
 
 
+SYMBOL_SIDE = 90  # the falling symbols are squares of this side
+
+
+def play_to_goal(field, seconds=200):
+    """Clicks across the field's top until the car reaches its goal; the success screen.
+
+    One sweep presses two rows of points a symbol's side apart: every
+    symbol coming onto the field covers one of them until it has fallen
+    twice its side, and is caught there. Only the top is swept, as the
+    success screen opens over the middle of the field.
+    """
+    left, top, width, _ = field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    rows = [top + SYMBOL_SIDE // 2, top + SYMBOL_SIDE + SYMBOL_SIDE // 2]
+    sweep = ["xdotool"]
+    for y in rows:
+        for x in range(left + SYMBOL_SIDE // 2, left + width, SYMBOL_SIDE):
+            sweep += ["mousemove", str(x), str(y), "mousedown", "1", "mouseup", "1"]
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        subprocess.run(sweep, check=True)
+        pump(0.02)
+        success = shown("Glückwunsch", "dialog")
+        if success is not None:
+            if success.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y <= rows[-1]:
+                fail("the success screen opened over the swept rows: a click may have hit it")
+            return success
+        if shown("Game Over", "dialog") is not None:
+            fail("the scripted player lost the game before its goal")
+    fail("the car did not reach its goal within %d s" % seconds)
+
+
 def descendants(node):
     for child in controls(node):
         yield child
@@ -257,7 +297,36 @@ if field.description != "":
     fail("after the pause the field is still described as '%s'" % field.description)
 report("main window", started, 3, 0)
 
-# Game over, without a catch: the lost lives are told as they go.
+# On to the goal: a quick player catches every symbol as it comes onto the
+# field, and the car drives a step with each new one.
+started = time.monotonic()
+success = play_to_goal(field)
+played = "goal reached after %.0f s with %d lives" % (time.monotonic() - started,
+                                                      lives.queryValue().currentValue)
+started = time.monotonic()
+for text in SUCCESS_TEXTS:
+    the(success, "label", text)
+on = check(success, "push button", "Weiterspielen", "Auf nach Sydney!", focusable=False)
+# Its one way on is the button, also by Return: nothing on it takes the
+# focus, and Tab leaves the keyboard with the screen.
+active(success)
+focus_events.clear()
+key("Tab")
+key("shift+Tab")
+pump(0.5)
+focused = [d.name for d in descendants(success) if d.getState().contains(pyatspi.STATE_FOCUSED)]
+if focus_events or focused:
+    fail("Tab on the success screen moved the focus to %s (focused: %s)" % (focus_events, focused))
+if not success.getState().contains(pyatspi.STATE_ACTIVE):
+    fail("Tab took the keyboard away from the success screen")
+report("success screen (%s)" % played, started, 3, 0)
+value_events.clear()
+press(on)
+gone("Glückwunsch")
+active(main)
+
+# Game over in the endless game, nothing caught any more: the lost lives
+# are told as they go, which they only are when the game went on.
 started = time.monotonic()
 over = window("Game Over", "dialog", 180)
 if "Leben" not in value_events:

@@ -2,7 +2,8 @@
 # What a screen reader finds of the real program: the accessibility tree
 # read over AT-SPI (Debian's at-spi2-core on a private D-Bus session, the
 # program under Xvfb with Qt's AT-SPI bridge always on), screen by screen,
-# by tests/gui/accessibility_tree.py. Never skipped: a missing tool fails.
+# by tests/gui/accessibility_tree.py, which also plays a game to its goal for
+# the success screen. Never skipped: a missing tool fails.
 #
 #   tests/gui/real_accessibility.sh PROGRAM [OUT_DIR]   (OUT_DIR: PROGRAM's folder)
 set -euo pipefail
