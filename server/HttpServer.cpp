@@ -487,7 +487,7 @@ private:
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_)
-                return Answer(exchange, 503, "the server is stopping, try again later");
+                return Say(exchange, 503, In(LanguageOf(exchange.connection), Texts::Stopping));
             ++resting_;
         }
         auto deferred = std::make_shared<Deferred>();
@@ -513,8 +513,9 @@ private:
         return MHD_YES;
     }
 
-    static Reply ListUnavailable(Language language) {
-        return {503, In(language, Texts::ListUnavailable).toUtf8(), PlainText, ByLanguage()};
+    // A reply with a text for a person, in the language the request asks for.
+    static Reply Spoken(int status, Language language, const Text& text) {
+        return {status, In(language, text).toUtf8(), PlainText, ByLanguage()};
     }
 
     MHD_Result ServeListPage(Exchange& exchange) {
@@ -542,13 +543,13 @@ private:
         }
         // Read again for others' changes, but a page at hand is not held up
         // for long by a database that is slow to answer.
-        const Reply late = page ? reply(*page) : ListUnavailable(language);
+        const Reply late = page ? reply(*page) : Spoken(503, language, Texts::ListUnavailable);
         return Defer(
             exchange,
             [this, level, period, format, language, reply, began](const Settle& settle) {
                 const auto read = pages_.Page(level, period, format, language);
                 metrics_.ObservePage(Clock::now() - began);
-                settle(read ? reply(*read) : ListUnavailable(language));
+                settle(read ? reply(*read) : Spoken(503, language, Texts::ListUnavailable));
             },
             true, late, page ? StaleBound : ReadBound);
     }
@@ -600,10 +601,10 @@ private:
     }
 
     MHD_Result Submit(Exchange& exchange) {
+        const Language language = LanguageOf(exchange.connection);
         if (!rateLimit_.Allow(ClientOf(exchange.connection))) {
             metrics_.CountRefused("rate_limited");
-            return Answer(exchange, 429,
-                          "too many submissions from this address, try again in a minute");
+            return Say(exchange, 429, In(language, Texts::TooManySubmissions));
         }
         const auto parsed = ParseSubmission(exchange.request.body);
         if (const auto* reason = std::get_if<QString>(&parsed)) {
@@ -623,9 +624,10 @@ private:
         ++submissionsStoring_;
         const MHD_Result deferred = Defer(
             exchange,
-            [this, entry = std::move(entry), receipt, handed = Clock::now()](const Settle& settle) {
+            [this, entry = std::move(entry), receipt, language,
+             handed = Clock::now()](const Settle& settle) {
                 const bool hidden = !entry.hiddenReason.isEmpty();
-                storage_.Add(entry, [this, settle, receipt, handed, hidden](bool stored) {
+                storage_.Add(entry, [this, settle, receipt, language, handed, hidden](bool stored) {
                     metrics_.ObserveStore(Clock::now() - handed);
                     --submissionsStoring_;
                     if (stored)
@@ -633,8 +635,7 @@ private:
                     else
                         metrics_.CountRefused("database");
                     settle(stored ? Reply{200, "OK\nbeleg=" + receipt + "\n"}
-                                  : Reply{503, "the highscore list cannot take scores now, try "
-                                               "again later"});
+                                  : Spoken(503, language, Texts::ScoresUnavailable));
                 });
             },
             !storage_.StoresInBackground());
@@ -649,33 +650,35 @@ private:
     // A game's record after its score: decoded, its receipt taken and the
     // game played again on the replay threads, while the connection rests.
     MHD_Result SubmitRecord(Exchange& exchange) {
+        const Language language = LanguageOf(exchange.connection);
         if (!rateLimit_.Allow(ClientOf(exchange.connection)))
-            return Answer(exchange, 429,
-                          "too many submissions from this address, try again in a minute");
+            return Say(exchange, 429, In(language, Texts::TooManySubmissions));
         auto parsed = ParseRecordRequest(exchange.request.body);
         if (const auto* reason = std::get_if<QString>(&parsed))
             return Answer(exchange, 400, reason->toUtf8());
         exchange.request.body.clear();
         return Defer(
             exchange,
-            [this, sent = std::get<RecordRequest>(std::move(parsed))](const Settle& settle) {
+            [this, language,
+             sent = std::get<RecordRequest>(std::move(parsed))](const Settle& settle) {
                 const bool queued = replays_.Offer(
-                    [this, settle, sent] {
-                        auto [status, body] = CheckRecordOf(sent);
-                        metrics_.CountRecord(status);
-                        settle(Reply{status, std::move(body)});
+                    [this, settle, sent, language] {
+                        Reply reply = CheckRecordOf(sent, language);
+                        metrics_.CountRecord(reply.status);
+                        settle(std::move(reply));
                     },
                     static_cast<size_t>(settings_.replayQueue));
                 if (!queued) {
                     metrics_.CountRecord(503);
-                    settle({503, "too many records wait to be checked, try again later"});
+                    settle(Spoken(503, language, Texts::RecordsWaiting));
                 }
             },
             false);
     }
 
-    // On a replay thread: the answer to a record and its receipt.
-    std::pair<int, QByteArray> CheckRecordOf(const RecordRequest& sent) {
+    // On a replay thread: the answer to a record and its receipt. What is
+    // wrong with a record itself is said as the game's rules say it.
+    Reply CheckRecordOf(const RecordRequest& sent, Language language) {
         const GameRecord::Decoded decoded = GameRecord::Decode(sent.record);
         if (!decoded.record)
             return {422, decoded.refusal};
@@ -684,14 +687,14 @@ private:
         const std::optional<Receipt> receipt =
             storage_.FindReceipt(hash, now, settings_.receiptValidSeconds);
         if (!receipt)
-            return {503, "the highscore list cannot take records now, try again later"};
+            return Spoken(503, language, Texts::RecordsUnavailable);
         switch (receipt->state) {
         case Receipt::State::Unknown:
-            return {404, "no score was answered with this receipt"};
+            return Spoken(404, language, Texts::UnknownReceipt);
         case Receipt::State::Used:
-            return {410, "this receipt has been used already"};
+            return Spoken(410, language, Texts::UsedReceipt);
         case Receipt::State::Expired:
-            return {410, "this receipt has expired"};
+            return Spoken(410, language, Texts::ExpiredReceipt);
         case Receipt::State::Open:
             break;
         }
@@ -700,9 +703,9 @@ private:
         const std::optional<bool> used =
             storage_.UseReceipt(hash, now, settings_.receiptValidSeconds, mismatch == nullptr);
         if (!used)
-            return {503, "the highscore list cannot take records now, try again later"};
+            return Spoken(503, language, Texts::RecordsUnavailable);
         if (!*used)
-            return {410, "this receipt has been used already"};
+            return Spoken(410, language, Texts::UsedReceipt);
         if (mismatch)
             return {422, mismatch};
         return {200, "OK"};

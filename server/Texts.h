@@ -63,6 +63,25 @@ inline constexpr Text TooLarge{"Der Inhalt ist größer als %1 Bytes.",
                                "The body is larger than %1 bytes."};
 inline constexpr Text NoEncoding{"Content-Encoding wird nicht angenommen.",
                                  "No Content-Encoding is taken."};
+inline constexpr Text Stopping{"Der Server hält gerade an. Bitte später noch einmal.",
+                               "The server is stopping. Please try again later."};
+inline constexpr Text TooManySubmissions{
+    "Zu viele Einsendungen von dieser Adresse. Bitte in einer Minute noch einmal.",
+    "Too many submissions from this address. Please try again in a minute."};
+inline constexpr Text ScoresUnavailable{
+    "Die Highscore-Liste nimmt gerade keine Punkte an. Bitte später noch einmal.",
+    "The highscore list cannot take scores just now. Please try again later."};
+inline constexpr Text RecordsUnavailable{
+    "Die Highscore-Liste nimmt gerade keine Spielverläufe an. Bitte später noch einmal.",
+    "The highscore list cannot take records just now. Please try again later."};
+inline constexpr Text RecordsWaiting{
+    "Zu viele Spielverläufe warten auf ihre Prüfung. Bitte später noch einmal.",
+    "Too many records wait to be checked. Please try again later."};
+inline constexpr Text UnknownReceipt{"Auf diesen Beleg wurden keine Punkte angenommen.",
+                                     "No score was answered with this receipt."};
+inline constexpr Text UsedReceipt{"Dieser Beleg ist schon benutzt.",
+                                  "This receipt has been used already."};
+inline constexpr Text ExpiredReceipt{"Dieser Beleg ist abgelaufen.", "This receipt has expired."};
 inline constexpr Text OnlyChunked{"Als Transfer-Encoding wird nur chunked angenommen.",
                                   "No Transfer-Encoding but chunked is taken."};
 } // namespace Texts

@@ -339,7 +339,9 @@ void TestServer::answersFollowAcceptLanguage() {
     QFETCH(QByteArray, header);
     QFETCH(bool, english);
     HighscoreServerProcess server;
-    QVERIFY2(server.Start({QStringLiteral("--database"), Database()}), server.Log().constData());
+    QVERIFY2(server.Start({QStringLiteral("--database"), Database(), QStringLiteral("--rate-limit"),
+                           QStringLiteral("1")}),
+             server.Log().constData());
     const QByteArray line = header.isEmpty() ? QByteArray() : "Accept-Language: " + header + "\r\n";
     const auto exchange = [&server](const QByteArray& request) {
         return HttpExchange(server.Port(), request).value_or(QByteArray());
@@ -392,6 +394,16 @@ void TestServer::answersFollowAcceptLanguage() {
     QCOMPARE(StatusOf(packed), 415);
     QCOMPARE(BodyOf(packed), english ? QByteArray("No Content-Encoding is taken.")
                                      : QByteArray("Content-Encoding wird nicht angenommen."));
+    // Past the rate limit: said by the submission's own handler.
+    const QByteArray limited = exchange(
+        SubmissionWith(line + "Content-Length: " + QByteArray::number(body.size()) + "\r\n", body));
+    QCOMPARE(StatusOf(limited), 429);
+    QVERIFY(varies(limited));
+    QCOMPARE(BodyOf(limited),
+             english ? QByteArray("Too many submissions from this address. Please try again in a "
+                                  "minute.")
+                     : QByteArray("Zu viele Einsendungen von dieser Adresse. Bitte in einer Minute "
+                                  "noch einmal."));
     QCOMPARE(server.Stop(), 0);
 }
 
