@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class ShownPicture;
 class TImage;
@@ -15,6 +17,8 @@ namespace Pictures {
 // Pictures stored with the window layouts rather than by number.
 inline const QString Banner = QStringLiteral("banner");
 inline const QString Car = QStringLiteral("car");
+// The program's icon, every window's.
+inline const QString Icon = QStringLiteral(":/icons/morvanispiel-64.png");
 
 // Resource path of a numbered picture (BMP) or of the background JPEG.
 QString BitmapPath(int number);
@@ -29,6 +33,11 @@ QString SharpPath(const QString& path);
 // then on. A picture that cannot be read is a fault of the build, not of the
 // player: it throws std::runtime_error.
 QImage ReadPicture(const QString& path, const char* format);
+
+// Starts decoding `pictures` (path and format each) on a thread of its own,
+// so that they are ready when first read. A picture that cannot be read
+// throws when it is read, as if it were decoded then.
+void ReadAhead(const std::vector<std::pair<QString, const char*>>& pictures);
 } // namespace Pictures
 
 // Load numbered picture `number` as a BMP into the control, replacing what it showed.

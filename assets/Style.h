@@ -18,6 +18,8 @@ QFont SansSerifInPoints(int pointSize, bool bold = false);
 
 // Where the designed faces are missing (every Linux machine), Liberation Sans
 // stands in: it has Arial's metrics, so texts fit their designed boxes.
+// Reads the font database (thread-safe): start-up runs it on a thread of
+// its own and waits for it before the first text is measured or drawn.
 void InstallFontSubstitutes();
 
 // Fill a widget's background with a solid colour.
