@@ -3,6 +3,7 @@
 #include "app/ControlReport.h"
 #include "app/Language.h"
 
+#include "assets/Pictures.h"
 #include "assets/Style.h"
 #include "windows/UAuswahl.h"
 #include "windows/UGamOver.h"
@@ -12,20 +13,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #ifdef MORVANI_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-#include <thread>
 #endif
 
 namespace {
@@ -99,17 +103,21 @@ private:
 } // namespace
 
 void SetUpApplication(QApplication& app) {
+    // The font database is read on a thread of its own meanwhile.
+    std::future<QStringList> families =
+        std::async(std::launch::async, [] { return QFontDatabase::families(); });
     InstallLanguage(app, ChosenLanguage());
-    Style::InstallFontSubstitutes();
     app.setStyle(new GameStyle);
     app.installEventFilter(new StrayDoubleClickFilter(&app));
     ReportControlsIfAsked(app);
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/morvanispiel-64.png")));
     // Docks tie the game's windows to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.morvani.Morvanispiel"));
     // The program ends when the main window closes or "Ende" is chosen, not
     // when the main window hides for the level choice.
     app.setQuitOnLastWindowClosed(false);
+    Style::InstallFontSubstitutes(families.get());
+    // The program's start-up decodes it ahead, while the fonts are read.
+    app.setWindowIcon(QIcon(QPixmap::fromImage(Pictures::ReadPicture(Pictures::Icon, "png"))));
 }
 
 ProgramWindows::ProgramWindows() : Auswahlform(std::make_unique<TAuswahlform>()) {
@@ -200,6 +208,7 @@ int StartProgram(int argc, char** argv) {
     std::thread fontConfiguration([] { FcInit(); });
 #endif
     QApplication app(argc, argv);
+    TAuswahlform::ReadPicturesAhead();
 #ifdef MORVANI_HAVE_FONTCONFIG
     fontConfiguration.join();
 #endif

@@ -23,7 +23,8 @@ int RunProgram(QApplication& app);
 // The program's entry from main(): the application made and set up, then
 // RunProgram. The system's font configuration loads on a thread of its own
 // meanwhile, while Qt connects to the window system, so the first text on
-// the level screen is ready sooner.
+// the level screen is ready sooner; the level screen's pictures and the
+// icon are decoded on another while the application is set up.
 int StartProgram(int argc, char** argv);
 
 // The game's windows, created once in start-up order and destroyed together

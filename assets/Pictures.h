@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class ShownPicture;
 class TImage;
@@ -17,6 +19,8 @@ inline const QString Banner = QStringLiteral("banner");
 // The banner with its words in English; the English game shows it.
 inline const QString EnglishBanner = QStringLiteral("banner-en");
 inline const QString Car = QStringLiteral("car");
+// The program's icon, every window's.
+inline const QString Icon = QStringLiteral(":/icons/morvanispiel-64.png");
 
 // Resource path of a numbered picture (BMP) or of the background JPEG.
 QString BitmapPath(int number);
@@ -31,6 +35,11 @@ QString SharpPath(const QString& path);
 // then on. A picture that cannot be read is a fault of the build, not of the
 // player: it throws std::runtime_error.
 QImage ReadPicture(const QString& path, const char* format);
+
+// Starts decoding `pictures` (path and format each) on a thread of its own,
+// so that they are ready when first read. A picture that cannot be read
+// throws when it is read, as if it were decoded then.
+void ReadAhead(const std::vector<std::pair<QString, const char*>>& pictures);
 } // namespace Pictures
 
 // Load numbered picture `number` as a BMP into the control, replacing what it showed.

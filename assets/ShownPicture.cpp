@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 void ShownPicture::SetPicture(const QImage& picture, const QString& sharpPath) {
     picture_ = picture;
@@ -88,11 +89,12 @@ QImage Prepare(const QImage& source, bool transparent, QSize size, bool smooth) 
                         smooth && shrinks ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
-// A picture keyed and fitted for drawing, and the part of it with any pixel
-// to draw.
+// A picture keyed and fitted for drawing, the part of it with any pixel to
+// draw, and a part with nothing but fully opaque pixels.
 struct Prepared {
     QImage image;
     QRect drawn;
+    std::vector<ShownPicture::Run> opaqueRows;
 };
 
 // The part of a prepared picture that has any pixel to draw: the rest is key
@@ -114,6 +116,29 @@ QRect DrawnPart(const QImage& shown) {
     return drawn;
 }
 
+// Row by row, the longest run of fully opaque pixels of a prepared picture:
+// whatever lies beneath them never shows.
+std::vector<ShownPicture::Run> OpaqueRows(const QImage& shown) {
+    std::vector<ShownPicture::Run> rows(std::size_t(shown.height()), ShownPicture::Run{0, -1});
+    const bool opaque = !shown.hasAlphaChannel();
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        ShownPicture::Run& longest = rows[std::size_t(y)];
+        for (int x = 0; x < shown.width();) {
+            if (!opaque && qAlpha(line[x]) != 255) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < shown.width() && (opaque || qAlpha(line[x]) == 255))
+                ++x;
+            if (x - from > longest.last - longest.first + 1)
+                longest = {from, x - 1};
+        }
+    }
+    return rows;
+}
+
 // Every control that shows the same picture the same way shares one prepared
 // form: every falling 2005 logo draws from one keyed copy.
 const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize size, bool smooth) {
@@ -127,13 +152,16 @@ const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize siz
         prepared.clear();
     QImage shown = Prepare(source, transparent, size, smooth);
     const QRect drawn = DrawnPart(shown);
-    return prepared.emplace(key, Prepared{std::move(shown), drawn}).first->second;
+    std::vector<ShownPicture::Run> opaque = OpaqueRows(shown);
+    return prepared.emplace(key, Prepared{std::move(shown), drawn, std::move(opaque)})
+        .first->second;
 }
 } // namespace
 
 void ShownPicture::Rebuild(QSize size, qreal ratio) {
     shown_ = QImage();
     drawnPart_ = QRect();
+    opaqueRows_.clear();
     shownRect_ = QRect();
     builtFor_ = size;
     builtForRatio_ = ratio;
@@ -153,6 +181,13 @@ void ShownPicture::Rebuild(QSize size, qreal ratio) {
         SharedPrepared(source, transparent_, device, shrink_ == Shrink::Smooth || between);
     shown_ = prepared.image;
     drawnPart_ = prepared.drawn;
+    // In pixels of the control: at one device pixel per pixel only, where
+    // they are the picture's own.
+    if (shown_.size() == shownRect_.size()) {
+        opaqueRows_ = prepared.opaqueRows;
+        for (Run& run : opaqueRows_)
+            run = {run.first + shownRect_.left(), run.last + shownRect_.left()};
+    }
 }
 
 void ShownPicture::Draw(QPainter& painter, QPoint at, const QRect& area) const {

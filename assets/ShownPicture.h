@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 class QPainter;
 
@@ -52,6 +53,18 @@ public:
     // Pictures shown the same way share one.
     const QImage& Shown() const { return shown_; }
 
+    // Pixels of one row from `first` to `last` (none when `last` < `first`).
+    struct Run {
+        int first, last;
+    };
+    // Row by row from the top of where the picture lands (as last
+    // prepared), the longest run of its fully opaque pixels in the control:
+    // whatever lies beneath them never shows through. Empty where it cannot
+    // tell (between device pixels).
+    const std::vector<Run>& OpaqueRows() const { return opaqueRows_; }
+    // The control's row of the first of them.
+    int OpaqueTop() const { return shownRect_.top(); }
+
     // Draws it into `painter` with the control's top-left at `at`, only
     // within `area` (both in the painter's coordinates).
     void Draw(QPainter& painter, QPoint at, const QRect& area) const;
@@ -66,6 +79,7 @@ private:
     QString sharpPath_;
     QImage shown_;    // keyed and scaled, ready to draw; shared with like pictures
     QRect drawnPart_; // of shown_, the part with any pixel to draw
+    std::vector<Run> opaqueRows_;
     QRect shownRect_;
     QSize builtFor_{-1, -1}; // the control's size when shown_ was made
     qreal builtForRatio_ = 0;

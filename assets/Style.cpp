@@ -1,6 +1,5 @@
 #include "assets/Style.h"
 
-#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -43,8 +42,7 @@ QFont SansSerifInPoints(int pointSize, bool bold) {
     return font;
 }
 
-void InstallFontSubstitutes() {
-    const QStringList installed = QFontDatabase::families();
+void InstallFontSubstitutes(const QStringList& installed) {
     for (const QString& face : {SansSerifFace(), ArialFace()})
         if (!installed.contains(face))
             QFont::insertSubstitution(face, StandIn());

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,7 +19,10 @@ QFont SansSerifInPoints(int pointSize, bool bold = false);
 
 // Where the designed faces are missing (every Linux machine), Liberation Sans
 // stands in: it has Arial's metrics, so texts fit their designed boxes.
-void InstallFontSubstitutes();
+// `installed` is the font database's family list, which start-up reads on a
+// thread of its own (that read is thread-safe; installing the stand-ins is
+// not, so it is done here, before the first text is measured or drawn).
+void InstallFontSubstitutes(const QStringList& installed);
 
 // Fill a widget's background with a solid colour.
 void PaintBackground(QWidget& widget, QRgb colour);

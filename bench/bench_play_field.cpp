@@ -8,6 +8,7 @@
 #include "assets/Pictures.h"
 
 #include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -15,23 +16,55 @@
 namespace {
 constexpr int IntervalMs = 20; // the game's tick interval
 
-// Adds up the area of the play field's background that is repainted.
+// What the play field's repaints cover: their area, their rectangles, and
+// the rectangle that bounds them all.
 class RepaintedArea final : public QObject {
 public:
     explicit RepaintedArea(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
     ~RepaintedArea() override { widget_->removeEventFilter(this); }
     double Pixels = 0;
+    double Rects = 0;
+    QRect Bounds;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+        if (event->type() == QEvent::Paint) {
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            for (const QRect& rect : region) {
                 Pixels += double(rect.width()) * rect.height();
+                ++Rects;
+            }
+            Bounds |= region.boundingRect();
+        }
         return false;
     }
 
 private:
     QWidget* widget_;
+};
+
+// The least a repaint of a rectangle of the play field can cost: a widget
+// over the field that copies the field's last frame, held ready, into the
+// rectangle, which Qt then sends to the screen as it sends the field's own.
+class RepaintFloor final : public QWidget {
+public:
+    explicit RepaintFloor(QWidget* field) : QWidget(field->parentWidget()) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(field->geometry());
+        frame_ = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        for (const QRect& rect : event->region())
+            painter.drawImage(rect, frame_, rect);
+    }
+
+private:
+    QImage frame_;
 };
 
 void ReportSpread(benchmark::State& state, const char* name, const std::vector<double>& us) {
@@ -53,30 +86,73 @@ TickTimes IdleThenTick() {
     return {Microseconds(ticked - start), Microseconds(Clock::now() - ticked)};
 }
 
-// One tick with 0, 10, 30 or 300 symbols falling, and the repaint that follows it.
+// The floor's repaint of `rect`, after 20 ms of idle.
+double IdleThenRepaintFloor(RepaintFloor& floor, const QRect& rect) {
+    IdleFor(IntervalMs);
+    const auto start = Clock::now();
+    floor.update(rect);
+    RunEventLoopOnce();
+    return Microseconds(Clock::now() - start);
+}
+
+// One tick with 0, 10, 30 or 300 symbols falling, and the repaint that
+// follows it, beside the floor of a repaint of the rectangle that bounds the
+// ticks' repaints: five rounds, each 40 ticks and then 40 repaints of the
+// floor, every one after 20 ms of idle; the ratio is the median of the
+// rounds' ratios of medians.
 void BM_Tick(benchmark::State& state) {
+    constexpr int Rounds = 5, PerRound = 40;
     const int count = int(state.range(0));
     ScriptedRandom chance(TheGame()); // quiet: the spawn test never makes a symbol
     FreshGame();
     FillField(chance, count);
     RunEventLoopOnce();
-    RepaintedArea repainted(ControlOf<TPlayField>("MainImage"));
-    std::vector<double> tickUs, repaintUs, totalUs;
+    auto* field = ControlOf<TPlayField>("MainImage");
+    std::vector<double> tickUs, repaintUs, totalUs, floorUs, ratios;
+    double frames = 0, pixels = 0, rects = 0;
     for (auto _ : state) {
-        KeepOnField();
-        const TickTimes times = IdleThenTick();
-        tickUs.push_back(times.tickUs);
-        repaintUs.push_back(times.repaintUs);
-        totalUs.push_back(times.tickUs + times.repaintUs);
-        state.SetIterationTime(totalUs.back() / 1e6);
+        for (int round = 0; round < Rounds; ++round) {
+            std::vector<double> roundTicks, roundFloor;
+            QRect bounds;
+            {
+                RepaintedArea repainted(field);
+                for (int i = 0; i < PerRound; ++i) {
+                    KeepOnField();
+                    const TickTimes times = IdleThenTick();
+                    tickUs.push_back(times.tickUs);
+                    repaintUs.push_back(times.repaintUs);
+                    totalUs.push_back(times.tickUs + times.repaintUs);
+                    roundTicks.push_back(totalUs.back());
+                }
+                frames += PerRound;
+                pixels += repainted.Pixels;
+                rects += repainted.Rects;
+                bounds = repainted.Bounds;
+            }
+            {
+                RepaintFloor floor(field);
+                RunEventLoopOnce();
+                for (int i = 0; i < PerRound; ++i)
+                    roundFloor.push_back(IdleThenRepaintFloor(floor, bounds));
+            }
+            RunEventLoopOnce(); // the field shown again, outside the measurement
+            floorUs.insert(floorUs.end(), roundFloor.begin(), roundFloor.end());
+            const double floorMedian = Percentile(roundFloor, 0.5);
+            ratios.push_back(floorMedian > 0 ? Percentile(roundTicks, 0.5) / floorMedian : 0);
+        }
+        state.SetIterationTime(Percentile(totalUs, 0.5) / 1e6);
     }
     if (int(TheGame().FallingList().size()) != count || TheGame().Lives() != Rules::StartLives)
         state.SkipWithError("a symbol was made or lost during the measurement");
     ReportSpread(state, "total", totalUs);
     ReportSpread(state, "tick", tickUs);
     ReportSpread(state, "repaint", repaintUs);
-    state.counters["field_px_repainted"] =
-        repainted.Pixels / double(std::max<size_t>(totalUs.size(), 1));
+    ReportSpread(state, "floor", floorUs);
+    state.counters["per_floor"] = Percentile(ratios, 0.5);
+    state.counters["per_floor_min"] = Percentile(ratios, 0);
+    state.counters["per_floor_max"] = Percentile(ratios, 1);
+    state.counters["field_px_repainted"] = pixels / std::max(frames, 1.0);
+    state.counters["field_rects_repainted"] = rects / std::max(frames, 1.0);
     FreshGame();
 }
 BENCHMARK(BM_Tick)
@@ -85,7 +161,7 @@ BENCHMARK(BM_Tick)
     ->Arg(10)
     ->Arg(30)
     ->Arg(300)
-    ->Iterations(200)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 QByteArray ReadResource(const QString& path) {
@@ -88,6 +89,10 @@ bool OutsideAreaIs(const QImage& shot, const QRect& area, QRgb colour) {
 class TestPictures : public QObject {
     Q_OBJECT
 private slots:
+    // Pictures decoded ahead on a thread of their own are the pictures as
+    // decoded when read; one that cannot be read throws when it is read, and
+    // again when read once more. First, while nothing is decoded yet.
+    void readAhead();
     // Every numbered bitmap is a 24-bit uncompressed bottom-up BMP of the right
     // size, painted in its key colour in all four corners.
     void bitmapCatalogue_data();
@@ -118,6 +123,17 @@ private slots:
     // the catalogue decodes each picture once.
     void controlsShareOnePicture();
 };
+
+void TestPictures::readAhead() {
+    const QString background = Pictures::JpegPath(Pictures::Background);
+    const QString logo = Pictures::BitmapPath(2007);
+    const QString missing = Pictures::BitmapPath(4711);
+    Pictures::ReadAhead({{background, "jpeg"}, {missing, "bmp"}, {logo, "bmp"}});
+    QCOMPARE(Pictures::ReadPicture(logo, "bmp"), QImage(logo, "bmp"));
+    QCOMPARE(Pictures::ReadPicture(background, "jpeg"), QImage(background, "jpeg"));
+    for (int read = 0; read < 2; ++read)
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Pictures::ReadPicture(missing, "bmp"));
+}
 
 void TestPictures::bitmapCatalogue_data() {
     QTest::addColumn<QString>("path");

@@ -5,15 +5,19 @@
 #include "TestSupport.h"
 
 #include "assets/Pictures.h"
+#include "assets/ShownPicture.h"
+#include "assets/Style.h"
 #include "assets/TImage.h"
 #include "common/Levels.h"
 #include "game/Rules.h"
 #include "windows/Unit1.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 // What the window system got from the game: the window as last flushed.
@@ -94,6 +98,47 @@ int DifferencesFromItsOwnDrawing(const QRect& place, const std::function<void()>
     return Differences(drawnByField.convertToFormat(QImage::Format_RGB32),
                        drawnByItself.convertToFormat(QImage::Format_RGB32));
 }
+// The field as the painter's algorithm draws it from the game's state: the
+// field's colour, the background picture centred, then every symbol's keyed
+// picture and every popup's number whole, oldest first, each over all before.
+QImage FieldPaintedPieceByPiece() {
+    const TPlayField* field = ControlNamed<TPlayField>(Form(), "MainImage");
+    QImage painted(field->size(), QImage::Format_RGB32);
+    painted.fill(QColor(Style::FieldBlue));
+    QPainter painter(&painted);
+    const QImage& background = field->Picture();
+    painter.drawImage(TImage::PictureRect(field->size(), background.size(), TImage::Fit::Center),
+                      background);
+    std::map<int, ShownPicture> pictures;
+    const auto pictureOf = [&pictures](int number) -> const QImage& {
+        auto known = pictures.find(number);
+        if (known == pictures.end()) {
+            ShownPicture picture(ShownPicture::Fit::Stretch, ShownPicture::Key::Transparent);
+            LoadBitmapResource(number, picture);
+            picture.Prepare({Rules::SymbolSize, Rules::SymbolSize}, 1);
+            known = pictures.emplace(number, std::move(picture)).first;
+        }
+        return known->second.Shown();
+    };
+    auto symbol = TheGame().FallingList().begin();
+    auto popup = TheGame().PopupList().begin();
+    while (symbol != TheGame().FallingList().end() || popup != TheGame().PopupList().end()) {
+        if (popup == TheGame().PopupList().end() ||
+            (symbol != TheGame().FallingList().end() && symbol->Layer < popup->Layer)) {
+            painter.drawImage(TPlayField::SymbolRect(*symbol).topLeft(),
+                              pictureOf(symbol->Picture));
+            ++symbol;
+        } else {
+            painter.setFont(field->PopupFont());
+            painter.setPen(TPlayField::PopupColour());
+            painter.drawText(TPlayField::PopupRect(*popup), Qt::AlignLeft | Qt::AlignVCenter,
+                             Rules::NumberText(popup->Value));
+            ++popup;
+        }
+    }
+    return painted;
+}
+
 // 40 symbols spread over the field's width and from above it down to
 // `lowest`: more than a tick would let come, made directly as a tick makes them.
 void FillBusyField(ScriptedRandom& draws, int lowest) {
@@ -120,6 +165,12 @@ private slots:
     // A busy field followed over several ticks with only the screen in
     // between, looked at once at the end: no tick's repaint is lost.
     void busyScreenKeepsUpUnwatched();
+    // A crowded field, where symbols hide most of those beneath them and the
+    // field draws only what shows, after each of many ticks of partial
+    // repaints, catches with their popups rising among the symbols, and
+    // symbols leaving at the bottom: the screen is every piece painted whole
+    // in turn over the others.
+    void crowdedScreenIsEveryPieceDrawnInTurn();
     // A newer symbol lies over an older one and over an older popup; a popup
     // lies over the older symbols.
     void newestOnTop();
@@ -229,6 +280,37 @@ void TestPlayField::busyScreenKeepsUpUnwatched() {
         QCoreApplication::processEvents();
     }
     QCOMPARE(Differences(OnScreen(), DrawnAfresh()), 0);
+}
+
+void TestPlayField::crowdedScreenIsEveryPieceDrawnInTurn() {
+    GameFixture game(4);
+    QCOMPARE(ControlNamed<TPlayField>(Form(), "MainImage")->devicePixelRatioF(), 1.0);
+    ScriptedRandom draws(TheGame());
+    const int depth = ControlNamed<TPlayField>(Form(), "MainImage")->height();
+    for (int i = 0; i < 300; ++i) {
+        draws.Script({i % 3, Kinds[i % 4], (i * 137) % 670});
+        Probe().AddSymbol(-80 + i * (depth + 80) / 300);
+    }
+    QCOMPARE(Differences(FieldOnScreen(), FieldPaintedPieceByPiece()), 0);
+    for (int tick = 1; tick <= 24; ++tick) {
+        // Near the bottom a symbol starts again at the top; those sent past
+        // it cost no life that would end the game.
+        Probe().StartAgainAbove(depth - 100, -80);
+        Probe().SetLives(Rules::StartLives);
+        if (tick % 4 == 0) {
+            // The newest symbol at its visible top row, where nothing lies over it.
+            const TBierFlasche& newest = TheGame().FallingList().back();
+            Place(newest, {newest.Left, std::max(newest.Top, 0)});
+            ClickSymbol(newest);
+            Form()->Timer1->stop();
+        }
+        if (tick % 6 == 0)
+            Place(TheGame().FallingList()[size_t(tick)],
+                  {TheGame().FallingList()[size_t(tick)].Left, depth + 2});
+        QuietTick(draws);
+        QCOMPARE(Differences(FieldOnScreen(), FieldPaintedPieceByPiece()), 0);
+    }
+    QVERIFY(!TheGame().PopupList().empty());
 }
 
 void TestPlayField::newestOnTop() {

@@ -11,6 +11,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 constexpr int PopupPointSize = 14;
@@ -183,6 +185,106 @@ void FillAround(QPainter& painter, const QRect& area, const QRect& picture) {
         QRect(inside.right() + 1, inside.top(), area.right() - inside.right(), inside.height()),
         blue);
 }
+
+// Side of the squares in which the field tells what the pieces above hide.
+constexpr int HiddenCell = 8;
+
+// Where the pieces hide one another: the squares of the field that fully
+// opaque parts of the pieces drawn so far (from the top of the stack down)
+// cover entirely, a bit each, 64 to a word along a row.
+class Hidden {
+public:
+    explicit Hidden(QSize field)
+        : columns_((field.width() + HiddenCell - 1) / HiddenCell),
+          rows_((field.height() + HiddenCell - 1) / HiddenCell), words_((columns_ + 63) / 64),
+          covered_(std::size_t(words_) * std::size_t(std::max(rows_, 0)), 0) {}
+
+    // Adds to `parts` the parts of `place` that are not hidden for sure: the
+    // squares it touches that nothing covers yet, bounded in bands of rows
+    // between rows wholly covered, each within `place`.
+    void Showing(const QRect& place, std::vector<QRect>& parts) const {
+        const int first = Floor(place.left()), last = Floor(place.right());
+        const int top = std::max(Floor(place.top()), 0);
+        const int bottom = std::min(Floor(place.bottom()), rows_ - 1);
+        int left = columns_, right = -1, bandTop = 0;
+        const auto endBand = [&](int bandBottom) {
+            if (right >= left)
+                parts.push_back(place & QRect(left * HiddenCell, bandTop * HiddenCell,
+                                              (right - left + 1) * HiddenCell,
+                                              (bandBottom - bandTop + 1) * HiddenCell));
+            left = columns_;
+            right = -1;
+        };
+        for (int row = top; row <= bottom; ++row) {
+            bool open = false;
+            for (int word = std::max(first, 0) / 64; word <= std::min(last, columns_ - 1) / 64;
+                 ++word) {
+                const std::uint64_t bits = ~covered_[Index(word, row)] & Mask(word, first, last);
+                if (bits == 0)
+                    continue;
+                if (right < left)
+                    bandTop = row;
+                left = std::min(left, word * 64 + LowestBit(bits));
+                right = std::max(right, word * 64 + HighestBit(bits));
+                open = true;
+            }
+            if (!open)
+                endBand(row - 1);
+        }
+        endBand(bottom);
+    }
+
+    // Whatever lies beneath the fully opaque runs `rows` of a picture whose
+    // first row lies at `at` from now on is hidden: every square wholly
+    // inside them.
+    void Cover(const std::vector<ShownPicture::Run>& rows, QPoint at) {
+        if (rows.empty())
+            return;
+        const int top = std::max(Ceiling(at.y()), 0);
+        const int bottom = std::min(Floor(at.y() + int(rows.size())) - 1, rows_ - 1);
+        for (int row = top; row <= bottom; ++row) {
+            // The columns that all the square's pixel rows hold.
+            int left = std::numeric_limits<int>::min(), right = std::numeric_limits<int>::max();
+            for (int y = row * HiddenCell; y < (row + 1) * HiddenCell; ++y) {
+                const ShownPicture::Run& run = rows[std::size_t(y - at.y())];
+                left = std::max(left, run.first + at.x());
+                right = std::min(right, run.last + at.x());
+            }
+            const int first = Ceiling(left), last = Floor(right + 1) - 1;
+            if (right < left || first > last)
+                continue;
+            for (int word = std::max(first, 0) / 64; word <= std::min(last, columns_ - 1) / 64;
+                 ++word)
+                covered_[Index(word, row)] |= Mask(word, first, last);
+        }
+    }
+
+private:
+    // The square of a pixel's position along a side, and of the first whole
+    // square from it on.
+    static int Floor(int pixel) {
+        return pixel >= 0 ? pixel / HiddenCell : -((-pixel + HiddenCell - 1) / HiddenCell);
+    }
+    static int Ceiling(int pixel) { return -Floor(-pixel); }
+    // The bits of squares `first` to `last` that lie in `word` of a row.
+    std::uint64_t Mask(int word, int first, int last) const {
+        const int from = std::max(first - word * 64, 0);
+        const int to = std::min({last - word * 64, 63, columns_ - 1 - word * 64});
+        if (from > to)
+            return 0;
+        const std::uint64_t upTo =
+            to == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (to + 1)) - 1;
+        return upTo & ~((std::uint64_t(1) << from) - 1);
+    }
+    static int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
+    static int HighestBit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
+    std::size_t Index(int word, int row) const {
+        return std::size_t(row) * std::size_t(words_) + std::size_t(word);
+    }
+
+    int columns_, rows_, words_;
+    std::vector<std::uint64_t> covered_;
+};
 } // namespace
 
 void TPlayField::paintEvent(QPaintEvent* event) {
@@ -201,26 +303,52 @@ void TPlayField::paintEvent(QPaintEvent* event) {
         if (piece.place.intersects(bounds))
             shown.push_back(&piece);
 
+    // What of each piece can show: only that is drawn. A symbol hides what
+    // lies beneath its fully opaque part, so that on a crowded field most
+    // pixels are drawn once, not once for every symbol over them.
+    std::vector<QRect> parts;                        // of every piece, from the top down
+    std::vector<std::size_t> partsEnd(shown.size()); // where each piece's parts end
+    Hidden hidden(size());
+    for (std::size_t i = shown.size(); i-- > 0;) {
+        const Piece& piece = *shown[i];
+        const std::size_t before = parts.size();
+        hidden.Showing(piece.place, parts);
+        partsEnd[i] = parts.size();
+        if (piece.picture && parts.size() > before)
+            hidden.Cover(piece.picture->OpaqueRows(),
+                         piece.place.topLeft() + QPoint(0, piece.picture->OpaqueTop()));
+    }
+
     QPainter painter(this);
     const QRect picture = PictureRect(size(), Picture().size(), GetFit());
     const QColor popupColour = PopupColour();
+    std::vector<QRect> ground;
     for (const QRect& area : event->region()) {
-        if (!picture.contains(area))
-            FillAround(painter, area, picture);
-        background.Draw(painter, QPoint(), area);
-        for (const Piece* piece : shown) {
-            if (!area.intersects(piece->place))
-                continue;
-            if (piece->picture) {
-                piece->picture->Draw(painter, piece->place.topLeft(), area);
-                continue;
+        ground.clear();
+        hidden.Showing(area, ground);
+        for (const QRect& open : ground) {
+            if (!picture.contains(open))
+                FillAround(painter, open, picture);
+            background.Draw(painter, QPoint(), open);
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const Piece* piece = shown[i];
+            const std::size_t from = i + 1 < shown.size() ? partsEnd[i + 1] : 0;
+            for (std::size_t p = from; p < partsEnd[i]; ++p) {
+                const QRect part = area & parts[p];
+                if (part.isEmpty())
+                    continue;
+                if (piece->picture) {
+                    piece->picture->Draw(painter, piece->place.topLeft(), part);
+                    continue;
+                }
+                painter.save();
+                painter.setClipRect(part);
+                painter.setFont(popupFont_);
+                painter.setPen(popupColour);
+                painter.drawText(piece->place, PopupAlignment, Rules::NumberText(piece->value));
+                painter.restore();
             }
-            painter.save();
-            painter.setClipRect(area & piece->place);
-            painter.setFont(popupFont_);
-            painter.setPen(popupColour);
-            painter.drawText(piece->place, PopupAlignment, Rules::NumberText(piece->value));
-            painter.restore();
         }
     }
     if (!notice_.isEmpty() && event->region().intersects(NoticeRect())) {

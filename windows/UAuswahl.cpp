@@ -76,6 +76,15 @@ void TAuswahlform::AddChoice(Element* element, const QString& description,
     connect(element, &Element::clicked, this, std::move(click));
 }
 
+void TAuswahlform::ReadPicturesAhead() {
+    // The program's icon first: it is set before the screen is made.
+    std::vector<std::pair<QString, const char*>> pictures{
+        {Pictures::Icon, "png"}, {Pictures::JpegPath(Pictures::Background), "jpeg"}};
+    for (const Levels::Level& row : Levels::All)
+        pictures.emplace_back(Pictures::BitmapPath(row.logo), "bmp");
+    Pictures::ReadAhead(pictures);
+}
+
 void TAuswahlform::FormCreate() {
     LoadJpegResource(Pictures::Background, *MainImage);
     for (std::size_t i = 0; i < Levels::All.size(); ++i)

@@ -23,6 +23,10 @@ public:
     // ends the program.
     std::optional<Levels::Id> ChooseLevel();
 
+    // Starts decoding the screen's pictures on a thread of their own, so
+    // that start-up can go on with other work meanwhile.
+    static void ReadPicturesAhead();
+
     // The help screen, a window of its own that "- ? -" opens; made on its
     // first use (start-up makes it right after this screen's first paint).
     THilfeForm& HilfeForm();
