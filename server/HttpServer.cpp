@@ -312,11 +312,15 @@ private:
         if (!request)
             return;
         if (request->deferred) {
+            // Only a stop waits for the last of them: no thread is woken for
+            // the others.
+            bool last = false;
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
-                --http->resting_;
+                last = --http->resting_ == 0 && http->stopping_;
             }
-            http->changed_.notify_all();
+            if (last)
+                http->changed_.notify_all();
         }
         delete request;
     }

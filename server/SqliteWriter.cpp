@@ -7,15 +7,19 @@
 namespace HighscoreServer {
 
 namespace {
-// The writer copies SQLite's log into the database file (a checkpoint)
-// between batches once the log has grown this big: beside waiting batches
-// only what no reader needs (PASSIVE), past the second size waiting for
-// readers so the log starts again from its beginning (RESTART), and with no
-// batch waiting it empties the log (TRUNCATE).
+// Once SQLite's log has grown this big, a thread beside the writer copies it
+// into the database file (a checkpoint) as far as no reader needs it
+// (PASSIVE), while the writer goes on: once all of it is copied, the writer
+// starts the log again from its beginning. Readers that keep it from
+// catching up are waited for by the writer itself past the second size
+// (RESTART). After a second without a submission the writer empties the log
+// (TRUNCATE).
 constexpr qint64 CheckpointBytes = 4 * 1024 * 1024;
 constexpr qint64 RestartBytes = 16 * 1024 * 1024;
-// After this long without a submission the writer empties the log.
 constexpr std::chrono::milliseconds IdleCheckpoint{1000};
+// Under load the log is copied at most this often: each copy syncs both
+// files, and a longer log holds more writes of the same pages.
+constexpr std::chrono::milliseconds CopyPause{10};
 } // namespace
 
 SqliteWriter::SqliteWriter(QString file, Attempt attempt, BatchDone batchDone)
@@ -59,9 +63,10 @@ void SqliteWriter::Checkpoint(const char* mode) {
 }
 
 // Stores every submission waiting in one statement, then answers each, and
-// keeps the log short between batches. Before it ends it stores what is
+// has the log copied when it has grown. Before it ends it stores what is
 // still waiting.
 void SqliteWriter::Write() {
+    std::thread copying([this] { CopyLog(); });
     // The statements by their number of rows, on the writer's connection.
     // Preparing one takes longer than storing a few entries with it.
     std::map<size_t, QSqlQuery> prepared;
@@ -79,7 +84,10 @@ void SqliteWriter::Write() {
             continue;
         }
         if (waiting_.empty()) {
+            copyingEnds_ = true;
             lock.unlock();
+            copyWake_.notify_one();
+            copying.join();
             if (logHoldsEntries)
                 Checkpoint("TRUNCATE");
             return;
@@ -108,14 +116,27 @@ void SqliteWriter::Write() {
             answer(stored);
         logHoldsEntries = logHoldsEntries || stored;
         const qint64 logBytes = QFileInfo(log_).size();
+        if (logBytes >= RestartBytes)
+            Checkpoint("RESTART");
         lock.lock();
-        if (logBytes >= CheckpointBytes) {
-            const bool waiting = !waiting_.empty();
-            lock.unlock();
-            Checkpoint(!waiting ? "TRUNCATE" : logBytes >= RestartBytes ? "RESTART" : "PASSIVE");
-            logHoldsEntries = logHoldsEntries && waiting;
-            lock.lock();
+        if (logBytes >= CheckpointBytes && logBytes < RestartBytes) {
+            copyDue_ = true;
+            copyWake_.notify_one();
         }
+    }
+}
+
+void SqliteWriter::CopyLog() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        copyWake_.wait(lock, [this] { return copyDue_ || copyingEnds_; });
+        if (copyingEnds_)
+            return;
+        copyDue_ = false;
+        lock.unlock();
+        Checkpoint("PASSIVE");
+        lock.lock();
+        copyWake_.wait_for(lock, CopyPause, [this] { return copyingEnds_; });
     }
 }
 

@@ -2,7 +2,8 @@
 // SQLite's one writer: every submission waiting at a moment is stored in one
 // statement by one thread, which then tells each; SQLite lets one connection
 // write at a time, and many connections waiting for it in turn take far
-// longer. Between batches it keeps the write-ahead log short.
+// longer. A thread beside it keeps the write-ahead log short, copying it into
+// the database (and syncing both) while the writer goes on storing.
 
 #include "server/EntryStatements.h"
 #include "server/Sql.h"
@@ -43,6 +44,8 @@ public:
 private:
     void Write();
     void Checkpoint(const char* mode);
+    // The log's copying while submissions come, on a thread of its own.
+    void CopyLog();
 
     const QString log_;
     const Attempt attempt_;
@@ -52,6 +55,9 @@ private:
     std::vector<NewEntry> waiting_;
     std::vector<Stored> answers_;
     bool stopping_ = false;
+    bool copyDue_ = false;     // the log has grown: the copying thread has work
+    bool copyingEnds_ = false; // the writer is done: so is the copying thread
+    std::condition_variable copyWake_;
     // When the batch being stored began (steady clock), or 0.
     std::atomic<std::chrono::steady_clock::rep> writingSince_{0};
     std::thread thread_; // started by the first Add

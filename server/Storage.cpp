@@ -48,8 +48,11 @@ constexpr std::chrono::milliseconds StuckWriter{1000};
 // The write that /healthz tries after a failed store waits this long for
 // SQLite's lock.
 constexpr int HealthBusyMilliseconds = 250;
-// A log that starts again is cut back to this size.
-constexpr qint64 JournalSizeLimitBytes = 1024 * 1024;
+// A log that starts again is cut back to this size: above the size at which
+// it is copied, so that under load it is written over in place rather than
+// cut and grown again (the file system then finds room for it anew each
+// time). An idle log is emptied all the same.
+constexpr qint64 JournalSizeLimitBytes = 8 * 1024 * 1024;
 
 std::atomic<int> storagesMade{0};
 
