@@ -1,30 +1,29 @@
 #include "server/SqliteWriter.h"
 
-#include <QFileInfo>
+#include <QSqlQuery>
 #include <chrono>
+#include <cstring>
 #include <map>
 
 namespace HighscoreServer {
 
 namespace {
-// Once SQLite's log has grown this big, a thread beside the writer copies it
+// While submissions come, a thread beside the writer copies SQLite's log
 // into the database file (a checkpoint) as far as no reader needs it
-// (PASSIVE), while the writer goes on: once all of it is copied, the writer
-// starts the log again from its beginning. Readers that keep it from
-// catching up are waited for by the writer itself past the second size
-// (RESTART). After a second without a submission the writer empties the log
-// (TRUNCATE).
-constexpr qint64 CheckpointBytes = 4 * 1024 * 1024;
-constexpr qint64 RestartBytes = 16 * 1024 * 1024;
-constexpr std::chrono::milliseconds IdleCheckpoint{1000};
-// Under load the log is copied at most this often: each copy syncs both
-// files, and a longer log holds more writes of the same pages.
+// (PASSIVE), at most once in each CopyPause, while the writer goes on: each
+// copy syncs both files, and a longer log holds more writes of the same
+// pages. Once all of it is copied, the writer starts the log again from its
+// beginning, writing over it in place. A writer that never pauses long
+// enough for that, or readers that keep the copy from catching up, are
+// waited for by the writer itself once the log holds RestartFrames (RESTART).
+// After a second without a submission the writer empties the log (TRUNCATE).
 constexpr std::chrono::milliseconds CopyPause{10};
+constexpr qint64 RestartFrames = 2048; // 8 MB at SQLite's page of 4 KB
+constexpr std::chrono::milliseconds IdleCheckpoint{1000};
 } // namespace
 
-SqliteWriter::SqliteWriter(QString file, Attempt attempt, BatchDone batchDone)
-    : log_(file + QStringLiteral("-wal")), attempt_(std::move(attempt)),
-      batchDone_(std::move(batchDone)) {}
+SqliteWriter::SqliteWriter(Attempt attempt, BatchDone batchDone)
+    : attempt_(std::move(attempt)), batchDone_(std::move(batchDone)) {}
 
 SqliteWriter::~SqliteWriter() {
     {
@@ -56,10 +55,22 @@ std::chrono::milliseconds SqliteWriter::Writing() const {
         std::chrono::steady_clock::duration(now - since));
 }
 
-void SqliteWriter::Checkpoint(const char* mode) {
-    attempt_([mode](QSqlDatabase& db) {
-        return Run(db, QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode)));
+qint64 SqliteWriter::Checkpoint(const char* mode) {
+    const bool waits = std::strcmp(mode, "PASSIVE") != 0;
+    qint64 frames = 0;
+    attempt_([mode, waits, &frames](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode))))
+            return query.lastError();
+        // Its row: whether it was kept from finishing, the frames in the log,
+        // the frames copied. A copy that waited for the others and finished
+        // has the log start again; one that did not wait leaves it as long
+        // as it was, unless nobody wrote meanwhile.
+        if (query.next() && (!waits || query.value(0).toInt() != 0))
+            frames = query.value(1).toLongLong();
+        return QSqlError();
     });
+    return frames;
 }
 
 // Stores every submission waiting in one statement, then answers each, and
@@ -78,14 +89,17 @@ void SqliteWriter::Write() {
             wake_.wait(lock, due);
         } else if (!wake_.wait_for(lock, IdleCheckpoint, due)) {
             lock.unlock();
-            Checkpoint("TRUNCATE");
+            logFrames_ = Checkpoint("TRUNCATE");
             logHoldsEntries = false;
             lock.lock();
             continue;
         }
         if (waiting_.empty()) {
-            copyingEnds_ = true;
             lock.unlock();
+            {
+                const std::lock_guard<std::mutex> copyLock(copyMutex_);
+                copyingEnds_ = true;
+            }
             copyWake_.notify_one();
             copying.join();
             if (logHoldsEntries)
@@ -115,26 +129,30 @@ void SqliteWriter::Write() {
         for (const Stored& answer : answers)
             answer(stored);
         logHoldsEntries = logHoldsEntries || stored;
-        const qint64 logBytes = QFileInfo(log_).size();
-        if (logBytes >= RestartBytes)
-            Checkpoint("RESTART");
-        lock.lock();
-        if (logBytes >= CheckpointBytes && logBytes < RestartBytes) {
+        if (logFrames_ >= RestartFrames)
+            logFrames_ = Checkpoint("RESTART");
+        if (stored) {
+            // Woken only when it waits for work, not in its pause.
+            const std::lock_guard<std::mutex> copyLock(copyMutex_);
             copyDue_ = true;
-            copyWake_.notify_one();
+            if (copyIdle_)
+                copyWake_.notify_one();
         }
+        lock.lock();
     }
 }
 
 void SqliteWriter::CopyLog() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(copyMutex_);
     for (;;) {
+        copyIdle_ = true;
         copyWake_.wait(lock, [this] { return copyDue_ || copyingEnds_; });
+        copyIdle_ = false;
         if (copyingEnds_)
             return;
         copyDue_ = false;
         lock.unlock();
-        Checkpoint("PASSIVE");
+        logFrames_ = Checkpoint("PASSIVE");
         lock.lock();
         copyWake_.wait_for(lock, CopyPause, [this] { return copyingEnds_; });
     }
