@@ -20,6 +20,10 @@ namespace {
 constexpr std::chrono::milliseconds CopyPause{10};
 constexpr qint64 RestartFrames = 2048; // 8 MB at SQLite's page of 4 KB
 constexpr std::chrono::milliseconds IdleCheckpoint{1000};
+// After a batch the next submission is mostly on its way already: the writer
+// looks out for it this long, giving way to any other thread meanwhile,
+// before it sleeps, which spares a wake-up for each batch.
+constexpr std::chrono::microseconds LookOut{50};
 } // namespace
 
 SqliteWriter::SqliteWriter(Attempt attempt, BatchDone batchDone)
@@ -42,6 +46,7 @@ void SqliteWriter::Add(NewEntry entry, Stored stored) {
             thread_ = std::thread([this] { Write(); });
         waiting_.push_back(std::move(entry));
         answers_.push_back(std::move(stored));
+        arrived_ = true;
     }
     wake_.notify_one();
 }
@@ -85,6 +90,13 @@ void SqliteWriter::Write() {
     const auto due = [this] { return stopping_ || !waiting_.empty(); };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        if (!due()) {
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + LookOut;
+            while (!arrived_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+        }
         if (!logHoldsEntries) {
             wake_.wait(lock, due);
         } else if (!wake_.wait_for(lock, IdleCheckpoint, due)) {
@@ -110,6 +122,7 @@ void SqliteWriter::Write() {
         std::vector<Stored> answers;
         entries.swap(waiting_);
         answers.swap(answers_);
+        arrived_ = false;
         lock.unlock();
         writingSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
         const bool stored = attempt_([&entries, &prepared](QSqlDatabase& db) {
