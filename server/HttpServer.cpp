@@ -790,8 +790,9 @@ int ConnectionsTheDescriptorsAllow(const ServerSettings& settings) {
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
     // Three for each database connection (SQLite's file, log and shared
-    // memory), a few for each HTTP thread, and some to spare.
-    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 2) +
+    // memory: the store threads', the main thread's, the writer's and the
+    // one that copies its log), a few for each HTTP thread, and some to spare.
+    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 3) +
                        4 * static_cast<rlim_t>(settings.threads) + 16;
     const rlim_t room = limit.rlim_cur > own + MinimumConnections
                             ? limit.rlim_cur - own
