@@ -324,11 +324,15 @@ private:
         if (!request)
             return;
         if (request->deferred) {
+            // Only a stop waits for the last of them: no thread is woken for
+            // the others.
+            bool last = false;
             {
                 const std::lock_guard<std::mutex> lock(http->mutex_);
-                --http->resting_;
+                last = --http->resting_ == 0 && http->stopping_;
             }
-            http->changed_.notify_all();
+            if (last)
+                http->changed_.notify_all();
         }
         delete request;
     }
@@ -807,8 +811,9 @@ int ConnectionsTheDescriptorsAllow(const ServerSettings& settings) {
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
     // Three for each database connection (SQLite's file, log and shared
-    // memory), a few for each HTTP thread, and some to spare.
-    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 2) +
+    // memory: the store threads', the main thread's, the writer's and the
+    // one that copies its log), a few for each HTTP thread, and some to spare.
+    const rlim_t own = 3 * static_cast<rlim_t>(settings.storeThreads + 3) +
                        4 * static_cast<rlim_t>(settings.threads) + 16;
     const rlim_t room = limit.rlim_cur > own + MinimumConnections
                             ? limit.rlim_cur - own

@@ -1,26 +1,33 @@
 #include "server/SqliteWriter.h"
 
-#include <QFileInfo>
+#include <QSqlQuery>
 #include <chrono>
+#include <cstring>
 #include <map>
 
 namespace HighscoreServer {
 
 namespace {
-// The writer copies SQLite's log into the database file (a checkpoint)
-// between batches once the log has grown this big: beside waiting batches
-// only what no reader needs (PASSIVE), past the second size waiting for
-// readers so the log starts again from its beginning (RESTART), and with no
-// batch waiting it empties the log (TRUNCATE).
-constexpr qint64 CheckpointBytes = 4 * 1024 * 1024;
-constexpr qint64 RestartBytes = 16 * 1024 * 1024;
-// After this long without a submission the writer empties the log.
+// While submissions come, a thread beside the writer copies SQLite's log
+// into the database file (a checkpoint) as far as no reader needs it
+// (PASSIVE), at most once in each CopyPause, while the writer goes on: each
+// copy syncs both files, and a longer log holds more writes of the same
+// pages. Once all of it is copied, the writer starts the log again from its
+// beginning, writing over it in place. A writer that never pauses long
+// enough for that, or readers that keep the copy from catching up, are
+// waited for by the writer itself once the log holds RestartFrames (RESTART).
+// After a second without a submission the writer empties the log (TRUNCATE).
+constexpr std::chrono::milliseconds CopyPause{10};
+constexpr qint64 RestartFrames = 2048; // 8 MB at SQLite's page of 4 KB
 constexpr std::chrono::milliseconds IdleCheckpoint{1000};
+// After a batch the next submission is mostly on its way already: the writer
+// looks out for it this long, giving way to any other thread meanwhile,
+// before it sleeps, which spares a wake-up for each batch.
+constexpr std::chrono::microseconds LookOut{50};
 } // namespace
 
-SqliteWriter::SqliteWriter(QString file, Attempt attempt, BatchDone batchDone)
-    : log_(file + QStringLiteral("-wal")), attempt_(std::move(attempt)),
-      batchDone_(std::move(batchDone)) {}
+SqliteWriter::SqliteWriter(Attempt attempt, BatchDone batchDone)
+    : attempt_(std::move(attempt)), batchDone_(std::move(batchDone)) {}
 
 SqliteWriter::~SqliteWriter() {
     {
@@ -39,6 +46,7 @@ void SqliteWriter::Add(NewEntry entry, Stored stored) {
             thread_ = std::thread([this] { Write(); });
         waiting_.push_back(std::move(entry));
         answers_.push_back(std::move(stored));
+        arrived_ = true;
     }
     wake_.notify_one();
 }
@@ -52,16 +60,29 @@ std::chrono::milliseconds SqliteWriter::Writing() const {
         std::chrono::steady_clock::duration(now - since));
 }
 
-void SqliteWriter::Checkpoint(const char* mode) {
-    attempt_([mode](QSqlDatabase& db) {
-        return Run(db, QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode)));
+qint64 SqliteWriter::Checkpoint(const char* mode) {
+    const bool waits = std::strcmp(mode, "PASSIVE") != 0;
+    qint64 frames = 0;
+    attempt_([mode, waits, &frames](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode))))
+            return query.lastError();
+        // Its row: whether it was kept from finishing, the frames in the log,
+        // the frames copied. A copy that waited for the others and finished
+        // has the log start again; one that did not wait leaves it as long
+        // as it was, unless nobody wrote meanwhile.
+        if (query.next() && (!waits || query.value(0).toInt() != 0))
+            frames = query.value(1).toLongLong();
+        return QSqlError();
     });
+    return frames;
 }
 
 // Stores every submission waiting in one statement, then answers each, and
-// keeps the log short between batches. Before it ends it stores what is
+// has the log copied when it has grown. Before it ends it stores what is
 // still waiting.
 void SqliteWriter::Write() {
+    std::thread copying([this] { CopyLog(); });
     // The statements by their number of rows, on the writer's connection.
     // Preparing one takes longer than storing a few entries with it.
     std::map<size_t, QSqlQuery> prepared;
@@ -69,17 +90,30 @@ void SqliteWriter::Write() {
     const auto due = [this] { return stopping_ || !waiting_.empty(); };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        if (!due()) {
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + LookOut;
+            while (!arrived_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+        }
         if (!logHoldsEntries) {
             wake_.wait(lock, due);
         } else if (!wake_.wait_for(lock, IdleCheckpoint, due)) {
             lock.unlock();
-            Checkpoint("TRUNCATE");
+            logFrames_ = Checkpoint("TRUNCATE");
             logHoldsEntries = false;
             lock.lock();
             continue;
         }
         if (waiting_.empty()) {
             lock.unlock();
+            {
+                const std::lock_guard<std::mutex> copyLock(copyMutex_);
+                copyingEnds_ = true;
+            }
+            copyWake_.notify_one();
+            copying.join();
             if (logHoldsEntries)
                 Checkpoint("TRUNCATE");
             return;
@@ -88,6 +122,7 @@ void SqliteWriter::Write() {
         std::vector<Stored> answers;
         entries.swap(waiting_);
         answers.swap(answers_);
+        arrived_ = false;
         lock.unlock();
         writingSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
         const bool stored = attempt_([&entries, &prepared](QSqlDatabase& db) {
@@ -107,15 +142,32 @@ void SqliteWriter::Write() {
         for (const Stored& answer : answers)
             answer(stored);
         logHoldsEntries = logHoldsEntries || stored;
-        const qint64 logBytes = QFileInfo(log_).size();
-        lock.lock();
-        if (logBytes >= CheckpointBytes) {
-            const bool waiting = !waiting_.empty();
-            lock.unlock();
-            Checkpoint(!waiting ? "TRUNCATE" : logBytes >= RestartBytes ? "RESTART" : "PASSIVE");
-            logHoldsEntries = logHoldsEntries && waiting;
-            lock.lock();
+        if (logFrames_ >= RestartFrames)
+            logFrames_ = Checkpoint("RESTART");
+        if (stored) {
+            // Woken only when it waits for work, not in its pause.
+            const std::lock_guard<std::mutex> copyLock(copyMutex_);
+            copyDue_ = true;
+            if (copyIdle_)
+                copyWake_.notify_one();
         }
+        lock.lock();
+    }
+}
+
+void SqliteWriter::CopyLog() {
+    std::unique_lock<std::mutex> lock(copyMutex_);
+    for (;;) {
+        copyIdle_ = true;
+        copyWake_.wait(lock, [this] { return copyDue_ || copyingEnds_; });
+        copyIdle_ = false;
+        if (copyingEnds_)
+            return;
+        copyDue_ = false;
+        lock.unlock();
+        logFrames_ = Checkpoint("PASSIVE");
+        lock.lock();
+        copyWake_.wait_for(lock, CopyPause, [this] { return copyingEnds_; });
     }
 }
 

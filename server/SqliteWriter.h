@@ -2,12 +2,12 @@
 // SQLite's one writer: every submission waiting at a moment is stored in one
 // statement by one thread, which then tells each; SQLite lets one connection
 // write at a time, and many connections waiting for it in turn take far
-// longer. Between batches it keeps the write-ahead log short.
+// longer. A thread beside it keeps the write-ahead log short, copying it into
+// the database (and syncing both) while the writer goes on storing.
 
 #include "server/EntryStatements.h"
 #include "server/Sql.h"
 
-#include <QString>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,8 +28,7 @@ public:
     // Told after each batch, before any of its submitters.
     using BatchDone = std::function<void(bool stored)>;
 
-    // `file` is the database, whose log lies beside it.
-    SqliteWriter(QString file, Attempt attempt, BatchDone batchDone);
+    SqliteWriter(Attempt attempt, BatchDone batchDone);
     // Stores what is still waiting, then ends.
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
@@ -42,9 +41,12 @@ public:
 
 private:
     void Write();
-    void Checkpoint(const char* mode);
+    // Copies the log into the database as `mode` says: the frames the log
+    // holds then, 0 when it starts again.
+    qint64 Checkpoint(const char* mode);
+    // The log's copying while submissions come, on a thread of its own.
+    void CopyLog();
 
-    const QString log_;
     const Attempt attempt_;
     const BatchDone batchDone_;
     std::mutex mutex_;
@@ -52,6 +54,14 @@ private:
     std::vector<NewEntry> waiting_;
     std::vector<Stored> answers_;
     bool stopping_ = false;
+    std::atomic<bool> arrived_{false}; // waiting_ holds entries; read unlocked too
+    // The copying thread's own, apart from the submissions' handing over.
+    std::mutex copyMutex_;
+    std::condition_variable copyWake_;
+    bool copyDue_ = false;             // the log has grown: the copying thread has work
+    bool copyIdle_ = false;            // it waits for work
+    bool copyingEnds_ = false;         // the writer is done: so is the copying thread
+    std::atomic<qint64> logFrames_{0}; // in the log, as the last copy found
     // When the batch being stored began (steady clock), or 0.
     std::atomic<std::chrono::steady_clock::rep> writingSince_{0};
     std::thread thread_; // started by the first Add

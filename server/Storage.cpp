@@ -48,8 +48,11 @@ constexpr std::chrono::milliseconds StuckWriter{1000};
 // The write that /healthz tries after a failed store waits this long for
 // SQLite's lock.
 constexpr int HealthBusyMilliseconds = 250;
-// A log that starts again is cut back to this size.
-constexpr qint64 JournalSizeLimitBytes = 1024 * 1024;
+// A log that starts again is cut back to this size: above the length the
+// writer lets it reach (see SqliteWriter), so that under load it is written
+// over in place rather than cut and grown again (the file system then finds
+// room for it anew each time). An idle log is emptied all the same.
+constexpr qint64 JournalSizeLimitBytes = 16 * 1024 * 1024;
 
 std::atomic<int> storagesMade{0};
 
@@ -145,9 +148,9 @@ private:
 Storage::Storage(DatabaseAddress address)
     : address_(std::move(address)), id_(storagesMade.fetch_add(1)) {
     if (address_.kind == DatabaseAddress::Kind::Sqlite)
-        writer_ = std::make_unique<SqliteWriter>(
-            address_.path, [this](const SqlWork& work) { return Attempt(work); },
-            [this](bool stored) { Record(stored); });
+        writer_ =
+            std::make_unique<SqliteWriter>([this](const SqlWork& work) { return Attempt(work); },
+                                           [this](bool stored) { Record(stored); });
     else
         watchdog_ = std::make_unique<Watchdog>();
 }
