@@ -152,10 +152,17 @@ click() {
 # matches REGEX last reported it, into the variable VAR; fails naming the
 # control when the window has none of that name.
 control_rect() { # VAR REGEX NAME
-  local found
-  # A Windows program under Wine ends its lines with a carriage return.
-  found=$(regex=$2 name=$3 awk -F '\t' '{ sub(/\r$/, "") } $1 == "control" && $2 ~ ENVIRON["regex"] &&
-    $3 == ENVIRON["name"] { rect = $4 } END { print rect }' "$work/game.log")
+  local found='' _
+  # The report of a window's controls can reach the log a little after the
+  # window reaches the screen (a busy machine, Wine's console pipe): wait
+  # for it up to 10 s.
+  for _ in $(seq 50); do
+    # A Windows program under Wine ends its lines with a carriage return.
+    found=$(regex=$2 name=$3 awk -F '\t' '{ sub(/\r$/, "") } $1 == "control" && $2 ~ ENVIRON["regex"] &&
+      $3 == ENVIRON["name"] { rect = $4 } END { print rect }' "$work/game.log")
+    [ -n "$found" ] && break
+    sleep 0.2
+  done
   [ -n "$found" ] || fail "the window '$2' has no control named '$3'"
   printf -v "$1" %s "$found"
 }
