@@ -24,12 +24,6 @@ constexpr std::chrono::milliseconds IdleCheckpoint{1000};
 // looks out for it this long, giving way to any other thread meanwhile,
 // before it sleeps, which spares a wake-up for each batch.
 constexpr std::chrono::microseconds LookOut{50};
-// While submissions queue (more came while the last batch, of GatherFrom or
-// more, was stored), the writer waits up to GatherFor for as many as last
-// time before it stores them, so that a commit's fixed cost is shared by
-// more. A submission that finds the writer waiting for work is stored at once.
-constexpr size_t GatherFrom = 4;
-constexpr std::chrono::microseconds GatherFor{100};
 } // namespace
 
 SqliteWriter::SqliteWriter(Attempt attempt, BatchDone batchDone)
@@ -53,7 +47,6 @@ void SqliteWriter::Add(NewEntry entry, Stored stored) {
         waiting_.push_back(std::move(entry));
         answers_.push_back(std::move(stored));
         arrived_ = true;
-        waitingCount_ = waiting_.size();
     }
     wake_.notify_one();
 }
@@ -94,12 +87,10 @@ void SqliteWriter::Write() {
     // Preparing one takes longer than storing a few entries with it.
     std::map<size_t, QSqlQuery> prepared;
     bool logHoldsEntries = false; // since it was last emptied
-    size_t lastBatch = 0;
     const auto due = [this] { return stopping_ || !waiting_.empty(); };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        const bool queued = due(); // submissions came while the last batch was stored
-        if (!queued) {
+        if (!due()) {
             lock.unlock();
             const auto until = std::chrono::steady_clock::now() + LookOut;
             while (!arrived_ && std::chrono::steady_clock::now() < until)
@@ -127,20 +118,11 @@ void SqliteWriter::Write() {
                 Checkpoint("TRUNCATE");
             return;
         }
-        if (queued && lastBatch >= GatherFrom && waiting_.size() < lastBatch && !stopping_) {
-            lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + GatherFor;
-            while (waitingCount_ < lastBatch && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            lock.lock();
-        }
         std::vector<NewEntry> entries;
         std::vector<Stored> answers;
         entries.swap(waiting_);
         answers.swap(answers_);
         arrived_ = false;
-        waitingCount_ = 0;
-        lastBatch = entries.size();
         lock.unlock();
         writingSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
         const bool stored = attempt_([&entries, &prepared](QSqlDatabase& db) {

@@ -54,8 +54,7 @@ private:
     std::vector<NewEntry> waiting_;
     std::vector<Stored> answers_;
     bool stopping_ = false;
-    std::atomic<bool> arrived_{false};    // waiting_ holds entries; read unlocked too
-    std::atomic<size_t> waitingCount_{0}; // waiting_.size(), read unlocked
+    std::atomic<bool> arrived_{false}; // waiting_ holds entries; read unlocked too
     // The copying thread's own, apart from the submissions' handing over.
     std::mutex copyMutex_;
     std::condition_variable copyWake_;
