@@ -39,7 +39,7 @@ inline constexpr Text PeriodsNavigation{"Zeitraum", "Period"};
 inline constexpr Text NoEntries{"Noch keine Einträge.", "No entries yet."};
 inline constexpr Text Rank{"Platz", "Rank"};
 inline constexpr Text Name{"Name", "Name"};
-inline constexpr Text Community{"Gemeinde", "Community"};
+inline constexpr Text Community{"Gemeinde", "Parish"}; // as the English game calls it
 inline constexpr Text Points{"Punkte", "Points"};
 inline constexpr Text Date{"Datum", "Date"};
 inline constexpr Text New{"neu", "new"};

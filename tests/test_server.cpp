@@ -374,7 +374,7 @@ void TestServer::answersFollowAcceptLanguage() {
                              "<th>Gemeinde</th>", "4.711", "Diese Woche", "aria-label=\"Stufe\""})
         QCOMPARE(BodyOf(page).contains(text), !english);
     for (const char* text : {"<html lang=\"en\">", "Morvanispiel highscores for beginners",
-                             "<th>Community</th>", "4,711", "This week", "aria-label=\"Level\"",
+                             "<th>Parish</th>", "4,711", "This week", "aria-label=\"Level\"",
                              // the other levels as the English game names them
                              ">for the experienced<", ">for the totally crazy<"})
         QCOMPARE(BodyOf(page).contains(text), english);
