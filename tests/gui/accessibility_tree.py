@@ -173,6 +173,30 @@ def tab_reports(win, keys, expected):
                                                                           focused, name))
 
 
+def listening(win, order, seconds=30):
+    """Tabs until a focus move is reported; the index in `order` of the control that has it.
+
+    The program learns of this script's listeners through the registry some
+    time after they are registered, longer on a busy machine; the moves
+    before that are not sent.
+    """
+    deadline = time.monotonic() + seconds
+    while True:
+        focus_events.clear()
+        key("Tab")
+        waited = time.monotonic() + 1
+        while not focus_events and time.monotonic() < waited:
+            pump(0.1)
+        if focus_events:
+            break
+        if time.monotonic() > deadline:
+            fail("'%s': no focus move was reported within %d s of Tab" % (win.name, seconds))
+    focused = [c.name for c in controls(win) if c.getState().contains(pyatspi.STATE_FOCUSED)]
+    if len(focused) != 1 or focused[0] not in order or focus_events[-1] != focused[0]:
+        fail("'%s': Tab reported %s with %s focused" % (win.name, focus_events, focused))
+    return order.index(focused[0])
+
+
 def report(screen, started, checked, tabs):
     print("%s: %d controls checked, %d focus moves reported, %.1f s" %
           (screen, checked, tabs, time.monotonic() - started))
@@ -190,10 +214,10 @@ for name, description in LINKS:
     check(level, "link", name, description)
 order = [name for name, _ in LEVELS] + [name for name, _ in LINKS]
 active(level)
-# The program learns of this script's listeners through the registry, a
-# moment after they are registered; events before that are not sent.
-pump(1.0)
-tab_reports(level, ["Tab"] * len(order) + ["Tab", "shift+Tab"], order + [order[0], order[-1]])
+first = listening(level, order)
+# Round from the control after the first one reported, once and one more, and back.
+around = order[first + 1:] + order[:first + 1]
+tab_reports(level, ["Tab"] * len(order) + ["Tab", "shift+Tab"], around + [around[0], around[-1]])
 report("level screen", started, len(order), len(order) + 2)
 
 # The help screen: every symbol named by its description and reached by Tab.
