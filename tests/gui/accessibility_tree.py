@@ -191,10 +191,15 @@ def listening(win, order, seconds=30):
             break
         if time.monotonic() > deadline:
             fail("'%s': no focus move was reported within %d s of Tab" % (win.name, seconds))
-    focused = [c.name for c in controls(win) if c.getState().contains(pyatspi.STATE_FOCUSED)]
-    if len(focused) != 1 or focused[0] not in order or focus_events[-1] != focused[0]:
-        fail("'%s': Tab reported %s with %s focused" % (win.name, focus_events, focused))
-    return order.index(focused[0])
+    # A late report of an earlier Tab may come first: wait for the one of the last.
+    settled = time.monotonic() + 10
+    while True:
+        focused = [c.name for c in controls(win) if c.getState().contains(pyatspi.STATE_FOCUSED)]
+        if len(focused) == 1 and focused[0] in order and focus_events[-1] == focused[0]:
+            return order.index(focused[0])
+        if time.monotonic() > settled:
+            fail("'%s': Tab reported %s with %s focused" % (win.name, focus_events, focused))
+        pump(0.1)
 
 
 def report(screen, started, checked, tabs):
