@@ -103,7 +103,7 @@ package: build
 # million entries, on SQLite and PostgreSQL, beside a bare libmicrohttpd server.
 # About six minutes in all;
 # MORVANI_BENCH_PLAY_SECONDS=5 MORVANI_BENCH_CADENCE_SECONDS=2 for a quick look.
-BENCH_ON_X := BM_(Tick|MakeSymbol|Catch|StartUp)
+BENCH_ON_X := BM_(Tick|FloorRects|MakeSymbol|Catch|StartUp)
 
 bench: deps-test
 	cmake --preset default -DMORVANI_BUILD_BENCH=ON

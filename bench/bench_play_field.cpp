@@ -9,6 +9,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -162,6 +163,50 @@ BENCHMARK(BM_Tick)
     ->Arg(30)
     ->Arg(300)
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor's repaint of `count` squares of `side` pixels, 10 pixels apart
+// in rows across the field, after 20 ms of idle, against the same of one
+// square: what each rectangle of a repaint costs on top of its pixels, the
+// figure that decides when the field joins two damaged places into one.
+// The same area comes as 1, 4 or 16 squares (129,600 pixels).
+void BM_FloorRects(benchmark::State& state) {
+    constexpr int PerRound = 40, Gap = 10;
+    const int count = int(state.range(0)), side = int(state.range(1));
+    FreshGame();
+    auto* field = ControlOf<TPlayField>("MainImage");
+    const int columns = std::max(field->width() / (side + Gap), 1);
+    QRegion squares;
+    for (int i = 0; i < count; ++i)
+        squares += QRect((i % columns) * (side + Gap), (i / columns) * (side + Gap), side, side);
+    std::vector<double> us;
+    RepaintFloor floor(field);
+    RunEventLoopOnce();
+    for (auto _ : state) {
+        for (int i = 0; i < PerRound; ++i) {
+            IdleFor(IntervalMs);
+            const auto start = Clock::now();
+            floor.update(squares);
+            RunEventLoopOnce();
+            us.push_back(Microseconds(Clock::now() - start));
+        }
+        state.SetIterationTime(Percentile(us, 0.5) / 1e6);
+    }
+    ReportSpread(state, "floor", us);
+    state.counters["rects"] = double(squares.rectCount());
+    state.counters["pixels"] = double(count) * side * side;
+}
+BENCHMARK(BM_FloorRects)
+    ->ArgNames({"rects", "side"})
+    ->Args({1, 90})
+    ->Args({4, 90})
+    ->Args({16, 90})
+    ->Args({32, 90})
+    ->Args({1, 180})
+    ->Args({4, 180})
+    ->Args({1, 360})
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
