@@ -57,7 +57,7 @@ QFont SansSerifInPoints(int pointSize, bool bold) {
 void InstallFontSubstitutes(const QStringList& installed) {
     const bool standInThere = installed.contains(StandIn());
     Families& chosen = Chosen();
-    for (auto [face, family] :
+    for (const auto& [face, family] :
          {std::pair(SansSerifFace(), &chosen.sansSerif), std::pair(ArialFace(), &chosen.arial)}) {
         *family = face;
         if (installed.contains(face))
