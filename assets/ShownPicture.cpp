@@ -119,18 +119,21 @@ QRect DrawnPart(const QImage& shown) {
 // Row by row, the longest run of fully opaque pixels of a prepared picture:
 // whatever lies beneath them never shows.
 std::vector<ShownPicture::Run> OpaqueRows(const QImage& shown) {
+    const int width = shown.width();
+    if (!shown.hasAlphaChannel())
+        return std::vector<ShownPicture::Run>(std::size_t(shown.height()),
+                                              ShownPicture::Run{0, width - 1});
     std::vector<ShownPicture::Run> rows(std::size_t(shown.height()), ShownPicture::Run{0, -1});
-    const bool opaque = !shown.hasAlphaChannel();
     for (int y = 0; y < shown.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
         ShownPicture::Run& longest = rows[std::size_t(y)];
-        for (int x = 0; x < shown.width();) {
-            if (!opaque && qAlpha(line[x]) != 255) {
+        for (int x = 0; x < width;) {
+            if (qAlpha(line[x]) != 255) {
                 ++x;
                 continue;
             }
             const int from = x;
-            while (x < shown.width() && (opaque || qAlpha(line[x]) == 255))
+            while (x < width && qAlpha(line[x]) == 255)
                 ++x;
             if (x - from > longest.last - longest.first + 1)
                 longest = {from, x - 1};

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QWidget>
+#include <utility>
 
 namespace Style {
 
@@ -19,6 +20,17 @@ QString StandIn() {
     return QStringLiteral("Liberation Sans");
 }
 
+// The families the fonts are made with: the designed faces, or the stand-in
+// where a face is missing and the stand-in is there.
+struct Families {
+    QString sansSerif = SansSerifFace();
+    QString arial = ArialFace();
+};
+Families& Chosen() {
+    static Families families;
+    return families;
+}
+
 QFont Face(const QString& family, int pixelSize, bool bold) {
     QFont font(family);
     font.setPixelSize(pixelSize);
@@ -28,24 +40,35 @@ QFont Face(const QString& family, int pixelSize, bool bold) {
 } // namespace
 
 QFont SansSerif(int pixelSize, bool bold) {
-    return Face(SansSerifFace(), pixelSize, bold);
+    return Face(Chosen().sansSerif, pixelSize, bold);
 }
 
 QFont Arial(int pixelSize, bool bold) {
-    return Face(ArialFace(), pixelSize, bold);
+    return Face(Chosen().arial, pixelSize, bold);
 }
 
 QFont SansSerifInPoints(int pointSize, bool bold) {
-    QFont font(SansSerifFace());
+    QFont font(Chosen().sansSerif);
     font.setPointSize(pointSize);
     font.setBold(bold);
     return font;
 }
 
 void InstallFontSubstitutes(const QStringList& installed) {
-    for (const QString& face : {SansSerifFace(), ArialFace()})
-        if (!installed.contains(face))
-            QFont::insertSubstitution(face, StandIn());
+    const bool standInThere = installed.contains(StandIn());
+    Families& chosen = Chosen();
+    for (const auto& [face, family] :
+         {std::pair(SansSerifFace(), &chosen.sansSerif), std::pair(ArialFace(), &chosen.arial)}) {
+        *family = face;
+        if (installed.contains(face))
+            continue;
+        QFont::insertSubstitution(face, StandIn());
+        // A font named by the stand-in finds it at the first match; named by
+        // the missing face, it would first have Qt search every installed
+        // font for a replacement, before the substitute is tried.
+        if (standInThere)
+            *family = StandIn();
+    }
 }
 
 void PaintBackground(QWidget& widget, QRgb colour) {

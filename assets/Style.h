@@ -18,10 +18,12 @@ QFont Arial(int pixelSize, bool bold = false);
 QFont SansSerifInPoints(int pointSize, bool bold = false);
 
 // Where the designed faces are missing (every Linux machine), Liberation Sans
-// stands in: it has Arial's metrics, so texts fit their designed boxes.
+// stands in: it has Arial's metrics, so texts fit their designed boxes. The
+// fonts above are then made with the stand-in's own name, and a font named
+// by a missing face is given the stand-in as its substitute.
 // `installed` is the font database's family list, which start-up reads on a
 // thread of its own (that read is thread-safe; installing the stand-ins is
-// not, so it is done here, before the first text is measured or drawn).
+// not, so it is done here, before the first font is made).
 void InstallFontSubstitutes(const QStringList& installed);
 
 // Fill a widget's background with a solid colour.

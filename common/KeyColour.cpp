@@ -11,9 +11,10 @@ QImage Keyed(const QImage& picture) {
     if (keyed.isNull())
         return keyed;
     const QRgb key = Of(keyed);
+    const int width = keyed.width();
     for (int y = 0; y < keyed.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if ((line[x] | 0xFF000000u) == key)
                 line[x] = 0;
     }

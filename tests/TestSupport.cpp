@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -198,6 +199,12 @@ QString Described(const QString& name, QRect geometry, TImage::Fit fit, TImage::
         .arg(key == TImage::Key::Transparent ? QStringLiteral("keyed") : QStringLiteral("opaque"));
 }
 } // namespace
+
+QString FamilyFor(const QString& face) {
+    const QStringList installed = QFontDatabase::families();
+    const QString standIn = QStringLiteral("Liberation Sans");
+    return installed.contains(face) || !installed.contains(standIn) ? face : standIn;
+}
 
 void CheckLabels(const QWidget* screen, std::initializer_list<LabelRow> rows) {
     for (const LabelRow& row : rows) {

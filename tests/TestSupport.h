@@ -107,6 +107,10 @@ QRgb ColourAt(QWidget* widget, QPoint at);
 // taskbar button), no close button, and Escape does not leave it.
 void CheckButtonlessScreen(QWidget* screen, const QString& caption, QSize size);
 
+// The family the game's fonts are made with for the designed face `face`:
+// the face where it is installed, else Liberation Sans where that is.
+QString FamilyFor(const QString& face);
+
 // A label of a screen as it shows: its text at its top-left in its font.
 struct LabelRow {
     const char* name;

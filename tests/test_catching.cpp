@@ -76,7 +76,7 @@ void TestCatching::pointsAndPopup() {
     QCOMPARE(popup.StartTop, 150);
     const TPlayField& playField = *ControlNamed<TPlayField>(Form(), "MainImage");
     QCOMPARE(playField.PopupColour(), QColor(0x000080));
-    QCOMPARE(playField.PopupFont().family(), QStringLiteral("Microsoft Sans Serif"));
+    QCOMPARE(playField.PopupFont().family(), FamilyFor(QStringLiteral("Microsoft Sans Serif")));
     QCOMPARE(playField.PopupFont().pointSize(), 14);
     QVERIFY(playField.PopupFont().bold());
     // And it is drawn over the field: navy lettering where it stands, and

@@ -158,7 +158,7 @@ void TestLevelScreen::layout() {
                                 button("RLKallesIMAGE", 3, Pictures::Logo1985)});
     // Every text in bold.
     const QFont font = Style::SansSerif(16, true);
-    QCOMPARE(font.family(), QStringLiteral("Microsoft Sans Serif"));
+    QCOMPARE(font.family(), FamilyFor(QStringLiteral("Microsoft Sans Serif")));
     QCOMPARE(font.pixelSize(), 16);
     QVERIFY(font.bold());
     CheckLabels(LevelForm(),

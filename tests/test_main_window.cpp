@@ -41,7 +41,8 @@ void TestMainWindow::layout() {
     QCOMPARE(ControlNamed<TImage>(Form(), "LifeIMAGE")->geometry(), QRect(0, 24, 73, 73));
     QCOMPARE(ControlNamed<TImage>(Form(), "AutoBild")->geometry(), QRect(80, 48, 138, 52));
     QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->pos(), QPoint(8, 0));
-    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->font().family(),
+             FamilyFor(QStringLiteral("Arial")));
     QCOMPARE(ControlNamed<QLabel>(Form(), "Label1")->font().pixelSize(), 19);
     QVERIFY(ControlNamed<QLabel>(Form(), "Label1")->font().bold());
     QCOMPARE(Form()->Timer1->interval(), 20);
