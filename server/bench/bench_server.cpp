@@ -445,9 +445,9 @@ void PrintSummary(const std::map<std::string, double>& figures) {
         std::printf("%-12s %14.0f %10.0f %% submissions/s with %d clients\n", name, rate,
                     manyCeiling > 0 ? 100 * rate / manyCeiling : 0.0, ManySubmittingClients);
     }
-    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list pages >= 50 %% of "
-                "the ceiling, list page p99 <= 20 ms with %d entries\n",
-                TableEntries);
+    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling at %d and %d clients, list "
+                "pages >= 80 %% of the ceiling, list page p99 <= 20 ms with %d entries\n",
+                SubmittingClients, ManySubmittingClients, TableEntries);
     std::printf("\n%-18s %13s %13s %13s %13s\n", "level 1, board", "cached median", "cached p99",
                 "read median", "read p99");
     for (const char* name : {"sqlite", "postgresql"})
