@@ -273,15 +273,18 @@ private:
         if (!daemon_)
             return;
         Stop();
+        // The listening socket is ours to close once the daemon has stopped:
+        // before, an HTTP thread that has not yet let go of it would find
+        // it gone, and libmicrohttpd ends the program.
         const MHD_socket listening = MHD_quiesce_daemon(daemon_);
-        if (listening != MHD_INVALID_SOCKET)
-            ::close(listening);
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return resting_ == 0; });
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
+        if (listening != MHD_INVALID_SOCKET)
+            ::close(listening);
     }
 
     static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,
