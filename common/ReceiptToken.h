@@ -1,6 +1,6 @@
 #pragma once
 // The receipt a highscore server that checks scores answers a stored one
-// with, and which the game sends back with the game's record: 128 bits as 32
+// with, and which the game sends back with the game's record: 32
 // lower-case hexadecimal digits.
 
 #include <QByteArrayView>

@@ -4,15 +4,28 @@
 
 #include <QRandomGenerator>
 #include <QVariant>
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 
 namespace HighscoreServer {
 
 QString NewSubmissionId() {
-    std::array<quint32, 4> bits{};
+    static std::atomic<quint64> last{0};
+    const auto now = static_cast<quint64>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count());
+    quint64 before = last.load();
+    quint64 made = 0;
+    do
+        made = std::max(now, before + 1);
+    while (!last.compare_exchange_weak(before, made));
+    std::array<quint32, 2> bits{};
     QRandomGenerator::system()->fillRange(bits.data(), bits.size());
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex());
+    return QStringLiteral("%1").arg(made, SubmissionIdKeyLength, 16, QLatin1Char('0')) +
+           QString::fromLatin1(
+               QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex());
 }
 
 namespace {
@@ -32,7 +45,7 @@ QVariant ReceiptHashOf(const NewEntry& entry) {
 QString InsertStatement(size_t rows) {
     QString statement = QStringLiteral(
         "INSERT INTO entries (submission_id, level, name, community, score, "
-        "submitted_at, hidden_reason, receipt_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        "submitted_at, hidden_reason, keyed_receipt_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (size_t more = 1; more < rows; ++more)
         statement += QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
     return statement + QStringLiteral(" ON CONFLICT (submission_id) DO NOTHING");
@@ -42,7 +55,7 @@ QSqlError InsertBefore(QSqlDatabase& db, const NewEntry& entry, double latest) {
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral(
             "INSERT INTO entries (submission_id, level, name, community, score, submitted_at, "
-            "hidden_reason, receipt_hash) "
+            "hidden_reason, keyed_receipt_hash) "
             "SELECT CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS TEXT), CAST(? AS TEXT), "
             "CAST(? AS INTEGER), CAST(? AS BIGINT), CAST(? AS TEXT), CAST(? AS TEXT) "
             "WHERE clock_timestamp() < to_timestamp(CAST(? AS DOUBLE PRECISION)) "

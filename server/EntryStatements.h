@@ -22,12 +22,20 @@ struct NewEntry {
     // Why it is kept off the lists until a maker has looked at it (a blocked
     // word); empty for an entry listed at once.
     QString hiddenReason;
-    // The hash of the receipt its record is sent with (ReceiptHash); empty
-    // for an entry that gets none.
+    // The hash of the receipt its record is sent with (ReceiptHash), a
+    // receipt that names the entry by its id's beginning; empty for an entry
+    // that gets none.
     QByteArray receiptHash;
 };
 
-// A new submission id: 128 random bits from the system's source, as hex.
+// The hexadecimal digits a submission id begins with: the microseconds since
+// 1970 when it was made, or one more than the id before when that was made
+// within the same microsecond. Ids one server makes grow, so their index
+// takes each new one at its end, and no two begin alike.
+constexpr qsizetype SubmissionIdKeyLength = 16;
+// A new submission id: its beginning (SubmissionIdKeyLength digits), then 64
+// random bits from the system's source, which keep the ids of several servers
+// on one database apart; 32 hexadecimal digits.
 QString NewSubmissionId();
 
 // One statement for `rows` entries (at most one a waiting submission, well

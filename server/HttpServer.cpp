@@ -9,6 +9,7 @@
 #include "server/Metrics.h"
 #include "server/RateLimit.h"
 #include "server/RecordCheck.h"
+#include "server/SameSecret.h"
 #include "server/StoreThreads.h"
 #include "server/Submission.h"
 #include "server/Texts.h"
@@ -165,15 +166,6 @@ bool IsLoopback(const std::string& address) {
            address.rfind("::ffff:127.", 0) == 0;
 }
 
-// Compares without stopping at the first difference, so the time taken says
-// nothing about how much of a token was right.
-bool SameSecret(const QByteArray& a, const QByteArray& b) {
-    unsigned char differ = a.size() == b.size() ? 0 : 1;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
-    return differ == 0;
-}
-
 // The list as JSON is read-only data, for any meeting's page to show.
 Headers JsonHeaders() {
     return {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}};
@@ -281,15 +273,18 @@ private:
         if (!daemon_)
             return;
         Stop();
+        // The listening socket is ours to close once the daemon has stopped:
+        // before, an HTTP thread that has not yet let go of it would find
+        // it gone, and libmicrohttpd ends the program.
         const MHD_socket listening = MHD_quiesce_daemon(daemon_);
-        if (listening != MHD_INVALID_SOCKET)
-            ::close(listening);
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return resting_ == 0; });
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
+        if (listening != MHD_INVALID_SOCKET)
+            ::close(listening);
     }
 
     static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,
@@ -617,8 +612,9 @@ private:
         }
         const Submission& submission = std::get<Submission>(parsed);
         const QString blocked = settings_.blockedWords.Match(submission.name, submission.community);
-        const QByteArray receipt = NewReceipt();
-        NewEntry entry{NewSubmissionId(), submission, QDateTime::currentDateTimeUtc(),
+        const QString id = NewSubmissionId();
+        const QByteArray receipt = NewReceipt(id);
+        NewEntry entry{id, submission, QDateTime::currentDateTimeUtc(),
                        blocked.isEmpty() ? QString()
                                          : QStringLiteral("blocked word \"%1\"").arg(blocked),
                        ReceiptHash(receipt)};
@@ -686,10 +682,9 @@ private:
         const GameRecord::Decoded decoded = GameRecord::Decode(sent.record);
         if (!decoded.record)
             return {422, decoded.refusal};
-        const QByteArray hash = ReceiptHash(sent.receipt);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const std::optional<Receipt> receipt =
-            storage_.FindReceipt(hash, now, settings_.receiptValidSeconds);
+            storage_.FindReceipt(sent.receipt, now, settings_.receiptValidSeconds);
         if (!receipt)
             return Spoken(503, language, Texts::RecordsUnavailable);
         switch (receipt->state) {
@@ -704,8 +699,8 @@ private:
         }
         // Played again before the receipt is used: one write a record.
         const char* mismatch = CheckRecord(*decoded.record, receipt->level, receipt->score);
-        const std::optional<bool> used =
-            storage_.UseReceipt(hash, now, settings_.receiptValidSeconds, mismatch == nullptr);
+        const std::optional<bool> used = storage_.UseReceipt(
+            receipt->entryId, now, settings_.receiptValidSeconds, mismatch == nullptr);
         if (!used)
             return Spoken(503, language, Texts::RecordsUnavailable);
         if (!*used)

@@ -89,6 +89,18 @@ QStringList Migration(int version, Dialect dialect) {
             QStringLiteral("CREATE INDEX entries_verified_by_rank ON entries (level, score DESC, "
                            "id, submitted_at) WHERE hidden_reason IS NULL AND verified = 1"),
         };
+    case 5:
+        // A receipt names its entry by the beginning of the entry's
+        // submission id, which grows, and the receipt's hash is kept beside
+        // the entry, found through the index of the ids: a new entry is no
+        // longer put at a random place of an index of hashes. Receipts given
+        // before keep their hashes, indexed as before.
+        return {
+            QStringLiteral("ALTER TABLE entries ADD COLUMN keyed_receipt_hash TEXT"),
+            QStringLiteral("DROP INDEX entries_by_receipt"),
+            QStringLiteral("CREATE UNIQUE INDEX entries_by_receipt ON entries (receipt_hash) "
+                           "WHERE receipt_hash IS NOT NULL"),
+        };
     default:
         return {};
     }

@@ -10,7 +10,7 @@ namespace HighscoreServer {
 enum class Dialect { Sqlite, Postgresql };
 
 // The version the newest migration leaves.
-constexpr int LatestSchemaVersion = 4;
+constexpr int LatestSchemaVersion = 5;
 
 // The levels the CHECK of entries.level admits, as migration 1 wrote it. A
 // level added to the game needs a migration that widens it.

@@ -2,6 +2,7 @@
 
 #include "game/GameReplay.h"
 #include "game/Rules.h"
+#include "server/EntryStatements.h"
 
 #include <QCryptographicHash>
 #include <QList>
@@ -11,10 +12,11 @@
 
 namespace HighscoreServer {
 
-QByteArray NewReceipt() {
-    std::array<quint32, 4> bits{};
+QByteArray NewReceipt(const QString& submissionId) {
+    std::array<quint32, 2> bits{};
     QRandomGenerator::system()->fillRange(bits.data(), bits.size());
-    return QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex();
+    return submissionId.left(SubmissionIdKeyLength).toLatin1() +
+           QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex();
 }
 
 QByteArray ReceiptHash(const QByteArray& receipt) {

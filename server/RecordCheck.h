@@ -19,8 +19,11 @@ constexpr int ReceiptValidSeconds = 10 * 60;
 constexpr qsizetype RecordBodyLimitBytes =
     GameRecord::MaxEncodedSize + ReceiptToken::Length + qsizetype(sizeof "beleg=&verlauf=") - 1;
 
-// A new receipt, from the system's random source.
-QByteArray NewReceipt();
+// A new receipt for the entry of submission id `submissionId`: the id's
+// beginning, which finds the entry (SubmissionIdKeyLength digits), then 64
+// bits from the system's random source, which prove that the sender was
+// given it. Receipts given before were 128 random bits, found by their hash.
+QByteArray NewReceipt(const QString& submissionId);
 // What is stored of a receipt: its SHA-256, as hex.
 QByteArray ReceiptHash(const QByteArray& receipt);
 

@@ -1,6 +1,8 @@
 #include "server/Storage.h"
 
 #include "server/Log.h"
+#include "server/RecordCheck.h"
+#include "server/SameSecret.h"
 #include "server/Schema.h"
 #include "server/SqliteWriter.h"
 
@@ -449,21 +451,40 @@ std::optional<QList<Entry>> Storage::Best(int level, int limit, const QDateTime&
     return entries;
 }
 
-std::optional<Receipt> Storage::FindReceipt(const QByteArray& receiptHash, const QDateTime& now,
+std::optional<Receipt> Storage::FindReceipt(const QByteArray& sent, const QDateTime& now,
                                             int validSeconds) {
+    const QByteArray hash = ReceiptHash(sent);
+    const QString key = QString::fromLatin1(sent.left(SubmissionIdKeyLength));
     Receipt receipt;
     const bool read = Attempt([&](QSqlDatabase& db) {
         receipt = Receipt();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, receipt_used "
-                                          "FROM entries WHERE receipt_hash = ?")))
+        // The entries whose ids begin as the receipt does (one, unless
+        // several servers share the database), then a receipt of before.
+        if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, receipt_used, "
+                                          "keyed_receipt_hash FROM entries "
+                                          "WHERE submission_id BETWEEN ? AND ?")))
             return query.lastError();
-        query.addBindValue(QString::fromLatin1(receiptHash));
+        query.addBindValue(QString(key + QString(SubmissionIdKeyLength, QLatin1Char('0'))));
+        query.addBindValue(QString(key + QString(SubmissionIdKeyLength, QLatin1Char('f'))));
         if (!query.exec())
             return query.lastError();
-        if (!query.next())
-            return query.lastError();
+        bool found = false;
+        while (!found && query.next())
+            found = SameSecret(query.value(5).toString().toLatin1(), hash);
+        if (!found) {
+            if (Failed(query.lastError()))
+                return query.lastError();
+            if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, "
+                                              "receipt_used FROM entries WHERE receipt_hash = ?")))
+                return query.lastError();
+            query.addBindValue(QString::fromLatin1(hash));
+            if (!query.exec())
+                return query.lastError();
+            if (!query.next())
+                return query.lastError();
+        }
         if (query.value(4).toInt() != 0)
             receipt.state = Receipt::State::Used;
         else if (query.value(3).toLongLong() < now.toSecsSinceEpoch() - validSeconds)
@@ -480,19 +501,19 @@ std::optional<Receipt> Storage::FindReceipt(const QByteArray& receiptHash, const
     return receipt;
 }
 
-std::optional<bool> Storage::UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
-                                        int validSeconds, bool verified) {
+std::optional<bool> Storage::UseReceipt(qint64 entryId, const QDateTime& now, int validSeconds,
+                                        bool verified) {
     bool used = false;
     // One statement: of two records sent with the same receipt at the same
     // moment, one uses it.
     const bool done = Transact([&](QSqlDatabase& db) {
         QSqlQuery query(db);
         if (!query.prepare(QStringLiteral("UPDATE entries SET receipt_used = 1, verified = ? "
-                                          "WHERE receipt_hash = ? AND receipt_used = 0 AND "
+                                          "WHERE id = ? AND receipt_used = 0 AND "
                                           "submitted_at >= ?")))
             return query.lastError();
         query.addBindValue(verified ? 1 : 0);
-        query.addBindValue(QString::fromLatin1(receiptHash));
+        query.addBindValue(entryId);
         query.addBindValue(now.toSecsSinceEpoch() - validSeconds);
         if (!query.exec())
             return query.lastError();

@@ -81,16 +81,19 @@ public:
     // does not answer.
     std::optional<QList<Entry>> Best(int level, int limit, const QDateTime& since = QDateTime(),
                                      Listed listed = Listed::Verified);
-    // What the receipt of hash `receiptHash` finds at `now`: open when it
-    // was given within `validSeconds` before and not used. Reads only. None
-    // when the database does not answer.
-    std::optional<Receipt> FindReceipt(const QByteArray& receiptHash, const QDateTime& now,
+    // What `receipt` finds at `now`: open when it was given within
+    // `validSeconds` before and not used. A receipt names its entry by the
+    // beginning of its submission id (NewReceipt) and its hash is compared
+    // with the entry's; one given before that is found by its hash. Reads
+    // only. None when the database does not answer.
+    std::optional<Receipt> FindReceipt(const QByteArray& receipt, const QDateTime& now,
                                        int validSeconds);
-    // Uses the receipt, open as FindReceipt found it, and marks its entry
-    // verified or not: true when this call used it, false when someone else
-    // had meanwhile (or it expired); none when the database does not answer.
-    std::optional<bool> UseReceipt(const QByteArray& receiptHash, const QDateTime& now,
-                                   int validSeconds, bool verified);
+    // Uses the receipt of entry `entryId`, open as FindReceipt found it, and
+    // marks the entry verified or not: true when this call used it, false
+    // when someone else had meanwhile (or it expired); none when the
+    // database does not answer.
+    std::optional<bool> UseReceipt(qint64 entryId, const QDateTime& now, int validSeconds,
+                                   bool verified);
     // Whether it takes submissions now, looked at now: the entries can be
     // read (within the lock time-outs: a lock held on PostgreSQL's table
     // keeps readers out too), the database is not read-only, and SQLite's

@@ -10,6 +10,7 @@
 #include "game/GameRecord.h"
 #include "game/GameReplay.h"
 #include "game/HitTest.h"
+#include "server/EntryStatements.h"
 #include "server/Migrations.h"
 #include "server/RecordCheck.h"
 
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -30,6 +32,10 @@ using namespace HighscoreServer;
 
 namespace {
 constexpr int AnswerMilliseconds = 30000;
+// The schema version at which entries got receipts, and the one after it,
+// at which receipts began to name their entries.
+constexpr int VersionWithReceipts = 4;
+constexpr int VersionWithNamedReceipts = 5;
 
 // What one exchange gave: its status and the body.
 struct Answered {
@@ -141,6 +147,12 @@ private slots:
     void lists();
     // A database of before: every entry unverified after the migration.
     void entriesOfBeforeUnverified();
+    // A database whose receipts were 128 random bits, found by their hash:
+    // after the migration those still verify their entries, and new ones
+    // name their entries by their submission ids.
+    void receiptsOfBefore();
+    // Each submission's id grows, is its own, and begins its receipt.
+    void submissionIdsGrow();
     // Both requests count against the client's limit.
     void rateLimitCountsRecords();
 
@@ -258,7 +270,29 @@ void TestServerRecords::records_data() {
          "Dieser Beleg ist schon benutzt.",
          true},
         {"unknown receipt",
-         [](Sent& sent, const PlayedGames::Played&) { sent.receipt = NewReceipt(); },
+         [](Sent& sent, const PlayedGames::Played&) {
+             sent.receipt = NewReceipt(NewSubmissionId());
+         },
+         {},
+         404,
+         "Auf diesen Beleg wurden keine Punkte angenommen.",
+         false},
+        {"unknown receipt of the form given before (128 random bits)",
+         [](Sent& sent, const PlayedGames::Played&) {
+             sent.receipt = QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                                .rightJustified(16, '0') +
+                            QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                                .rightJustified(16, '0');
+         },
+         {},
+         404,
+         "Auf diesen Beleg wurden keine Punkte angenommen.",
+         false},
+        {"the entry's beginning right, the rest guessed",
+         [](Sent& sent, const PlayedGames::Played&) {
+             sent.receipt = sent.receipt.left(SubmissionIdKeyLength) +
+                            QByteArray(ReceiptToken::Length - SubmissionIdKeyLength, 'a');
+         },
          {},
          404,
          "Auf diesen Beleg wurden keine Punkte angenommen.",
@@ -522,11 +556,11 @@ void TestServerRecords::entriesOfBeforeUnverified() {
         db.setDatabaseName(file);
         QVERIFY(db.open());
         QSqlQuery query(db);
-        for (int version = 1; version < LatestSchemaVersion; ++version)
+        for (int version = 1; version < VersionWithReceipts; ++version)
             for (const QString& statement : Migration(version, Dialect::Sqlite))
                 QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
         QVERIFY(query.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)")
-                               .arg(LatestSchemaVersion - 1)));
+                               .arg(VersionWithReceipts - 1)));
         QVERIFY(query.exec(QStringLiteral("INSERT INTO entries (level, name, community, score, "
                                           "submitted_at) VALUES (1, 'Alt', 'Nord', 500, 1000)")));
         db.close();
@@ -537,6 +571,177 @@ void TestServerRecords::entriesOfBeforeUnverified() {
     const QList<QByteArray> all = Listed(database, 1, {QStringLiteral("--all")});
     QCOMPARE(all.size(), 1);
     QVERIFY(all[0].contains("\tAlt\tNord\tungeprüft"));
+}
+
+void TestServerRecords::receiptsOfBefore() {
+    const QString file = folder_.filePath(QStringLiteral("receipts-before.sqlite"));
+    const int score = GameReplay::SentScore(game_.score);
+    // Two entries of this game, each with a receipt as they were given then:
+    // one is sent with the game's record, one with another's.
+    const QByteArray honest = "0123456789abcdef0123456789abcdef";
+    const QByteArray other = "fedcba9876543210fedcba9876543210";
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("receipts"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (int version = 1; version < VersionWithNamedReceipts; ++version)
+            for (const QString& statement : Migration(version, Dialect::Sqlite))
+                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)")
+                               .arg(VersionWithNamedReceipts - 1)));
+        for (const QByteArray& receipt : {honest, other}) {
+            QVERIFY(query.prepare(QStringLiteral(
+                "INSERT INTO entries (submission_id, level, name, community, score, "
+                "submitted_at, receipt_hash) VALUES (?, ?, 'Alt', 'Nord', ?, ?, ?)")));
+            // Ids were random then; these begin as the receipts do, so
+            // the lookup by the id's beginning finds them and must refuse.
+            query.addBindValue(QString::fromLatin1(receipt));
+            query.addBindValue(game_.record.level);
+            query.addBindValue(score);
+            query.addBindValue(QDateTime::currentSecsSinceEpoch());
+            query.addBindValue(QString::fromLatin1(ReceiptHash(receipt)));
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("receipts"));
+
+    const QString database = QStringLiteral("sqlite:") + file;
+    HighscoreServerProcess server;
+    QVERIFY(Serve(server, database));
+    const QByteArray verlauf = GameRecord::Encode(game_.record);
+    QCOMPARE(
+        Exchange(server.Port(), RecordRequestOf("beleg=" + honest + "&verlauf=" + verlauf)).status,
+        200);
+    QCOMPARE(
+        Exchange(server.Port(), RecordRequestOf("beleg=" + honest + "&verlauf=" + verlauf)).status,
+        410);
+    // Its first half with another second is no receipt, though an id begins so.
+    QCOMPARE(Exchange(server.Port(), RecordRequestOf("beleg=" + honest.left(SubmissionIdKeyLength) +
+                                                     QByteArray(SubmissionIdKeyLength, '0') +
+                                                     "&verlauf=" + verlauf))
+                 .status,
+             404);
+    // A new entry beside them, verified by its own receipt.
+    const Answered stored =
+        Exchange(server.Port(), SubmissionRequest(ScoreBody(game_.record.level, score)));
+    QCOMPARE(stored.status, 200);
+    QCOMPARE(Exchange(server.Port(),
+                      RecordRequestOf("beleg=" + ReceiptIn(stored.body) + "&verlauf=" + verlauf))
+                 .status,
+             200);
+    QCOMPARE(server.Stop(), 0);
+    // The honest old one and the new one are verified; the other waits for its record.
+    QCOMPARE(ListedVerified(database, game_.record.level).size(), 2);
+    QCOMPARE(Listed(database, game_.record.level, {QStringLiteral("--all")}).size(), 3);
+
+    // The old receipts keep their index, the new entry is not in it.
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("receipts"));
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT version FROM schema_version")) && query.next());
+        QCOMPARE(query.value(0).toInt(), VersionWithNamedReceipts);
+        QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM entries INDEXED BY "
+                                          "entries_by_receipt WHERE receipt_hash IS NOT NULL")) &&
+                query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+        QVERIFY(query.exec(QStringLiteral(
+                    "SELECT sql FROM sqlite_master WHERE name = 'entries_by_receipt'")) &&
+                query.next());
+        QVERIFY2(
+            query.value(0).toString().endsWith(QLatin1String("WHERE receipt_hash IS NOT NULL")),
+            qPrintable(query.value(0).toString()));
+        QVERIFY(
+            query.exec(QStringLiteral("SELECT count(*) FROM entries WHERE "
+                                      "keyed_receipt_hash IS NOT NULL AND receipt_hash IS NULL")) &&
+            query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("receipts"));
+}
+
+void TestServerRecords::submissionIdsGrow() {
+    const QString database = FreshDatabase(QStringLiteral("sqlite"));
+    HighscoreServerProcess server;
+    QVERIFY(Serve(server, database, {QStringLiteral("--rate-limit"), QStringLiteral("0")}));
+    // One after another, then eight clients at once.
+    constexpr int OneAfterAnother = 20;
+    constexpr int Clients = 8;
+    constexpr int EachClient = 10;
+    QList<QByteArray> receipts;
+    for (int i = 0; i < OneAfterAnother; ++i) {
+        const Answered stored = Exchange(server.Port(), SubmissionRequest(ScoreBody(1, 100 + i)));
+        QCOMPARE(stored.status, 200);
+        receipts.append(ReceiptIn(stored.body));
+    }
+    std::vector<QList<QByteArray>> together(Clients);
+    std::vector<std::thread> clients;
+    const int port = server.Port();
+    for (int c = 0; c < Clients; ++c)
+        clients.emplace_back([port, c, &together] {
+            for (int i = 0; i < EachClient; ++i) {
+                const Answered stored = Exchange(port, SubmissionRequest(ScoreBody(2, 1 + i)));
+                together[static_cast<size_t>(c)].append(
+                    stored.status == 200 ? ReceiptIn(stored.body) : QByteArray());
+            }
+        });
+    for (std::thread& client : clients)
+        client.join();
+    QCOMPARE(server.Stop(), 0);
+
+    const QString file = database.mid(static_cast<qsizetype>(sizeof "sqlite:") - 1);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ids"));
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT submission_id, keyed_receipt_hash, receipt_hash "
+                                          "FROM entries ORDER BY id")));
+        QStringList ids;
+        QList<QByteArray> hashes;
+        while (query.next()) {
+            ids.append(query.value(0).toString());
+            hashes.append(query.value(1).toString().toLatin1());
+            QVERIFY(query.value(2).isNull());
+        }
+        QCOMPARE(ids.size(), OneAfterAnother + Clients * EachClient);
+        for (const QString& id : ids)
+            QVERIFY2(ReceiptToken::IsToken(id.toLatin1()), qPrintable(id));
+        // Stored one after another, each id above the one before.
+        for (int i = 1; i < OneAfterAnother; ++i)
+            QVERIFY2(ids[i - 1] < ids[i], qPrintable(ids[i - 1] + QLatin1Char(' ') + ids[i]));
+        // Each receipt begins as its entry's id does, its hash kept beside it.
+        for (int i = 0; i < OneAfterAnother; ++i) {
+            QCOMPARE(receipts[i].left(SubmissionIdKeyLength),
+                     ids[i].left(SubmissionIdKeyLength).toLatin1());
+            QCOMPARE(hashes[i], ReceiptHash(receipts[i]));
+        }
+        // No two ids, nor two beginnings, alike, also of submissions at once.
+        QStringList beginnings;
+        for (const QString& id : ids)
+            beginnings.append(id.left(SubmissionIdKeyLength));
+        beginnings.removeDuplicates();
+        QCOMPARE(beginnings.size(), ids.size());
+        for (const QList<QByteArray>& sent : together)
+            for (const QByteArray& receipt : sent) {
+                QVERIFY(!receipt.isEmpty());
+                receipts.append(receipt);
+            }
+        QList<QByteArray> distinct = receipts;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        QCOMPARE(distinct.size(), ids.size());
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("ids"));
 }
 
 void TestServerRecords::rateLimitCountsRecords() {

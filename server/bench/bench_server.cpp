@@ -12,6 +12,10 @@
 //   morvani_server_bench [benchmark options]   the whole run
 //   morvani_server_bench --ok-server THREADS   the ceiling (started by the run)
 //
+// With MORVANI_BENCH_BEFORE set to another build's morvani-highscore, that
+// one is measured on SQLite too ("sqlite-before"), in turns with the others
+// in the same run: a change and the code before it see the same machine.
+//
 // PostgreSQL is a throwaway one of the benchmark's own, with fsync off; SQLite syncs at its
 // checkpoints only (WAL, synchronous NORMAL). Neither waits for the disk on a
 // submission, so the two compare like for like.
@@ -426,7 +430,7 @@ void PrintSummary(const std::map<std::string, double>& figures) {
     const double pageCeiling = figure("list_pages/ok-ceiling:items_per_second");
     std::printf("\n%-12s %14s %11s %12s %11s %12s %12s\n", "", "submissions/s", "of ceiling",
                 "list pages/s", "of ceiling", "list median", "list p99");
-    for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
+    for (const char* name : {"ok-ceiling", "sqlite", "sqlite-before", "postgresql"}) {
         const double rate = figure(std::string("submissions/") + name + ":items_per_second");
         const double pages = figure(std::string("list_pages/") + name + ":items_per_second");
         std::printf("%-12s %14.0f %10.0f %% %12.0f %10.0f %% %9.2f ms %9.2f ms\n", name, rate,
@@ -436,14 +440,14 @@ void PrintSummary(const std::map<std::string, double>& figures) {
                     figure(std::string("list_page/") + name + ":p99_ms"));
     }
     const double manyCeiling = figure("submissions_many/ok-ceiling:items_per_second");
-    for (const char* name : {"ok-ceiling", "sqlite", "postgresql"}) {
+    for (const char* name : {"ok-ceiling", "sqlite", "sqlite-before", "postgresql"}) {
         const double rate = figure(std::string("submissions_many/") + name + ":items_per_second");
         std::printf("%-12s %14.0f %10.0f %% submissions/s with %d clients\n", name, rate,
                     manyCeiling > 0 ? 100 * rate / manyCeiling : 0.0, ManySubmittingClients);
     }
-    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling, list pages >= 50 %% of "
-                "the ceiling, list page p99 <= 20 ms with %d entries\n",
-                TableEntries);
+    std::printf("targets: submissions on SQLite >= 50 %% of the ceiling at %d and %d clients, list "
+                "pages >= 80 %% of the ceiling, list page p99 <= 20 ms with %d entries\n",
+                SubmittingClients, ManySubmittingClients, TableEntries);
     std::printf("\n%-18s %13s %13s %13s %13s\n", "level 1, board", "cached median", "cached p99",
                 "read median", "read p99");
     for (const char* name : {"sqlite", "postgresql"})
@@ -517,21 +521,35 @@ int main(int argc, char** argv) {
                              work.filePath(QStringLiteral("ok-server.log")));
 
     // SQLite: the server makes the table, the benchmark fills it.
-    const QString sqliteFile = work.filePath(QStringLiteral("highscore.sqlite"));
-    ListeningProcess sqlite(serverProgram, ServerArguments(QStringLiteral("sqlite:") + sqliteFile),
-                            work.filePath(QStringLiteral("sqlite-server.log")));
-    const bool sqliteFilled =
-        sqlite.Port() > 0 &&
-        FillTable(
-            QStringLiteral("QSQLITE"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"),
-            [&sqliteFile](QSqlDatabase& db) { db.setDatabaseName(sqliteFile); },
-            QStringLiteral(
-                "INSERT INTO entries (level, name, community, score, submitted_at, verified) "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
-                "1 + (i * 7919) % 1000003, "
-                "CAST(strftime('%s', 'now') AS INTEGER) - ((i * 7907) % 31536000), 1 "
-                "FROM n"));
+    const auto startOnSqlite = [&work](const QString& program, const QString& name, bool& filled) {
+        const QString file = work.filePath(name + QStringLiteral(".sqlite"));
+        auto server = std::make_unique<ListeningProcess>(
+            program, ServerArguments(QStringLiteral("sqlite:") + file),
+            work.filePath(name + QStringLiteral("-server.log")));
+        filled = server->Port() > 0 &&
+                 FillTable(
+                     QStringLiteral("QSQLITE"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"),
+                     [&file](QSqlDatabase& db) { db.setDatabaseName(file); },
+                     QStringLiteral(
+                         "INSERT INTO entries (level, name, community, score, submitted_at, "
+                         "verified) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                         "< %1) "
+                         "SELECT 1 + i % 4, 'Spieler ' || i, 'Gemeinde ' || (i % 997), "
+                         "1 + (i * 7919) % 1000003, "
+                         "CAST(strftime('%s', 'now') AS INTEGER) - ((i * 7907) % 31536000), 1 "
+                         "FROM n"));
+        return server;
+    };
+    bool sqliteFilled = false;
+    const std::unique_ptr<ListeningProcess> sqlitePointer =
+        startOnSqlite(serverProgram, QStringLiteral("highscore"), sqliteFilled);
+    const ListeningProcess& sqlite = *sqlitePointer;
+    const QString beforeProgram = qEnvironmentVariable("MORVANI_BENCH_BEFORE");
+    bool beforeFilled = true;
+    std::unique_ptr<ListeningProcess> beforeServer;
+    if (!beforeProgram.isEmpty())
+        beforeServer = startOnSqlite(beforeProgram, QStringLiteral("before"), beforeFilled);
 
     ThrowawayPostgres postgres;
     const QString postgresUrl = postgres.Create() ? postgres.NewDatabase() : QString();
@@ -563,7 +581,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(postgres.Problem()));
     }
 
-    if (ceiling.Port() <= 0 || !sqliteFilled || !postgresFilled) {
+    if (ceiling.Port() <= 0 || !sqliteFilled || !beforeFilled || !postgresFilled) {
         std::fprintf(stderr, "not every server is ready to be measured\n%s\n%s\n",
                      qPrintable(sqlite.Log()), postgresql ? qPrintable(postgresql->Log()) : "");
         return 1;
@@ -572,6 +590,8 @@ int main(int argc, char** argv) {
     Register({"ok-ceiling", ceiling.Port()}, submitSeconds);
     Register({"sqlite", sqlite.Port()}, submitSeconds);
     Register({"postgresql", postgresql->Port()}, submitSeconds);
+    if (beforeServer)
+        Register({"sqlite-before", beforeServer->Port()}, submitSeconds);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
