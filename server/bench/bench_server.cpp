@@ -45,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -82,8 +83,11 @@ constexpr int SubmitRepetitions = 3;
 
 // What a player's game sends, and what a browser asks for, each on a
 // connection of its own.
-const QByteArray SubmissionBody =
-    "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=4711";
+QByteArray SubmissionBodyWith(int score) {
+    return "stufe=highscore_2&name=Die%20Zw%F6lf&gemeinde=Nord%20%26%20S%FCd&score=" +
+           QByteArray::number(score);
+}
+const QByteArray SubmissionBody = SubmissionBodyWith(4711);
 const QByteArray Submission = "POST /highscore/add_score.php HTTP/1.0\r\nContent-Type: "
                               "application/x-www-form-urlencoded\r\nContent-Length: " +
                               QByteArray::number(SubmissionBody.size()) + "\r\n\r\n" +
@@ -173,8 +177,14 @@ struct Backend {
     int port = 0;
 };
 
+// Each submission with a score of its own, drawn from the table's range as
+// players' scores are spread: with one score for all, every new entry would
+// land at one place of the indexes by score, sparing the writer the pages a
+// real evening makes it write.
 bool Post(int port) {
-    return HttpStatus(port, Submission) == 200;
+    thread_local std::minstd_rand draws(std::random_device{}());
+    const int score = 1 + static_cast<int>(draws() % 1000003);
+    return HttpStatus(port, PostOf("/highscore/add_score.php", SubmissionBodyWith(score))) == 200;
 }
 
 void Submissions(benchmark::State& state, int port) {
