@@ -126,6 +126,34 @@ struct Sent {
     int times = 1;                     // how often the record is sent
 };
 using Forgery = std::function<void(Sent&, const PlayedGames::Played&)>;
+
+// A SQLite database as the server of `version` left it, with `fill` run on
+// it; false, with SQLite's reason told, when a statement fails.
+bool DatabaseOfVersion(const QString& file, int version,
+                       const std::function<bool(QSqlQuery&)>& fill) {
+    bool made = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("of-version"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            made = true;
+            for (int step = 1; made && step <= version; ++step)
+                for (const QString& statement : Migration(step, Dialect::Sqlite))
+                    made = made && query.exec(statement);
+            made = made &&
+                   query.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)")
+                                  .arg(version)) &&
+                   fill(query);
+            if (!made)
+                qWarning("%s", qPrintable(query.lastError().text()));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("of-version"));
+    return made;
+}
 } // namespace
 Q_DECLARE_METATYPE(Forgery)
 
@@ -550,22 +578,10 @@ void TestServerRecords::lists() {
 
 void TestServerRecords::entriesOfBeforeUnverified() {
     const QString file = folder_.filePath(QStringLiteral("before.sqlite"));
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("before"));
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        for (int version = 1; version < VersionWithReceipts; ++version)
-            for (const QString& statement : Migration(version, Dialect::Sqlite))
-                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)")
-                               .arg(VersionWithReceipts - 1)));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO entries (level, name, community, score, "
-                                          "submitted_at) VALUES (1, 'Alt', 'Nord', 500, 1000)")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("before"));
+    QVERIFY(DatabaseOfVersion(file, VersionWithReceipts - 1, [](QSqlQuery& query) {
+        return query.exec(QStringLiteral("INSERT INTO entries (level, name, community, score, "
+                                         "submitted_at) VALUES (1, 'Alt', 'Nord', 500, 1000)"));
+    }));
     const QString database = QStringLiteral("sqlite:") + file;
     QVERIFY(ListedVerified(database, 1).isEmpty());
     const QList<QByteArray> all = Listed(database, 1, {QStringLiteral("--all")});
@@ -580,21 +596,12 @@ void TestServerRecords::receiptsOfBefore() {
     // one is sent with the game's record, one with another's.
     const QByteArray honest = "0123456789abcdef0123456789abcdef";
     const QByteArray other = "fedcba9876543210fedcba9876543210";
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("receipts"));
-        db.setDatabaseName(file);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        for (int version = 1; version < VersionWithNamedReceipts; ++version)
-            for (const QString& statement : Migration(version, Dialect::Sqlite))
-                QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)")
-                               .arg(VersionWithNamedReceipts - 1)));
+    QVERIFY(DatabaseOfVersion(file, VersionWithNamedReceipts - 1, [&](QSqlQuery& query) {
         for (const QByteArray& receipt : {honest, other}) {
-            QVERIFY(query.prepare(QStringLiteral(
-                "INSERT INTO entries (submission_id, level, name, community, score, "
-                "submitted_at, receipt_hash) VALUES (?, ?, 'Alt', 'Nord', ?, ?, ?)")));
+            if (!query.prepare(QStringLiteral(
+                    "INSERT INTO entries (submission_id, level, name, community, score, "
+                    "submitted_at, receipt_hash) VALUES (?, ?, 'Alt', 'Nord', ?, ?, ?)")))
+                return false;
             // Ids were random then; these begin as the receipts do, so
             // the lookup by the id's beginning finds them and must refuse.
             query.addBindValue(QString::fromLatin1(receipt));
@@ -602,11 +609,11 @@ void TestServerRecords::receiptsOfBefore() {
             query.addBindValue(score);
             query.addBindValue(QDateTime::currentSecsSinceEpoch());
             query.addBindValue(QString::fromLatin1(ReceiptHash(receipt)));
-            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            if (!query.exec())
+                return false;
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("receipts"));
+        return true;
+    }));
 
     const QString database = QStringLiteral("sqlite:") + file;
     HighscoreServerProcess server;
