@@ -94,7 +94,7 @@ QImage Prepare(const QImage& source, bool transparent, QSize size, bool smooth) 
 struct Prepared {
     QImage image;
     QRect drawn;
-    std::vector<ShownPicture::Run> opaqueRows;
+    std::shared_ptr<const std::vector<ShownPicture::Run>> opaqueRows;
 };
 
 // The part of a prepared picture that has any pixel to draw: the rest is key
@@ -155,7 +155,7 @@ const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize siz
         prepared.clear();
     QImage shown = Prepare(source, transparent, size, smooth);
     const QRect drawn = DrawnPart(shown);
-    std::vector<ShownPicture::Run> opaque = OpaqueRows(shown);
+    auto opaque = std::make_shared<const std::vector<ShownPicture::Run>>(OpaqueRows(shown));
     return prepared.emplace(key, Prepared{std::move(shown), drawn, std::move(opaque)})
         .first->second;
 }
@@ -164,7 +164,7 @@ const Prepared& SharedPrepared(const QImage& source, bool transparent, QSize siz
 void ShownPicture::Rebuild(QSize size, qreal ratio) {
     shown_ = QImage();
     drawnPart_ = QRect();
-    opaqueRows_.clear();
+    opaqueRows_.reset();
     shownRect_ = QRect();
     builtFor_ = size;
     builtForRatio_ = ratio;
@@ -184,13 +184,15 @@ void ShownPicture::Rebuild(QSize size, qreal ratio) {
         SharedPrepared(source, transparent_, device, shrink_ == Shrink::Smooth || between);
     shown_ = prepared.image;
     drawnPart_ = prepared.drawn;
-    // In pixels of the control: at one device pixel per pixel only, where
-    // they are the picture's own.
-    if (shown_.size() == shownRect_.size()) {
+    // At one device pixel per pixel only, where the picture's pixels are the
+    // control's.
+    if (shown_.size() == shownRect_.size())
         opaqueRows_ = prepared.opaqueRows;
-        for (Run& run : opaqueRows_)
-            run = {run.first + shownRect_.left(), run.last + shownRect_.left()};
-    }
+}
+
+const std::vector<ShownPicture::Run>& ShownPicture::OpaqueRows() const {
+    static const std::vector<Run> none;
+    return opaqueRows_ ? *opaqueRows_ : none;
 }
 
 void ShownPicture::Draw(QPainter& painter, QPoint at, const QRect& area) const {

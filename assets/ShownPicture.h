@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -57,13 +58,13 @@ public:
     struct Run {
         int first, last;
     };
-    // Row by row from the top of where the picture lands (as last
-    // prepared), the longest run of its fully opaque pixels in the control:
-    // whatever lies beneath them never shows through. Empty where it cannot
-    // tell (between device pixels).
-    const std::vector<Run>& OpaqueRows() const { return opaqueRows_; }
-    // The control's row of the first of them.
-    int OpaqueTop() const { return shownRect_.top(); }
+    // Row by row, the longest run of the picture's fully opaque pixels (as
+    // last prepared), in its own pixels from OpaqueOrigin(): whatever lies
+    // beneath them never shows through. Empty where it cannot tell (between
+    // device pixels). Pictures shown the same way share them.
+    const std::vector<Run>& OpaqueRows() const;
+    // Where in the control the picture's top-left pixel lands.
+    QPoint OpaqueOrigin() const { return shownRect_.topLeft(); }
 
     // Draws it into `painter` with the control's top-left at `at`, only
     // within `area` (both in the painter's coordinates).
@@ -79,7 +80,7 @@ private:
     QString sharpPath_;
     QImage shown_;    // keyed and scaled, ready to draw; shared with like pictures
     QRect drawnPart_; // of shown_, the part with any pixel to draw
-    std::vector<Run> opaqueRows_;
+    std::shared_ptr<const std::vector<Run>> opaqueRows_; // of shown_, when they are the control's
     QRect shownRect_;
     QSize builtFor_{-1, -1}; // the control's size when shown_ was made
     qreal builtForRatio_ = 0;

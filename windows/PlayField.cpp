@@ -235,7 +235,7 @@ public:
     }
 
     // Whatever lies beneath the fully opaque runs `rows` of a picture whose
-    // first row lies at `at` from now on is hidden: every square wholly
+    // top-left pixel lies at `at` from now on is hidden: every square wholly
     // inside them.
     void Cover(const std::vector<ShownPicture::Run>& rows, QPoint at) {
         if (rows.empty())
@@ -316,7 +316,7 @@ void TPlayField::paintEvent(QPaintEvent* event) {
         partsEnd[i] = parts.size();
         if (piece.picture && parts.size() > before)
             hidden.Cover(piece.picture->OpaqueRows(),
-                         piece.place.topLeft() + QPoint(0, piece.picture->OpaqueTop()));
+                         piece.place.topLeft() + piece.picture->OpaqueOrigin());
     }
 
     QPainter painter(this);
