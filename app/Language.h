@@ -5,10 +5,10 @@
 // words (context menus, standard buttons) follow: German from qtbase_de with
 // the German game, Qt's own English with the English one.
 
+#include "common/Language.h"
+
 class QCoreApplication;
 class QLocale;
-
-enum class Language { German, English };
 
 // German where the first of `locale`'s user interface languages is German
 // (on Linux from LANGUAGE, LC_ALL, LC_MESSAGES or LANG; on Windows the user's

@@ -5,14 +5,12 @@
 // text, the German beside its English; what a program reads (the receipt,
 // "OK", status codes, the JSON's names) is no text of this table.
 
+#include "common/Language.h"
+
 #include <QByteArray>
 #include <QString>
-#include <array>
 
 namespace HighscoreServer {
-
-enum class Language { German, English };
-constexpr std::array<Language, 2> Languages{Language::German, Language::English};
 
 // The language of the answer to a request whose Accept-Language header is
 // `header`: English when its q-values rank English ("en", "en-GB", ...) above
