@@ -229,7 +229,7 @@ public:
         if (six)
             flags |= MHD_USE_IPv6;
         daemon_ = MHD_start_daemon(
-            flags, static_cast<uint16_t>(port), nullptr, nullptr, &Http::Handle, this,
+            flags, static_cast<uint16_t>(port), &Http::TakesConnection, this, &Http::Handle, this,
             MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
             MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(1, settings_.threads)),
             MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings_.connections),
@@ -273,18 +273,20 @@ private:
         if (!daemon_)
             return;
         Stop();
-        // The listening socket is ours to close once the daemon has stopped:
-        // before, an HTTP thread that has not yet let go of it would find
-        // it gone, and libmicrohttpd ends the program.
-        const MHD_socket listening = MHD_quiesce_daemon(daemon_);
+        // New connections are closed as they come (TakesConnection), not
+        // kept out by quiescing the daemon: libmicrohttpd 0.9.75's quiesce
+        // races its own epoll threads over the listening socket and, lost,
+        // ends the program.
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return resting_ == 0; });
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
-        if (listening != MHD_INVALID_SOCKET)
-            ::close(listening);
+    }
+
+    static MHD_Result TakesConnection(void* self, const sockaddr*, socklen_t) {
+        return static_cast<Http*>(self)->Stopping() ? MHD_NO : MHD_YES;
     }
 
     static void ConnectionChanged(void* self, MHD_Connection* connection, void** state,

@@ -79,7 +79,7 @@ public:
     // Binds to `host` and `port` (0 for a free one) and begins to serve; the
     // port bound, or none.
     std::optional<int> Bind(const QString& host, int port);
-    // Serves until Stop() is called, then takes no new connection, answers the
+    // Serves until Stop() is called, then closes new connections, answers the
     // submissions being stored, closes the rest and returns; false when it was
     // never bound.
     bool Run();

@@ -433,6 +433,11 @@ void TestServerStorage::stopWaitsForSubmissionsBeingStored() {
         QTest::qWait(500);
         QCOMPARE(::kill(static_cast<pid_t>(server.Pid()), SIGTERM), 0);
         QTest::qWait(1000);
+        // Meanwhile a new connection is closed at once, unanswered, rather
+        // than left waiting for the stop.
+        qint64 silent = -1;
+        const auto late = HttpExchange(server.Port(), GetRequest("/healthz"), 5000, &silent);
+        QVERIFY2(!late || (late->isEmpty() && silent >= 0), late ? late->constData() : "");
         QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
         for (std::thread& submitter : submitters)
             submitter.join();
