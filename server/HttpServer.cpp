@@ -36,7 +36,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
