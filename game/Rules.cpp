@@ -19,7 +19,7 @@ int Clamped(std::int64_t value) {
 
 LevelSettings LevelTable(Levels::Id level) {
     const Levels::Level& row = level.Row();
-    return {QString::fromUtf8(row.title), row.speedBase, row.speedDivisor, row.spawnRate};
+    return {row.speedBase, row.speedDivisor, row.spawnRate};
 }
 
 SymbolKind SymbolForDraw(int v, int level, bool endless) {

@@ -11,7 +11,6 @@ namespace Rules {
 // Settings a level brings, applied at the start of each game, as the level
 // table holds them.
 struct LevelSettings {
-    QString Caption;  // the main window's caption during the level
     int SpeedBase;    // level term for fall speed and symbol frequency
     int SpeedDivisor; // divisor of the fall-speed formula
     int SpawnRate;    // level term for symbol frequency

@@ -95,7 +95,7 @@ void TestMainWindow::captionFollowsLevel() {
     QFETCH(int, level);
     GameFixture game(level);
     const auto settings = Rules::LevelTable(LevelNumbered(level));
-    QCOMPARE(Form()->windowTitle(), settings.Caption);
+    QCOMPARE(Form()->windowTitle(), QString::fromUtf8(LevelNumbered(level).Row().title));
     QCOMPARE(TheGame().SpeedBase(), settings.SpeedBase);
     QCOMPARE(TheGame().SpeedDivisor(), settings.SpeedDivisor);
     QCOMPARE(TheGame().SpawnRate(), settings.SpawnRate);

@@ -100,7 +100,7 @@ void TestRules::levelTable() {
     QFETCH(int, speedBase);
     QFETCH(int, spawnRate);
     const LevelSettings settings = LevelTable(LevelNumbered(level));
-    QCOMPARE(settings.Caption, caption);
+    QCOMPARE(QString::fromUtf8(LevelNumbered(level).Row().title), caption);
     QCOMPARE(settings.SpeedBase, speedBase);
     QCOMPARE(settings.SpeedDivisor, 70);
     QCOMPARE(settings.SpawnRate, spawnRate);
