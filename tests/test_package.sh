@@ -41,6 +41,10 @@ if [ -f "$desktop" ]; then
     grep -qxF "$line" "$desktop" || fail "desktop entry lacks the line '$line'"
   done
   grep -q '^Comment=.' "$desktop" || fail "desktop entry has no Comment"
+  # English for every desktop language but German, which has its own.
+  for key in GenericName Comment Keywords; do
+    grep -q "^$key\[de\]=." "$desktop" || fail "desktop entry has no German $key"
+  done
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
   else
@@ -81,6 +85,9 @@ if [ -f "$metainfo" ]; then
   grep -q '<launchable type="desktop-id">de.morvani.Morvanispiel.desktop</launchable>' "$metainfo" ||
     fail "metainfo does not launch the desktop entry"
   if grep -q '@' "$metainfo"; then fail "metainfo still has unreplaced @VARIABLES@"; fi
+  [ "$(grep -c '<summary xml:lang="de">' "$metainfo")" = 1 ] || fail "metainfo has no German summary"
+  [ "$(grep -c '<p>' "$metainfo")" = "$(grep -c '<p xml:lang="de">' "$metainfo")" ] ||
+    fail "metainfo's description is not in German for each paragraph"
   if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
   else
