@@ -17,7 +17,7 @@ TEST_PACKAGES  := xvfb xauth xdotool x11-utils imagemagick openbox libbenchmark-
 # the game's English into it; its tests run under Wine on Xvfb.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev nsis cmake ninja-build qt6-base-dev-tools \
                     qt6-base-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
-WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2
+WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth xdotool x11-utils imagemagick iproute2 locales
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 

@@ -1,5 +1,5 @@
-# What a Windows player downloads: the program as one file in a zip, and a
-# German installer made with NSIS (packaging/windows/morvanispiel.nsi).
+# What a Windows player downloads: the program as one file in a zip, and an
+# installer in German and English made with NSIS (packaging/windows/morvanispiel.nsi).
 #   build-windows/Morvanispiel-<version>-windows-x64.zip
 #   build-windows/Morvanispiel-<version>-Setup.exe
 # Both come with the target windows_packages.

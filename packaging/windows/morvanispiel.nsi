@@ -1,4 +1,5 @@
-; The installer of the game for Windows (x64), in German:
+; The installer of the game for Windows (x64), in German on a German Windows
+; and in English on any other, as the game itself chooses:
 ;   makensis -DVERSION=1.0.0 -DPROGRAM=morvanispiel.exe -DICON=morvanispiel.ico
 ;            -DLICENCE=COPYING -DOUTFILE=Morvanispiel-1.0.0-Setup.exe morvanispiel.nsi
 ; Installs the program and its licence for the player alone, without
@@ -42,6 +43,12 @@ VIAddVersionKey /LANG=1031 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1031 "FileDescription" "Installationsprogramm für das Morvanispiel"
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "(C) ${PUBLISHER}, Lizenz GPL-3.0-or-later"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "Installer of Das Morvanispiel"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "(C) ${PUBLISHER}, licence GPL-3.0-or-later"
 
 Var AllUsers       ; 1: for all users (HKLM, Program Files); 0: for the player alone
 Var FolderGiven    ; 1: the folder came with /D= and stays as given
@@ -85,6 +92,9 @@ Page custom ChooseUsers LeaveChooseUsers
 !define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$(RemoveAbortedTitle)"
 !define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$(RemoveAbortedSubtitle)"
 !insertmacro MUI_UNPAGE_INSTFILES
+; English first: NSIS falls back to the first language for a Windows whose
+; UI language it has none of.
+!insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "German"
 
 ; Our own words on every page, as the game speaks to the player: with "du",
@@ -129,6 +139,48 @@ LangString UsersForAll ${LANG_GERMAN} "Für alle Benutzer dieses Computers (mit 
 LangString GameRunning ${LANG_GERMAN} "Das Morvanispiel läuft noch. Beende das Spiel und klicke dann auf Wiederholen."
 LangString GameRunningUninstall ${LANG_GERMAN} "Das Morvanispiel läuft noch und kann nicht entfernt werden. Beende das Spiel und starte die Deinstallation dann noch einmal."
 LangString NoRaisedRights ${LANG_GERMAN} "Für alle Benutzer kann das Morvanispiel nur mit Administratorrechten installiert werden."
+
+; The same words for the guests from abroad.
+LangString ^SetupCaption ${LANG_ENGLISH} "Install Das Morvanispiel"
+LangString ^UninstallCaption ${LANG_ENGLISH} "Remove Das Morvanispiel"
+LangString ^ClickNext ${LANG_ENGLISH} "Click Next to go on."
+LangString ^ClickInstall ${LANG_ENGLISH} "Click Install to start the installation."
+LangString ^ClickUninstall ${LANG_ENGLISH} "Click Uninstall to remove the game."
+LangString ^DirText ${LANG_ENGLISH} "Das Morvanispiel will be installed in the folder below. To choose another folder, click Browse. $_CLICK"
+LangString ^DirSubText ${LANG_ENGLISH} "Folder"
+LangString ^DirBrowseText ${LANG_ENGLISH} "Choose the folder to install Das Morvanispiel in:"
+LangString ^UninstallingText ${LANG_ENGLISH} "Das Morvanispiel will be removed from the folder below. $_CLICK"
+LangString ^UninstallingSubText ${LANG_ENGLISH} "Removing from:"
+LangString ^FileError ${LANG_ENGLISH} "The file cannot be written:$\r$\n$\t$\"$0$\"$\r$\nClick Abort to stop the installation,$\r$\nRetry to try again,$\r$\nor Ignore to leave the file out."
+LangString ^FileError_NoIgnore ${LANG_ENGLISH} "The file cannot be written:$\r$\n$\t$\"$0$\"$\r$\nClick Retry to try again,$\r$\nor Cancel to stop the installation."
+LangString WelcomeTitle ${LANG_ENGLISH} "Welcome to Das Morvanispiel!"
+LangString WelcomeText ${LANG_ENGLISH} "This wizard installs Das Morvanispiel on your computer: for you alone, without administrator rights, or for every user of the computer.$\r$\n$\r$\n$_CLICK"
+LangString FolderTitle ${LANG_ENGLISH} "Choose a folder"
+LangString FolderSubtitle ${LANG_ENGLISH} "Choose the folder Das Morvanispiel is installed in."
+LangString InstallingTitle ${LANG_ENGLISH} "Installing Das Morvanispiel"
+LangString PleaseWait ${LANG_ENGLISH} "Please wait a moment."
+LangString InstalledTitle ${LANG_ENGLISH} "Installation complete"
+LangString InstalledSubtitle ${LANG_ENGLISH} "Das Morvanispiel is installed."
+LangString InstallAbortedTitle ${LANG_ENGLISH} "Installation stopped"
+LangString InstallAbortedSubtitle ${LANG_ENGLISH} "Das Morvanispiel was not installed completely."
+LangString FinishTitle ${LANG_ENGLISH} "Das Morvanispiel is installed"
+LangString FinishText ${LANG_ENGLISH} "You will find the game in the Start menu now.$\r$\n$\r$\nClick Finish to close the wizard."
+LangString FinishRun ${LANG_ENGLISH} "Start Das Morvanispiel now"
+LangString AbortWarning ${LANG_ENGLISH} "Do you really want to stop the installation?"
+LangString RemoveTitle ${LANG_ENGLISH} "Remove Das Morvanispiel"
+LangString RemoveSubtitle ${LANG_ENGLISH} "Das Morvanispiel will be removed from your computer."
+LangString RemovingTitle ${LANG_ENGLISH} "Removing Das Morvanispiel"
+LangString RemovedTitle ${LANG_ENGLISH} "Removal complete"
+LangString RemovedSubtitle ${LANG_ENGLISH} "Das Morvanispiel is removed."
+LangString RemoveAbortedTitle ${LANG_ENGLISH} "Removal stopped"
+LangString RemoveAbortedSubtitle ${LANG_ENGLISH} "Das Morvanispiel was not removed completely."
+LangString UsersTitle ${LANG_ENGLISH} "Install for whom?"
+LangString UsersSubtitle ${LANG_ENGLISH} "Choose who is to play Das Morvanispiel."
+LangString UsersForMe ${LANG_ENGLISH} "Just for me (without administrator rights)"
+LangString UsersForAll ${LANG_ENGLISH} "For every user of this computer (with administrator rights)"
+LangString GameRunning ${LANG_ENGLISH} "Das Morvanispiel is still running. Quit the game, then click Retry."
+LangString GameRunningUninstall ${LANG_ENGLISH} "Das Morvanispiel is still running and cannot be removed. Quit the game, then start the removal again."
+LangString NoRaisedRights ${LANG_ENGLISH} "Das Morvanispiel can be installed for every user only with administrator rights."
 
 ; Whether the game runs from $INSTDIR: Windows lets no one write to a
 ; program file while it runs. $0 is 1 when it runs, else 0.

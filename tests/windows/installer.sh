@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The installer under Wine, on the desktop of tests/windows/wine-session.sh:
+# - on an English Windows it speaks English, and cancelled it leaves nothing;
 # - an older version installed silently for the player alone into a folder
 #   of the player's choosing; the new one through its pages, with a
 #   screenshot of each (OUT_DIR/installer-*.png), replaces it there, and its
-#   finish page starts the game;
+#   finish page starts the game; on a German Windows all of it in German,
+#   the game too, which chooses its language by Windows' own;
 # - uninstalling while that game runs is refused with a German message and
 #   leaves everything in place; after "Ende" the uninstaller's pages (shot
 #   too) remove everything;
 # - an older version installed for all users (Program Files, HKLM) is
 #   replaced there by a plain silent installation, the game started from
-#   Program Files, then removed silently;
+#   Program Files (in English, as that Windows is), then removed silently;
 # - Wine's menu builder made no menu entries, in the host's menus or elsewhere.
 #
 #   tests/windows/installer.sh SETUP.exe OLDER-SETUP.exe OUT_DIR
@@ -26,12 +28,17 @@ version=$(basename "$setup" | sed -n 's/^Morvanispiel-\(.*\)-Setup\.exe$/\1/p')
 program=$(dirname "$setup")/morvanispiel.exe
 licence=$(dirname "$setup")/COPYING.txt
 
+# Wine takes Windows' UI language from the locale a program starts in:
+# English here, German where `german` starts it.
 export LC_ALL=C.UTF-8
-# The game in German, as the names this script looks for are (LC_ALL=C.UTF-8
-# alone would make it English).
-export MORVANI_LANGUAGE=de
+unset MORVANI_LANGUAGE
 source "$(dirname "${BASH_SOURCE[0]}")/../gui/xsession.sh"
 step=start
+# This machine need not have a German locale: one of the test's own.
+mkdir "$work/locales"
+localedef -i de_DE -f UTF-8 "$work/locales/de_DE.UTF-8" ||
+  { echo "FAIL: no German locale could be made (Debian: locales)"; exit 1; }
+german() { LOCPATH="$work/locales" LC_ALL=de_DE.UTF-8 "$@"; }
 rm -f "$out"/installer-*.png
 
 fail() {
@@ -127,13 +134,15 @@ next_page() { # NAME
   xdotool key Return
 }
 
-# The game's level screen, as the finish page or Program Files started it;
-# "Ende" (client 440 x 248 at the bottom of Wine's frame) ends it.
-wait_game() {
+# The game's level screen, as the finish page or Program Files started it,
+# by its caption in the language the game chose; "Ende" ("Quit"; client
+# 440 x 248 at the bottom of Wine's frame) ends it.
+wait_game() { # CAPTION
   local deadline=$((SECONDS + 60))
-  until level=$(xdotool search --onlyvisible --name '^Auswahl$' 2>/dev/null | head -n 1) &&
+  level_caption="^$1\$"
+  until level=$(xdotool search --onlyvisible --name "$level_caption" 2>/dev/null | head -n 1) &&
     [ -n "$level" ]; do
-    [ $SECONDS -le $deadline ] || fail "the game's level screen did not appear"
+    [ $SECONDS -le $deadline ] || fail "the game's level screen '$1' did not appear"
     sleep 0.2
   done
 }
@@ -142,18 +151,41 @@ end_game() {
   read -r x y w h < <(geometry "$level")
   side=$(((w - 440) / 2))
   xdotool mousemove $((x + side + 389)) $((y + h - 248 - side + 234)) click 1
-  for _ in $(seq 300); do window_visible '^Auswahl$' || break; sleep 0.1; done
-  window_visible '^Auswahl$' && fail "the game did not end on \"Ende\""
+  for _ in $(seq 300); do window_visible "$level_caption" || break; sleep 0.1; done
+  window_visible "$level_caption" && fail "the game did not end on its last link"
   wineserver -w
 }
 
+step="the installer on an English Windows, cancelled"
+wine "$setup" >"$work/game.log" 2>&1 &
+installer_pid=$!
+wait_installer installer '^Install Das Morvanispiel$' 60
+sleep 1
+shot 0-english
+xdotool key Escape
+# The question "Do you really want to stop the installation?" has the
+# installer's caption too.
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name '^Install Das Morvanispiel$' 2>/dev/null | wc -l)" -ge 2 ] &&
+    break
+  sleep 0.1
+done
+sleep 0.5
+shot 0-english-cancel
+xdotool key Return # Yes
+wait "$installer_pid" || true
+for _ in $(seq 100); do window_visible '^Install Das Morvanispiel$' || break; sleep 0.1; done
+window_visible '^Install Das Morvanispiel$' && fail "the cancelled installer did not end"
+check_absent HKCU "$user_programs" "$user_shortcut"
+echo "the installer spoke English and, cancelled, installed nothing"
+
 step="older version for the player alone, in a folder of its own"
-wine "$older" /S "/D=$chosen" >"$work/game.log" 2>&1 || fail "the older installer ended with $?"
+wine "$older" /S "/D=$chosen" >>"$work/game.log" 2>&1 || fail "the older installer ended with $?"
 wineserver -w
 check_installed HKCU "$chosen_folder" "$chosen" "$user_shortcut" 0.9.0
 
-step="the new version through its pages"
-wine "$setup" >>"$work/game.log" 2>&1 &
+step="the new version through its pages, on a German Windows"
+german wine "$setup" >>"$work/game.log" 2>&1 &
 installer_pid=$!
 wait_installer installer '^Das Morvanispiel installieren$' 60
 next_page 1-welcome
@@ -171,11 +203,11 @@ key_exists HKLM && fail "an uninstall key under HKLM"
 echo "the new version replaced the older one in $chosen"
 
 step="the game started from the finish page"
-wait_game
-echo "the finish page started the game"
+wait_game Auswahl
+echo "the finish page started the game, in German"
 
 step="uninstall while the game runs"
-wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 &
+german wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 &
 uninstaller_pid=$!
 wait_installer message '^Das Morvanispiel entfernen$' 60
 sleep 1
@@ -194,7 +226,8 @@ echo "uninstalling was refused while the game runs (exit code $status), everythi
 end_game
 
 step="uninstall for the player alone, through its pages"
-wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 || fail "the uninstaller ended with $?"
+german wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 ||
+  fail "the uninstaller ended with $?"
 # The uninstaller runs from a copy of itself in the temporary folder.
 # Its caption ends in a blank on its pages.
 wait_installer uninstaller '^Das Morvanispiel entfernen $' 60
@@ -220,9 +253,9 @@ echo "the new version replaced the older one in Program Files"
 
 step="the game from Program Files"
 (cd "$all_programs" && wine 'C:\Program Files\Morvanispiel\morvanispiel.exe') >>"$work/game.log" 2>&1 &
-wait_game
+wait_game 'Level choice'
 end_game
-echo "the installed game started from Program Files and ended with \"Ende\""
+echo "the installed game started from Program Files in English and ended with \"Quit\""
 
 step="uninstall for all users"
 quiet=$(registry_value HKLM QuietUninstallString)
