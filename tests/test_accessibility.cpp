@@ -170,6 +170,9 @@ void TestAccessibility::helpSymbolsByTab() {
     // screen came up, which on Windows follows its activation.
     QString tabbedTo;
     WhenModal([&help, &tabbedTo](QWidget*) {
+        // Focus moves in a window not yet active are told only when it
+        // becomes active, and then not as Tab's: as the player, wait for it.
+        QVERIFY(QTest::qWaitForWindowActive(&help));
         QWidget* before = help.focusWidget();
         QTest::keyClick(help.windowHandle(), Qt::Key_Tab);
         QVERIFY(help.focusWidget() != before);

@@ -7,7 +7,12 @@ the roles, names, focus states and actions of its controls, and that each
 Tab is reported as a focus change. Prints one line per screen with what it
 checked; exits non-zero naming the first control that is wrong.
 
-    accessibility_tree.py PROGRAM_NAME
+    accessibility_tree.py PROGRAM_NAME [READY_FILE]
+
+With READY_FILE it writes that file once its listeners are registered, for
+the program to be started after that: Qt's bridge asks the registry for the
+listeners when it starts and is told of new ones afterwards, and one
+registered while it starts may reach it by neither way.
 """
 
 import subprocess
@@ -209,6 +214,10 @@ def report(screen, started, checked, tabs):
 
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
 pyatspi.Registry.registerEventListener(on_value, "object:property-change:accessible-value")
+if len(sys.argv) > 2:
+    pump(0.5)  # the registrations on their way to the registry
+    with open(sys.argv[2], "w"):
+        pass
 
 # The level screen: four level buttons, three links, the painted frame's moves.
 started = time.monotonic()

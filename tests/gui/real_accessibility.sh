@@ -43,10 +43,21 @@ step="accessibility bus"
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$work/bus.log" &
 bus_pid=$!
 
+step="listeners"
+# The script's listeners first, then the program, which asks for them as it
+# starts.
+/usr/bin/python3 "$here/accessibility_tree.py" "$(basename "$program")" "$work/listening" &
+tree_pid=$!
+for _ in $(seq 300); do
+  [ -e "$work/listening" ] || ! kill -0 "$tree_pid" 2>/dev/null && break
+  sleep 0.1
+done
+[ -e "$work/listening" ] || fail "the tree check registered no listeners within 30 s"
+
 step="screens"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$program" >"$work/game.log" 2>&1 &
 game_pid=$!
-/usr/bin/python3 "$here/accessibility_tree.py" "$(basename "$program")" || fail "the tree check failed"
+wait "$tree_pid" || fail "the tree check failed"
 
 step="Ende"
 wait_game_exit status 30
