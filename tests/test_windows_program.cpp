@@ -16,6 +16,7 @@
 #include <QFontInfo>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cstring>
 #include <windows.h>
 
 namespace {
@@ -71,13 +72,16 @@ void Verify(const ScreenFrame& frame) {
     QVERIFY(frame.foreground);
 }
 
+// The game's program file, beside the test.
+QString ProgramPath() {
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/morvanispiel.exe");
+}
+
 // A resource of the game's program file, read as data.
 class ProgramFile {
 public:
     ProgramFile() {
-        const QString path =
-            QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + u"/morvanispiel.exe");
-        module_ = LoadLibraryExW(reinterpret_cast<LPCWSTR>(path.utf16()), nullptr,
+        module_ = LoadLibraryExW(reinterpret_cast<LPCWSTR>(ProgramPath().utf16()), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     }
     ~ProgramFile() {
@@ -130,6 +134,10 @@ private slots:
     // The icon: 16, 24, 32, 48, 64 and 256 px, each in full colour with
     // smooth alpha.
     void icon();
+    // The file properties in German and in English, each block named in
+    // the list of translations Windows picks its language's from.
+    void versionInformation_data();
+    void versionInformation();
     // The small text is drawn from a smoothly scalable face, never from the
     // bitmap "MS Sans Serif".
     void smallTextFace();
@@ -224,6 +232,55 @@ void TestWindowsProgram::icon() {
         QVERIFY2(SmoothAlpha(alphas), qPrintable(QStringLiteral("%1 px").arg(size)));
     }
     QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 64, 256}));
+}
+
+void TestWindowsProgram::versionInformation_data() {
+    QTest::addColumn<quint16>("language");
+    QTest::addColumn<QString>("copyright");
+    QTest::newRow("German") << quint16(0x0407)
+                            << QStringLiteral("(C) Morvanispiel-Team, Lizenz GPL-3.0-or-later");
+    QTest::newRow("English") << quint16(0x0409)
+                             << QStringLiteral("(C) Morvanispiel-Team, licence GPL-3.0-or-later");
+}
+
+void TestWindowsProgram::versionInformation() {
+    QFETCH(quint16, language);
+    QFETCH(QString, copyright);
+    const QString program = ProgramPath();
+    const auto path = reinterpret_cast<LPCWSTR>(program.utf16());
+    DWORD unused = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &unused);
+    QVERIFY(size > 0);
+    QByteArray data(qsizetype(size), '\0');
+    QVERIFY(GetFileVersionInfoW(path, 0, size, data.data()));
+    const auto value = [&data](const QString& key) -> std::pair<const void*, UINT> {
+        void* found = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(data.data(), reinterpret_cast<LPCWSTR>(key.utf16()), &found, &length))
+            return {nullptr, 0};
+        return {found, length};
+    };
+    const auto [translations, bytes] = value(QStringLiteral("\\VarFileInfo\\Translation"));
+    QList<quint32> pairs;
+    for (UINT at = 0; at + 4 <= bytes; at += 4) {
+        quint32 pair = 0; // language, then code page
+        std::memcpy(&pair, static_cast<const char*>(translations) + at, sizeof pair);
+        pairs << pair;
+    }
+    constexpr quint32 Windows1252 = 1252;
+    QVERIFY(pairs.contains(language | Windows1252 << 16));
+    const auto hex = [](quint32 number) {
+        return QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    };
+    const QString block = QStringLiteral("\\StringFileInfo\\") + hex(language) + hex(Windows1252) +
+                          QStringLiteral("\\");
+    const auto text = [&value, &block](const char* name) {
+        const auto [found, length] = value(block + QLatin1String(name));
+        return found && length > 0 ? QString::fromWCharArray(static_cast<const wchar_t*>(found))
+                                   : QString();
+    };
+    QCOMPARE(text("ProductName"), QStringLiteral("Das Morvanispiel"));
+    QCOMPARE(text("LegalCopyright"), copyright);
 }
 
 void TestWindowsProgram::smallTextFace() {
