@@ -21,11 +21,14 @@ QString NewSubmissionId() {
     do
         made = std::max(now, before + 1);
     while (!last.compare_exchange_weak(before, made));
+    return QStringLiteral("%1").arg(made, SubmissionIdKeyLength, 16, QLatin1Char('0')) +
+           QString::fromLatin1(RandomDigits());
+}
+
+QByteArray RandomDigits() {
     std::array<quint32, 2> bits{};
     QRandomGenerator::system()->fillRange(bits.data(), bits.size());
-    return QStringLiteral("%1").arg(made, SubmissionIdKeyLength, 16, QLatin1Char('0')) +
-           QString::fromLatin1(
-               QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex());
+    return QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex();
 }
 
 namespace {

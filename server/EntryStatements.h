@@ -37,6 +37,9 @@ constexpr qsizetype SubmissionIdKeyLength = 16;
 // random bits from the system's source, which keep the ids of several servers
 // on one database apart; 32 hexadecimal digits.
 QString NewSubmissionId();
+// 64 bits from the system's random source as 16 hexadecimal digits: the
+// unguessable end of a submission id and of a receipt.
+QByteArray RandomDigits();
 
 // One statement for `rows` entries (at most one a waiting submission, well
 // within SQLite's limit of bound values): all are stored, or none; an entry

@@ -6,17 +6,12 @@
 
 #include <QCryptographicHash>
 #include <QList>
-#include <QRandomGenerator>
-#include <array>
 #include <optional>
 
 namespace HighscoreServer {
 
 QByteArray NewReceipt(const QString& submissionId) {
-    std::array<quint32, 2> bits{};
-    QRandomGenerator::system()->fillRange(bits.data(), bits.size());
-    return submissionId.left(SubmissionIdKeyLength).toLatin1() +
-           QByteArray(reinterpret_cast<const char*>(bits.data()), sizeof bits).toHex();
+    return submissionId.left(SubmissionIdKeyLength).toLatin1() + RandomDigits();
 }
 
 QByteArray ReceiptHash(const QByteArray& receipt) {

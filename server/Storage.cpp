@@ -460,11 +460,13 @@ std::optional<Receipt> Storage::FindReceipt(const QByteArray& sent, const QDateT
         receipt = Receipt();
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        // What both ways of finding a receipt read of its entry.
+        const QString columns =
+            QStringLiteral("SELECT id, level, score, submitted_at, receipt_used");
         // The entries whose ids begin as the receipt does (one, unless
         // several servers share the database), then a receipt of before.
-        if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, receipt_used, "
-                                          "keyed_receipt_hash FROM entries "
-                                          "WHERE submission_id BETWEEN ? AND ?")))
+        if (!query.prepare(columns + QStringLiteral(", keyed_receipt_hash FROM entries "
+                                                    "WHERE submission_id BETWEEN ? AND ?")))
             return query.lastError();
         query.addBindValue(QString(key + QString(SubmissionIdKeyLength, QLatin1Char('0'))));
         query.addBindValue(QString(key + QString(SubmissionIdKeyLength, QLatin1Char('f'))));
@@ -476,8 +478,7 @@ std::optional<Receipt> Storage::FindReceipt(const QByteArray& sent, const QDateT
         if (!found) {
             if (Failed(query.lastError()))
                 return query.lastError();
-            if (!query.prepare(QStringLiteral("SELECT id, level, score, submitted_at, "
-                                              "receipt_used FROM entries WHERE receipt_hash = ?")))
+            if (!query.prepare(columns + QStringLiteral(" FROM entries WHERE receipt_hash = ?")))
                 return query.lastError();
             query.addBindValue(QString::fromLatin1(hash));
             if (!query.exec())

@@ -116,8 +116,9 @@ check_absent() { # ROOT FOLDER SHORTCUT
   return 0
 }
 
-# The installer's window (its caption), up within SECONDS; its id into VAR.
-wait_installer() { # VAR TITLE SECONDS
+# A visible window of the caption REGEX (the installer's, the game's), up
+# within SECONDS; its id into VAR.
+wait_shown() { # VAR REGEX SECONDS
   local deadline=$((SECONDS + $3)) wid
   while [ $SECONDS -le $deadline ]; do
     wid=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -n 1) || true
@@ -138,13 +139,8 @@ next_page() { # NAME
 # by its caption in the language the game chose; "Ende" ("Quit"; client
 # 440 x 248 at the bottom of Wine's frame) ends it.
 wait_game() { # CAPTION
-  local deadline=$((SECONDS + 60))
   level_caption="^$1\$"
-  until level=$(xdotool search --onlyvisible --name "$level_caption" 2>/dev/null | head -n 1) &&
-    [ -n "$level" ]; do
-    [ $SECONDS -le $deadline ] || fail "the game's level screen '$1' did not appear"
-    sleep 0.2
-  done
+  wait_shown level "$level_caption" 60
 }
 end_game() {
   local x y w h side
@@ -159,7 +155,7 @@ end_game() {
 step="the installer on an English Windows, cancelled"
 wine "$setup" >"$work/game.log" 2>&1 &
 installer_pid=$!
-wait_installer installer '^Install Das Morvanispiel$' 60
+wait_shown installer '^Install Das Morvanispiel$' 60
 sleep 1
 shot 0-english
 xdotool key Escape
@@ -187,7 +183,7 @@ check_installed HKCU "$chosen_folder" "$chosen" "$user_shortcut" 0.9.0
 step="the new version through its pages, on a German Windows"
 german wine "$setup" >>"$work/game.log" 2>&1 &
 installer_pid=$!
-wait_installer installer '^Das Morvanispiel installieren$' 60
+wait_shown installer '^Das Morvanispiel installieren$' 60
 next_page 1-welcome
 next_page 2-users
 next_page 3-folder
@@ -209,7 +205,7 @@ echo "the finish page started the game, in German"
 step="uninstall while the game runs"
 german wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 &
 uninstaller_pid=$!
-wait_installer message '^Das Morvanispiel entfernen$' 60
+wait_shown message '^Das Morvanispiel entfernen$' 60
 sleep 1
 shot 6-uninstall-while-running
 xdotool key Return
@@ -230,7 +226,7 @@ german wine "$chosen_folder/uninstall.exe" >>"$work/game.log" 2>&1 ||
   fail "the uninstaller ended with $?"
 # The uninstaller runs from a copy of itself in the temporary folder.
 # Its caption ends in a blank on its pages.
-wait_installer uninstaller '^Das Morvanispiel entfernen $' 60
+wait_shown uninstaller '^Das Morvanispiel entfernen $' 60
 next_page 7-uninstall-confirm
 sleep 2
 next_page 8-uninstall-done
